@@ -1,0 +1,23 @@
+# zolvek_add_test(NAME SOURCES a.cpp... [LIBS lib...] [LABELS label...] [SANITIZE])
+# One Qt Test executable registered with CTest, run headless. Tests marked SANITIZE also
+# run in the AddressSanitizer/UndefinedBehaviorSanitizer configuration (target sanitize-tests).
+if(NOT TARGET sanitize-tests)
+  add_custom_target(sanitize-tests)
+endif()
+
+function(zolvek_add_test name)
+  cmake_parse_arguments(ARG "SANITIZE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set(labels ${ARG_LABELS})
+  if(ARG_SANITIZE)
+    list(APPEND labels sanitize)
+    add_dependencies(sanitize-tests ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZOLVEK_SHARED_TESTDATA=${ZOLVEK_SHARED_TESTDATA}"
+    LABELS "${labels}"
+    TIMEOUT 300)
+endfunction()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace jet {
+
+// What went wrong, as a value. Nothing in jet/ throws across its interface.
+enum class ErrorKind {
+    None,
+    NotFound,           // no such file (a wrong password is reported the same way by Database::open)
+    NotAFile,           // a folder or a device
+    AccessDenied,
+    Io,                 // the operating system failed a read
+    NotJet,             // not a Jet database at all
+    Jet3,               // Jet 3 (Access 97): refused
+    NewerFormat,        // Access 2007 and later: refused
+    Damaged,            // see Error::page
+    WrongPassword,      // only from checkPassword(); Database::open reports NotFound
+    NoSuchTable,
+    NoSuchColumn,
+};
+
+struct Error {
+    ErrorKind kind = ErrorKind::None;
+    std::uint32_t page = 0; // for Damaged: the page at fault
+    std::string detail;     // for people reading a diagnosis; never holds a password
+
+    explicit operator bool() const { return kind != ErrorKind::None; }
+};
+
+inline Error damaged(std::uint32_t page, std::string detail)
+{
+    return Error{ErrorKind::Damaged, page, std::move(detail)};
+}
+
+const char* errorKindName(ErrorKind kind);
+
+} // namespace jet

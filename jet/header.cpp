@@ -1,0 +1,118 @@
+#include "header.h"
+
+#include "rc4.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace jet {
+
+namespace {
+
+constexpr std::uint8_t kMaskKey[4] = {0xC7, 0xDA, 0x39, 0x6B};
+constexpr char kMagic[] = "Standard Jet DB";
+
+std::array<std::uint8_t, 4> passwordMask(double creationDate)
+{
+    // The date truncated to a 32-bit integer; out-of-range dates (damaged headers) give 0.
+    std::int32_t whole = 0;
+    if (std::isfinite(creationDate) && creationDate > -2147483648.0 && creationDate < 2147483648.0)
+        whole = static_cast<std::int32_t>(creationDate);
+    const auto u = static_cast<std::uint32_t>(whole);
+    return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u >> 16),
+            static_cast<std::uint8_t>(u >> 24)};
+}
+
+} // namespace
+
+const char* errorKindName(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::None: return "none";
+    case ErrorKind::NotFound: return "not-found";
+    case ErrorKind::NotAFile: return "not-a-file";
+    case ErrorKind::AccessDenied: return "access-denied";
+    case ErrorKind::Io: return "io-error";
+    case ErrorKind::NotJet: return "not-jet";
+    case ErrorKind::Jet3: return "jet3";
+    case ErrorKind::NewerFormat: return "newer-format";
+    case ErrorKind::Damaged: return "damaged";
+    case ErrorKind::WrongPassword: return "wrong-password";
+    case ErrorKind::NoSuchTable: return "no-such-table";
+    case ErrorKind::NoSuchColumn: return "no-such-column";
+    }
+    return "unknown";
+}
+
+void applyHeaderMask(std::span<std::uint8_t> page0)
+{
+    if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength)
+        return;
+    Rc4 rc4(kMaskKey);
+    rc4.apply(page0.subspan(kHeaderMaskOffset, kHeaderMaskLength));
+}
+
+std::variant<Header, Error> decodeHeader(Bytes page0)
+{
+    if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength || page0[0] != 0x00 ||
+        std::memcmp(page0.data() + 4, kMagic, sizeof kMagic - 1) != 0)
+        return Error{ErrorKind::NotJet, 0, "no Jet database signature"};
+
+    Header h;
+    h.version = page0[kVersionOffset];
+    if (h.version == kVersionJet3)
+        return Error{ErrorKind::Jet3, 0, "Jet 3 (Access 97) database"};
+    if (h.version != kVersionJet4)
+        return Error{ErrorKind::NewerFormat, 0, "Access 2007 or later database"};
+
+    std::vector<std::uint8_t> clear(page0.begin(), page0.begin() + kHeaderMaskOffset + kHeaderMaskLength);
+    applyHeaderMask(clear);
+    const Bytes b(clear);
+    h.codePage = *readLE<std::uint16_t>(b, kCodePageOffset);
+    h.databaseKey = *readLE<std::uint32_t>(b, kDatabaseKeyOffset);
+    h.sortOrder = *readLE<std::uint32_t>(b, kSortOrderOffset);
+    h.creationDate = *readLE<double>(b, kCreationDateOffset);
+
+    const auto mask = passwordMask(h.creationDate);
+    std::uint8_t pw[kPasswordLength];
+    for (std::size_t i = 0; i < kPasswordLength; ++i)
+        pw[i] = static_cast<std::uint8_t>(b[kPasswordOffset + i] ^ mask[i % 4]);
+    for (std::size_t i = 0; i + 1 < kPasswordLength; i += 2) {
+        const auto unit = static_cast<char16_t>(pw[i] | pw[i + 1] << 8);
+        if (unit == 0)
+            break;
+        h.password.push_back(unit);
+    }
+    return h;
+}
+
+void encodeHeader(std::span<std::uint8_t> page0, const Header& header)
+{
+    if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength)
+        return;
+    page0[0] = 0x00;
+    std::memcpy(page0.data() + 4, kMagic, sizeof kMagic - 1);
+    page0[kVersionOffset] = header.version;
+    writeLE<std::uint16_t>(&page0[kCodePageOffset], header.codePage);
+    writeLE<std::uint32_t>(&page0[kDatabaseKeyOffset], header.databaseKey);
+    writeLE<std::uint32_t>(&page0[kSortOrderOffset], header.sortOrder);
+    writeLE<double>(&page0[kCreationDateOffset], header.creationDate);
+
+    const auto mask = passwordMask(header.creationDate);
+    for (std::size_t i = 0; i < kPasswordLength; ++i) {
+        std::uint8_t plain = 0;
+        const std::size_t unit = i / 2;
+        if (unit < header.password.size() && unit < kMaxPasswordLength)
+            plain = static_cast<std::uint8_t>(header.password[unit] >> (8 * (i % 2)));
+        page0[kPasswordOffset + i] = static_cast<std::uint8_t>(plain ^ mask[i % 4]);
+    }
+    applyHeaderMask(page0);
+}
+
+bool passwordMatches(const Header& header, const std::u16string& given)
+{
+    return header.password.empty() || header.password == given;
+}
+
+} // namespace jet

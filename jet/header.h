@@ -1,0 +1,50 @@
+#pragma once
+
+// The database definition page (page 0) of a Jet 4.0 file.
+
+#include "bytes.h"
+#include "error.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace jet {
+
+constexpr std::size_t kPageSize = 4096;
+constexpr std::size_t kHeaderMaskOffset = 0x18;
+constexpr std::size_t kHeaderMaskLength = 128;
+constexpr std::size_t kVersionOffset = 0x14;
+constexpr std::size_t kCodePageOffset = 0x3C;
+constexpr std::size_t kDatabaseKeyOffset = 0x3E;
+constexpr std::size_t kPasswordOffset = 0x42;
+constexpr std::size_t kPasswordLength = 40; // 20 UTF-16 code units
+constexpr std::size_t kSortOrderOffset = 0x6E;
+constexpr std::size_t kCreationDateOffset = 0x72;
+constexpr std::uint8_t kVersionJet3 = 0x00;
+constexpr std::uint8_t kVersionJet4 = 0x01;
+constexpr std::size_t kMaxPasswordLength = 20;
+
+struct Header {
+    std::uint8_t version = kVersionJet4;
+    std::uint16_t codePage = 0;
+    std::uint32_t databaseKey = 0; // 0: pages are not encoded
+    std::uint32_t sortOrder = 0x409;
+    double creationDate = 0;       // days since 1899-12-30
+    std::u16string password;       // empty: no password
+};
+
+// Unmasks and decodes page 0; fails with NotJet, Jet3, NewerFormat or Damaged(0).
+std::variant<Header, Error> decodeHeader(Bytes page0);
+
+// Writes header fields into a 4096-byte page 0 that already holds the fixed parts, then masks it.
+void encodeHeader(std::span<std::uint8_t> page0, const Header& header);
+
+// XORs the masked header area with the fixed keystream (its own inverse).
+void applyHeaderMask(std::span<std::uint8_t> page0);
+
+// Jet compares the database password exactly; a database without one opens with any password.
+bool passwordMatches(const Header& header, const std::u16string& given);
+
+} // namespace jet

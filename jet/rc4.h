@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace jet {
+
+// RC4 stream cipher, as Jet uses it for the header mask and for encoded pages.
+class Rc4 {
+public:
+    explicit Rc4(std::span<const std::uint8_t> key);
+    // XORs data with the next bytes of the keystream (encoding and decoding are the same).
+    void apply(std::span<std::uint8_t> data);
+
+private:
+    std::array<std::uint8_t, 256> s_{};
+    std::uint8_t i_ = 0;
+    std::uint8_t j_ = 0;
+};
+
+// Decodes (or encodes) one page of an encoded database: key = database key XOR page number.
+void applyPageCipher(std::span<std::uint8_t> page, std::uint32_t databaseKey, std::uint32_t pageNumber);
+
+} // namespace jet
