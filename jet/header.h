@@ -4,6 +4,7 @@
 
 #include "bytes.h"
 #include "error.h"
+#include "format.h"
 
 #include <array>
 #include <cstdint>
@@ -12,7 +13,6 @@
 
 namespace jet {
 
-constexpr std::size_t kPageSize = 4096;
 constexpr std::size_t kHeaderMaskOffset = 0x18;
 constexpr std::size_t kHeaderMaskLength = 128;
 constexpr std::size_t kVersionOffset = 0x14;
