@@ -1,0 +1,126 @@
+#include "tempprogramfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+namespace zolvek::testsupport {
+
+QString mkdbProgram()
+{
+    return QStringLiteral(ZOLVEK_MKDB_PROGRAM);
+}
+
+TempProgramFolder::TempProgramFolder()
+{
+    if (!dir_.isValid())
+        error_ = dir_.errorString();
+}
+
+bool TempProgramFolder::isValid() const
+{
+    return dir_.isValid();
+}
+
+QString TempProgramFolder::path() const
+{
+    return dir_.path();
+}
+
+QString TempProgramFolder::filePath(const QString& relative) const
+{
+    return dir_.filePath(relative);
+}
+
+QString TempProgramFolder::errorString() const
+{
+    return error_;
+}
+
+bool TempProgramFolder::fail(const QString& message)
+{
+    error_ = message;
+    return false;
+}
+
+QString TempProgramFolder::writeDatabase(const QString& csv, const DatabaseOptions& options,
+                                         const QString& name)
+{
+    const QString csvPath = filePath(name + QStringLiteral(".csv"));
+    QFile csvFile(csvPath);
+    if (!csvFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || csvFile.write(csv.toUtf8()) < 0) {
+        fail(csvPath + QStringLiteral(": ") + csvFile.errorString());
+        return {};
+    }
+    csvFile.close();
+
+    const QString output = filePath(name);
+    QFile::remove(output);
+    QStringList arguments;
+    if (!options.password.isEmpty())
+        arguments << QStringLiteral("--password") << options.password;
+    if (options.encode)
+        arguments << QStringLiteral("--encode");
+    arguments << QStringLiteral("--price-type") << options.priceType << csvPath << output;
+
+    QProcess mkdb;
+    mkdb.start(mkdbProgram(), arguments);
+    if (!mkdb.waitForFinished(60000) || mkdb.exitStatus() != QProcess::NormalExit || mkdb.exitCode() != 0) {
+        fail(QStringLiteral("zolvek-mkdb failed (%1): %2")
+                 .arg(mkdb.exitCode())
+                 .arg(QString::fromLocal8Bit(mkdb.readAllStandardError()) + mkdb.errorString()));
+        return {};
+    }
+    QFile::remove(csvPath);
+    return output;
+}
+
+bool TempProgramFolder::writeSettingsText(const QByteArray& content)
+{
+    QFile file(filePath(QStringLiteral("QEL.dll")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        return fail(file.fileName() + QStringLiteral(": ") + file.errorString());
+    return true;
+}
+
+bool TempProgramFolder::writeSettings(const QString& databaseLocation)
+{
+    return writeSettingsText("[ayar]\r\nip=" + databaseLocation.toUtf8() + "\r\n");
+}
+
+bool TempProgramFolder::writePasswordSetting(const QString& password, QFileDevice::Permissions permissions)
+{
+    QFile file(filePath(QStringLiteral("QEL.key")));
+    // Created private first, so the password is never readable by others while it is written.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(file.fileName() + QStringLiteral(": ") + file.errorString());
+    const QByteArray line = password.toUtf8() + '\n';
+    if (file.write(line) != line.size())
+        return fail(file.fileName() + QStringLiteral(": ") + file.errorString());
+    file.close();
+    if (!file.setPermissions(permissions))
+        return fail(file.fileName() + QStringLiteral(": ") + file.errorString());
+    return true;
+}
+
+bool TempProgramFolder::install(const QString& csv, const DatabaseOptions& options)
+{
+    const QString database = writeDatabase(csv, options);
+    return !database.isEmpty() && writeSettings(database) && writePasswordSetting(options.password);
+}
+
+bool TempProgramFolder::writeSlide(int number, int width, int height, Qt::GlobalColor colour)
+{
+    if (!QDir(path()).mkpath(QStringLiteral("slayt")))
+        return fail(QStringLiteral("cannot make the slayt folder"));
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QString file = filePath(QStringLiteral("slayt/%1.jpg").arg(number));
+    if (!picture.save(file, "JPG"))
+        return fail(file + QStringLiteral(": cannot write the picture"));
+    return true;
+}
+
+} // namespace zolvek::testsupport
