@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace zolvek::slideshow {
+
+// Larger pictures are refused as unreadable: decoding one would hold hundreds of megabytes
+// and stall the window for seconds, and no screen shows that much.
+inline constexpr qint64 maxSlidePixels = 100'000'000;
+
+enum class SlidePictureError {
+    None,
+    Missing,     // no such file
+    NotAFile,    // a folder, pipe or device under the picture's name
+    Unopenable,  // exists but cannot be opened (permissions)
+    NotAPicture, // content in no picture format that can be read
+    TooLarge,    // more than maxSlidePixels pixels
+    Truncated,   // a JPEG that ends before its end marker
+    Undecodable, // a picture header whose data fails to decode
+};
+
+struct SlidePicture {
+    QImage image; // null unless error is None
+    SlidePictureError error = SlidePictureError::None;
+};
+
+// Reads the picture file at path, whatever its name's suffix says, decoded straight to
+// shownSize (stretched, aspect ratio not kept): a large JPEG is scaled down by the decoder
+// and never held at full size. An empty shownSize decodes at the picture's own size.
+SlidePicture readSlidePicture(const QString& path, QSize shownSize);
+
+} // namespace zolvek::slideshow
