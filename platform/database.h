@@ -4,8 +4,12 @@
 // Jet 4.0 reader in jet/. Every operation reports failure through its return value and never
 // throws; callers that pass over a failing step simply go on with the next one.
 
-#include <QString>
+#include "boundedwork.h"
+#include "connectionstring.h"
+#include "passwordsetting.h"
 
+#include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -15,19 +19,22 @@ namespace platform {
 // installation check reports it.
 enum class DbError {
     None,
-    NotOpen,         // the object is not open (closing or reading what is not open)
+    NotOpen,      // the object is not open (closing or reading what is not open)
+    AlreadyOpen,  // opening, or changing the connection string of, what is open
+    NoCurrentRow, // reading a field of a result set at its end
     BadConnectionString,
-    FileNotFound,    // also: a wrong password looks exactly like this to the caller of open()
-    NotAFile,        // a folder, a device
+    FileNotFound, // also: a wrong password looks exactly like this to the caller of open()
+    NotAFile,     // a folder, a device
     AccessDenied,
-    NotJet4,         // not a Jet database at all
-    UnsupportedVersion, // Jet 3, or a later Access format
-    Damaged,         // page given by errorPage()
-    WrongPassword,   // open() reports a wrong password as FileNotFound; jet/ tells them apart for the installation check
+    NotJet4,             // not a Jet database at all
+    UnsupportedVersion,  // Jet 3, or a later Access format
+    Damaged,             // page given by errorPage()
+    WrongPassword,       // open() reports a wrong password as FileNotFound; jet/ tells them apart for the
+                         // installation check
     PasswordFileRefused, // QEL.key readable by group or others
     NoSuchTable,
     NoSuchColumn,
-    TimedOut,        // the storage did not answer within the budget
+    TimedOut, // the storage did not answer within the budget
     Io,
 };
 
@@ -35,35 +42,31 @@ enum class DbError {
 struct FieldValue {
     enum class Kind { Null, Text, Double, Exact };
     Kind kind = Kind::Null;
-    QString text;   // Kind::Text: the stored text, unchanged
-    double number = 0; // Kind::Double: Double and Single as the double they hold
-    QString exact;  // Kind::Exact: Currency, Decimal and whole numbers, in C-locale digits ("-12.5000")
+    QString text; // Kind::Text: the stored text, unchanged
+    double number =
+        0; // Kind::Double: Double and Single as the double they hold; Date/Time as days since 1899-12-30
+    QString exact; // Kind::Exact: Currency, Decimal, whole numbers and Yes/No (-1, 0), in C-locale digits
+                   // ("-12.5000")
 };
-
-// Quotes a value for a connection string the OLE DB way: wrapped in double quotes, inner
-// double quotes doubled, so that no ';' or '=' inside it can start another attribute.
-QString quoteConnectionValue(const QString& value);
-
-// The database password setting supplied with the installation: the first line of the file at
-// path (UTF-8, line end not included). Refused when group or others may read the file.
-struct PasswordSetting {
-    enum class State { Ok, Missing, Refused, Unreadable };
-    State state = State::Missing;
-    QString password; // only for State::Ok; never log or show it
-};
-PasswordSetting readPasswordSetting(const QString& path);
 
 class Connection {
 public:
-    Connection();
+    Connection(); // with kLookupBudget
+    // budget: how long open() and the first query after it may take together.
+    explicit Connection(std::chrono::milliseconds budget);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // "Provider=...; Data Source=...; Jet OLEDB:Database Password=..." parsed as OLE DB does.
+    // Fails on malformed text (open() then fails too) and while the connection is open.
     bool setConnectionString(const QString& text);
-    // Provider properties; "Jet OLEDB:Database Password" is the password that counts.
+    // Provider properties; "Jet OLEDB:Database Password", once set, is the password that counts
+    // over the one in the connection string. Fails for any other name.
     bool setProperty(const QString& name, const QString& value);
+    // Opens the file named by "Data Source" read-only (no lock file, nothing written), with the
+    // provider "Microsoft.Jet.OLEDB.4.0". Storage that does not answer within the budget fails
+    // with DbError::TimedOut; the abandoned read is discarded when it ends.
     bool open();
     bool close();
     bool isOpen() const;
@@ -92,11 +95,13 @@ public:
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
-    // Opens on the first matching row, or at the end when none matches.
+    // Opens on the first matching row, or at the end when none matches. Text equality ignores
+    // letter case, as Jet compares text; rows come in the order the file holds them.
     bool open(const EqualsQuery& query, Connection& connection);
     // nullopt: the test fails (the result set is not open).
     std::optional<bool> eof() const;
-    // nullopt: no current row, no such column, or not open.
+    // nullopt: no current row, no such column, a value that is neither text, number nor null
+    // (binary data), or not open. Column names match ignoring letter case.
     std::optional<FieldValue> field(const QString& column) const;
     bool close();
     bool isOpen() const;
