@@ -1,0 +1,37 @@
+#pragma once
+
+// The barcode look-up that Enter runs in the barcode box: reads the database location from the
+// settings file, opens the product database with the password setting, selects the product by
+// its barcode and shows its name and price, or the not-found text. Every step that fails is
+// passed over and the next one runs; the report tells which stage failed first.
+
+#include "database.h"
+#include "lookupview.h"
+
+#include <QString>
+
+namespace zolvek::lookup {
+
+// Shown in the name label when no product has the barcode (the leading blank belongs to it).
+inline constexpr char16_t notFoundName[] = u" Ürün Kayıtlı Değil";
+
+enum class Stage {
+    None,          // nothing failed
+    SettingsFile,  // QEL.dll missing, or no ayar/ip in it
+    DatabaseOpen,  // the database file could not be opened or read
+    Password,      // QEL.key refused or unreadable, or the password does not match
+    TableOrColumn, // no table urunler, or no column barkod, urun or satis
+};
+
+struct LookupReport {
+    bool ran = false;   // false: the box was empty and nothing happened
+    bool found = false; // a product row was found
+    Stage stage = Stage::None;
+    platform::DbError error = platform::DbError::None; // the access layer's reason, where it gave one
+};
+
+// Runs the look-up on the view's barcode, reading QEL.dll and QEL.key in programFolder.
+// Blocks until the database has answered and runs no event loop meanwhile.
+LookupReport runLookup(LookupView& view, const QString& programFolder);
+
+} // namespace zolvek::lookup
