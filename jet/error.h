@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace jet {
 
@@ -19,6 +20,8 @@ enum class ErrorKind {
     WrongPassword,      // only from checkPassword(); Database::open reports NotFound
     NoSuchTable,
     NoSuchColumn,
+    WrongColumnType,    // a look-up on a column that does not hold text
+    Cancelled,          // the caller asked the read to stop
 };
 
 struct Error {

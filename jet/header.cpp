@@ -26,25 +26,6 @@ std::array<std::uint8_t, 4> passwordMask(double creationDate)
 
 } // namespace
 
-const char* errorKindName(ErrorKind kind)
-{
-    switch (kind) {
-    case ErrorKind::None: return "none";
-    case ErrorKind::NotFound: return "not-found";
-    case ErrorKind::NotAFile: return "not-a-file";
-    case ErrorKind::AccessDenied: return "access-denied";
-    case ErrorKind::Io: return "io-error";
-    case ErrorKind::NotJet: return "not-jet";
-    case ErrorKind::Jet3: return "jet3";
-    case ErrorKind::NewerFormat: return "newer-format";
-    case ErrorKind::Damaged: return "damaged";
-    case ErrorKind::WrongPassword: return "wrong-password";
-    case ErrorKind::NoSuchTable: return "no-such-table";
-    case ErrorKind::NoSuchColumn: return "no-such-column";
-    }
-    return "unknown";
-}
-
 void applyHeaderMask(std::span<std::uint8_t> page0)
 {
     if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength)

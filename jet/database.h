@@ -1,0 +1,112 @@
+#pragma once
+
+// A Jet 4.0 database opened read-only. Every failure comes back as an Error value; nothing
+// throws out of these calls. One Database is used by one thread at a time; separate objects
+// share nothing and may be used on separate threads.
+
+#include "error.h"
+#include "format.h"
+#include "header.h"
+#include "value.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace jet {
+
+class PageSource;
+
+struct ColumnInfo {
+    std::u16string name;
+    ColumnType type = ColumnType::Text;
+    std::uint16_t number = 0;        // bit in the null mask
+    std::uint16_t variableIndex = 0; // slot in the variable offset table
+    std::uint16_t fixedOffset = 0;
+    std::uint16_t length = 0;        // bytes; 0 for Memo and OLE
+    std::uint8_t flags = 0;
+    std::uint8_t precision = 0;      // Numeric
+    std::uint8_t scale = 0;          // Numeric
+    bool fixed() const { return (flags & column::kFlagFixed) != 0; }
+};
+
+struct IndexInfo {
+    std::u16string name;
+    std::vector<std::uint16_t> columns; // column numbers (ColumnInfo::number)
+    bool primaryKey = false;
+    bool unique = false;
+};
+
+struct TableInfo {
+    std::u16string name;
+    std::uint32_t definitionPage = 0;
+    std::uint32_t storedRowCount = 0;    // as the definition says; scan() counts the real rows
+    std::uint32_t usageMap = 0;          // row pointer to the map of the table's pages
+    std::uint16_t variableColumnCount = 0;
+    bool systemTable = false;
+    std::vector<ColumnInfo> columns;     // in column-number order
+    std::vector<IndexInfo> indexes;
+};
+
+// The values of one row, in the order of TableInfo::columns.
+using Row = std::vector<Value>;
+
+template <typename T>
+using Result = std::variant<T, Error>;
+
+template <typename T>
+const Error* failure(const Result<T>& r)
+{
+    return std::get_if<Error>(&r);
+}
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+
+    // Reads pages with pread as needed. A file with a database password opens only with that
+    // exact password; a wrong one fails with ErrorKind::NotFound, the same as a missing file.
+    static Result<Database> openFile(const std::string& path, const std::u16string& password);
+    // The same over a copy of the file held in memory.
+    static Result<Database> openBytes(std::vector<std::uint8_t> bytes, const std::u16string& password);
+
+    // Checks only the header: ErrorKind::WrongPassword for a wrong password, so that a diagnosis
+    // can tell it from a missing file. Never reveals the stored password.
+    static Error checkPassword(const std::string& path, const std::u16string& password);
+
+    const Header& header() const;
+
+    // User tables (not system tables), in catalog order.
+    Result<std::vector<std::u16string>> tableNames();
+    // Table names match case-insensitively, as in Jet.
+    Result<TableInfo> table(std::u16string_view name);
+
+    // Every live row in file order (data pages in page order within the table's usage map).
+    // visit returns false to stop early. A stop request ends the scan with ErrorKind::Cancelled.
+    Error scan(const TableInfo& table, const std::function<bool(const Row&)>& visit,
+               std::stop_token stop = {});
+
+    // The first row, in scan order, whose text column `column` equals `value` ignoring letter
+    // case (Jet's General sort order), returning the values of `wanted` in that order. Only the
+    // matching row is decoded. nullopt: no row matches.
+    Result<std::optional<Row>> findFirst(std::u16string_view table, std::u16string_view column,
+                                         std::u16string_view value, std::span<const std::u16string> wanted,
+                                         std::stop_token stop = {});
+
+private:
+    struct State;
+    explicit Database(std::unique_ptr<State> state);
+    static Result<Database> fromSource(std::unique_ptr<PageSource> source, const std::u16string& password);
+    std::unique_ptr<State> d;
+};
+
+} // namespace jet

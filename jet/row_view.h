@@ -1,0 +1,32 @@
+#pragma once
+
+// One stored row, cracked just enough to find any column's bytes: column count, null mask and
+// the variable offset table, all checked against the row's bounds when the view is made.
+
+#include "bytes.h"
+#include "database.h"
+
+#include <optional>
+
+namespace jet {
+
+class RowView {
+public:
+    // nullopt: the row's own layout does not fit inside it.
+    static std::optional<RowView> crack(Bytes row, bool tableHasVariableColumns);
+
+    bool isNull(const ColumnInfo& column) const;
+    // The null-mask bit; for Boolean columns it is the value.
+    bool maskBit(std::uint16_t columnNumber) const;
+    // The column's stored bytes; nullopt when null, absent from this row or out of bounds.
+    std::optional<Bytes> bytes(const ColumnInfo& column) const;
+
+private:
+    Bytes row_;
+    std::uint16_t columnCount_ = 0;
+    Bytes nullMask_;
+    std::size_t variableTableEnd_ = 0; // offset just past variable table entry 0
+    std::uint16_t variableCount_ = 0;
+};
+
+} // namespace jet

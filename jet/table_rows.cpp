@@ -1,0 +1,102 @@
+#include "table_rows.h"
+
+#include "data_page.h"
+#include "usage_map.h"
+
+#include <vector>
+
+namespace jet {
+
+namespace {
+
+// Pages read with one call while scanning; big enough to keep system calls few.
+constexpr std::uint32_t kRunPages = 32;
+// An overflow row points at the real row, which does not point on again in files Jet writes.
+constexpr int kMaxOverflowHops = 4;
+
+struct Overflow {
+    Page page;
+    std::uint32_t number = 0;
+};
+
+// Follows an overflow pointer to the row it names; the target usually carries the deleted flag
+// so that plain scans pass over it.
+Result<RowSlot> followOverflow(PageReader& pages, const TableInfo& table, RowSlot slot, std::uint32_t from,
+                               Overflow& target)
+{
+    for (int hop = 0; hop < kMaxOverflowHops; ++hop) {
+        const auto pointer = readLE<std::uint32_t>(slot.bytes, 0);
+        if (!pointer)
+            return damaged(from, "overflow row too short");
+        const std::uint32_t n = *pointer >> row_pointer::kPage * 8;
+        if (Error e = pages.read(n, target.page))
+            return e;
+        target.number = n;
+        if (!isDataPageOf(target.page, table.definitionPage))
+            return damaged(n, "overflow row points outside the table");
+        const auto next = rowSlot(target.page, static_cast<std::uint16_t>(*pointer & 0xFF));
+        if (!next)
+            return damaged(n, "overflow row points at a missing row");
+        if (!next->overflow)
+            return *next;
+        slot = *next;
+        from = n;
+    }
+    return damaged(from, "overflow rows form a chain");
+}
+
+} // namespace
+
+Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& visit, std::stop_token stop)
+{
+    auto mapped = readUsageMap(pages, table.usageMap);
+    if (auto* e = std::get_if<Error>(&mapped))
+        return *e;
+    const auto& list = std::get<std::vector<std::uint32_t>>(mapped);
+    const bool hasVariable = table.variableColumnCount > 0;
+
+    std::vector<std::uint8_t> run(kRunPages * kPageSize);
+    Overflow overflow;
+    for (std::size_t i = 0; i < list.size();) {
+        std::uint32_t count = 1;
+        while (count < kRunPages && i + count < list.size() && list[i + count] == list[i] + count)
+            ++count;
+        if (stop.stop_requested())
+            return Error{ErrorKind::Cancelled, 0, "stopped"};
+        if (Error e = pages.readRun(list[i], count, run))
+            return e;
+
+        for (std::uint32_t p = 0; p < count; ++p) {
+            const std::uint32_t number = list[i] + p;
+            const Bytes page = Bytes(run).subspan(std::size_t(p) * kPageSize, kPageSize);
+            // Pages of other kinds (the table's definition, long values of other tables) are passed over.
+            if (!isDataPageOf(page, table.definitionPage))
+                continue;
+            const std::uint16_t rows = rowCount(page);
+            for (std::uint16_t r = 0; r < rows; ++r) {
+                auto slot = rowSlot(page, r);
+                if (!slot)
+                    return damaged(number, "row offsets out of order");
+                if (slot->deleted)
+                    continue;
+                std::uint32_t at = number;
+                if (slot->overflow) {
+                    auto real = followOverflow(pages, table, *slot, number, overflow);
+                    if (auto* e = std::get_if<Error>(&real))
+                        return *e;
+                    slot = std::get<RowSlot>(real);
+                    at = overflow.number;
+                }
+                const auto view = RowView::crack(slot->bytes, hasVariable);
+                if (!view)
+                    return damaged(at, "row layout does not fit the row");
+                if (!visit(*view, at))
+                    return {};
+            }
+        }
+        i += count;
+    }
+    return {};
+}
+
+} // namespace jet

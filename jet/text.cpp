@@ -1,0 +1,79 @@
+#include "text.h"
+
+#include "case_fold.h"
+#include "format.h"
+
+namespace jet {
+
+namespace {
+
+bool isCompressed(Bytes stored)
+{
+    return stored.size() >= 2 && stored[0] == kCompressedTextMark[0] && stored[1] == kCompressedTextMark[1];
+}
+
+// Calls emit(char16_t) for each character; emit returns false to stop. Returns false when stopped.
+template <typename Emit>
+bool forEachChar(Bytes stored, Emit&& emit)
+{
+    if (!isCompressed(stored)) {
+        for (std::size_t i = 0; i + 1 < stored.size(); i += 2) {
+            if (!emit(static_cast<char16_t>(stored[i] | stored[i + 1] << 8)))
+                return false;
+        }
+        return true;
+    }
+    bool oneByte = true;
+    std::size_t i = 2;
+    while (i < stored.size()) {
+        if (stored[i] == 0) {
+            oneByte = !oneByte;
+            ++i;
+        } else if (oneByte) {
+            if (!emit(static_cast<char16_t>(stored[i])))
+                return false;
+            ++i;
+        } else if (i + 1 < stored.size()) {
+            if (!emit(static_cast<char16_t>(stored[i] | stored[i + 1] << 8)))
+                return false;
+            i += 2;
+        } else {
+            break; // a lone trailing byte carries no character
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::u16string decodeText(Bytes stored)
+{
+    std::u16string out;
+    out.reserve(stored.size());
+    forEachChar(stored, [&](char16_t c) {
+        out.push_back(c);
+        return true;
+    });
+    return out;
+}
+
+bool storedTextEquals(Bytes stored, std::u16string_view folded)
+{
+    // Cheap length checks first: plain text has two bytes a character, compressed at least one.
+    if (!isCompressed(stored)) {
+        if (stored.size() / 2 != folded.size())
+            return false;
+    } else if (stored.size() - 2 < folded.size()) {
+        return false;
+    }
+    std::size_t k = 0;
+    const bool whole = forEachChar(stored, [&](char16_t c) {
+        if (k >= folded.size() || foldCase(c) != folded[k])
+            return false;
+        ++k;
+        return true;
+    });
+    return whole && k == folded.size();
+}
+
+} // namespace jet

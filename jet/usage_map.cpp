@@ -1,0 +1,70 @@
+#include "usage_map.h"
+
+#include "data_page.h"
+
+namespace jet {
+
+namespace {
+
+// Adds the page of every set bit; bit 0 of byte 0 is firstPage.
+Error addBits(Bytes bitmap, std::uint64_t firstPage, std::uint32_t pageCount, std::uint32_t mapPage,
+              std::vector<std::uint32_t>& out)
+{
+    for (std::size_t i = 0; i < bitmap.size(); ++i) {
+        if (bitmap[i] == 0)
+            continue;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if ((bitmap[i] >> bit & 1) == 0)
+                continue;
+            const std::uint64_t page = firstPage + i * 8 + bit;
+            if (page >= pageCount)
+                return damaged(mapPage, "usage map names a page past the end of the file");
+            out.push_back(static_cast<std::uint32_t>(page));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+Result<std::vector<std::uint32_t>> readUsageMap(PageReader& pages, std::uint32_t rowPointer)
+{
+    const std::uint32_t mapPage = rowPointer >> 8;
+    Page page;
+    if (Error e = pages.read(mapPage, page))
+        return e;
+    if (page[0] != std::uint8_t(PageType::Data))
+        return damaged(mapPage, "usage map is not on a data page");
+    const auto slot = rowSlot(page, static_cast<std::uint16_t>(rowPointer & 0xFF));
+    if (!slot || slot->bytes.empty())
+        return damaged(mapPage, "usage map row missing");
+    const Bytes map = slot->bytes;
+
+    std::vector<std::uint32_t> out;
+    if (map[usage_map::kType] == usage_map::kInline) {
+        const auto start = readLE<std::uint32_t>(map, usage_map::kInlineStartPage);
+        if (!start)
+            return damaged(mapPage, "usage map row too short");
+        if (Error e = addBits(map.subspan(usage_map::kInlineBitmap), *start, pages.pageCount(), mapPage, out))
+            return e;
+        return out;
+    }
+    if (map[usage_map::kType] != usage_map::kIndirect)
+        return damaged(mapPage, "unknown usage map type");
+    Page bits;
+    for (std::size_t i = 0; usage_map::kIndirectPages + (i + 1) * 4 <= map.size(); ++i) {
+        const std::uint32_t n = *readLE<std::uint32_t>(map, usage_map::kIndirectPages + i * 4);
+        if (n == 0)
+            continue;
+        if (Error e = pages.read(n, bits))
+            return e;
+        if (bits[0] != std::uint8_t(PageType::UsageMap))
+            return damaged(n, "not a usage map page");
+        if (Error e = addBits(Bytes(bits).subspan(usage_map::kMapPageBitmap), std::uint64_t(i) * usage_map::kPagesPerMapPage,
+                              pages.pageCount(), n, out))
+            return e;
+    }
+    return out;
+}
+
+} // namespace jet
