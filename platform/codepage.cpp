@@ -11,8 +11,7 @@ constexpr char utf16LeBom[] = {'\xFF', '\xFE'};
 
 } // namespace
 
-QByteArrayView byteOrderMark(TextEncoding encoding)
-{
+QByteArrayView byteOrderMark(TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Utf8WithBom:
         return QByteArrayView(utf8Bom, sizeof utf8Bom);
@@ -25,8 +24,7 @@ QByteArrayView byteOrderMark(TextEncoding encoding)
     return {};
 }
 
-TextEncoding detectEncoding(QByteArrayView bytes)
-{
+TextEncoding detectEncoding(QByteArrayView bytes) {
     if (bytes.startsWith(byteOrderMark(TextEncoding::Utf16LeWithBom)))
         return TextEncoding::Utf16LeWithBom;
     if (bytes.startsWith(byteOrderMark(TextEncoding::Utf8WithBom)))
@@ -34,8 +32,7 @@ TextEncoding detectEncoding(QByteArrayView bytes)
     return isValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1254;
 }
 
-QString decodeText(QByteArrayView bytes, TextEncoding encoding)
-{
+QString decodeText(QByteArrayView bytes, TextEncoding encoding) {
     const QByteArrayView mark = byteOrderMark(encoding);
     if (bytes.startsWith(mark))
         bytes = bytes.sliced(mark.size());
@@ -62,8 +59,7 @@ QString decodeText(QByteArrayView bytes, TextEncoding encoding)
     return {};
 }
 
-QByteArray encodeText(QStringView text, TextEncoding encoding)
-{
+QByteArray encodeText(QStringView text, TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Utf8:
     case TextEncoding::Utf8WithBom:

@@ -28,14 +28,12 @@ constexpr std::array<char16_t, 128> upperHalf = {
 
 } // namespace
 
-QChar windows1254ToUnicode(char byte)
-{
+QChar windows1254ToUnicode(char byte) {
     const auto b = static_cast<unsigned char>(byte);
     return b < 0x80 ? QChar(b) : QChar(upperHalf[b - 0x80]);
 }
 
-char unicodeToWindows1254(QChar c)
-{
+char unicodeToWindows1254(QChar c) {
     const char16_t u = c.unicode();
     if (u < 0x80)
         return static_cast<char>(u);

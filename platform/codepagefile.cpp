@@ -4,8 +4,7 @@
 
 namespace platform {
 
-std::optional<DecodedFile> readDecodedFile(const QString& path)
-{
+std::optional<DecodedFile> readDecodedFile(const QString& path) {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -5,7 +5,6 @@
 #include "codepage.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace platform {

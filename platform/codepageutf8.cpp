@@ -4,11 +4,12 @@ namespace platform {
 
 namespace {
 
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool isContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 
 // Length of the valid sequence starting at i, or 0 when it is not one.
-qsizetype sequenceLength(QByteArrayView bytes, qsizetype i)
-{
+qsizetype sequenceLength(QByteArrayView bytes, qsizetype i) {
     const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
     const unsigned char lead = at(i);
     if (lead < 0x80)
@@ -45,8 +46,7 @@ qsizetype sequenceLength(QByteArrayView bytes, qsizetype i)
 
 } // namespace
 
-bool isValidUtf8(QByteArrayView bytes)
-{
+bool isValidUtf8(QByteArrayView bytes) {
     for (qsizetype i = 0; i < bytes.size();) {
         const qsizetype length = sequenceLength(bytes, i);
         if (length == 0)
@@ -56,8 +56,7 @@ bool isValidUtf8(QByteArrayView bytes)
     return true;
 }
 
-qsizetype utf8PrefixLength(QByteArrayView bytes, qsizetype maxBytes)
-{
+qsizetype utf8PrefixLength(QByteArrayView bytes, qsizetype maxBytes) {
     qsizetype end = 0;
     while (end < bytes.size()) {
         const qsizetype length = sequenceLength(bytes, end);

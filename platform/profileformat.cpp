@@ -4,11 +4,14 @@ namespace platform {
 
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+bool isLineEnd(QChar c) {
+    return c == u'\r' || c == u'\n';
+}
 
-QStringView trimmedBlanks(QStringView s)
-{
+QStringView trimmedBlanks(QStringView s) {
     qsizetype begin = 0, end = s.size();
     while (begin < end && isBlank(s[begin]))
         ++begin;
@@ -17,12 +20,13 @@ QStringView trimmedBlanks(QStringView s)
     return s.sliced(begin, end - begin);
 }
 
-bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
-ProfileLine parseProfileLine(QStringView text, qsizetype begin)
-{
+ProfileLine parseProfileLine(QStringView text, qsizetype begin) {
     ProfileLine line;
     qsizetype end = begin;
     while (end < text.size() && !isLineEnd(text[end]))
@@ -59,8 +63,7 @@ ProfileLine parseProfileLine(QStringView text, qsizetype begin)
     return line;
 }
 
-ProfileLocation locateProfileValue(QStringView text, QStringView section, QStringView key)
-{
+ProfileLocation locateProfileValue(QStringView text, QStringView section, QStringView key) {
     ProfileLocation where;
     bool inSection = false;
     for (qsizetype at = 0; at < text.size();) {
@@ -86,16 +89,15 @@ ProfileLocation locateProfileValue(QStringView text, QStringView section, QStrin
     return where;
 }
 
-QStringView profileValue(QStringView text, const ProfileLine& key)
-{
+QStringView profileValue(QStringView text, const ProfileLine& key) {
     const QStringView value = text.sliced(key.valueBegin, key.valueEnd - key.valueBegin);
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
         return value.sliced(1, value.size() - 2);
     return value;
 }
 
-QString profileLineEnd(QStringView text)
-{
+QString profileLineEnd(QStringView text) {
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (text[at] == u'\n')
             return QStringLiteral("\n");

@@ -27,8 +27,8 @@ ProfileLine parseProfileLine(QStringView text, qsizetype begin);
 struct ProfileLocation {
     bool sectionFound = false;
     bool keyFound = false;
-    ProfileLine key;            // keyFound: the first key line of that name in the section
-    ProfileLine lastOfSection;  // sectionFound: its last key line, else its section line
+    ProfileLine key;           // keyFound: the first key line of that name in the section
+    ProfileLine lastOfSection; // sectionFound: its last key line, else its section line
 };
 
 // The first section of that name, and the first key of that name in it.

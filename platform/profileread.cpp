@@ -10,8 +10,7 @@ namespace platform {
 namespace {
 
 // The value as this system's byte string, cut without splitting a character, NUL-ended.
-std::uint32_t copyOut(const QString& value, char* buffer, std::uint32_t size)
-{
+std::uint32_t copyOut(const QString& value, char* buffer, std::uint32_t size) {
     const QByteArray bytes = value.toUtf8();
     const qsizetype count = utf8PrefixLength(bytes, static_cast<qsizetype>(size) - 1);
     std::memcpy(buffer, bytes.constData(), static_cast<std::size_t>(count));
@@ -22,8 +21,7 @@ std::uint32_t copyOut(const QString& value, char* buffer, std::uint32_t size)
 } // namespace
 
 std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
-                                       char* buffer, std::uint32_t size, const char* file)
-{
+                                       char* buffer, std::uint32_t size, const char* file) {
     if (buffer == nullptr || size == 0)
         return 0;
     const QString fallback = QString::fromUtf8(defaultValue != nullptr ? defaultValue : "");

@@ -10,12 +10,13 @@ namespace platform {
 
 namespace {
 
-bool hasLineEnd(QStringView s) { return s.contains(u'\r') || s.contains(u'\n'); }
+bool hasLineEnd(QStringView s) {
+    return s.contains(u'\r') || s.contains(u'\n');
+}
 
 // Names and values that would end up as more than the one line they belong to, or as a
 // different kind of line, are refused rather than written.
-bool storable(QStringView section, QStringView key, QStringView value)
-{
+bool storable(QStringView section, QStringView key, QStringView value) {
     const QStringView keyStart = key.trimmed();
     return !hasLineEnd(section) && !section.contains(u']') && !hasLineEnd(key) && !key.contains(u'=') &&
            !keyStart.startsWith(u'[') && !keyStart.startsWith(u';') && !hasLineEnd(value);
@@ -23,8 +24,7 @@ bool storable(QStringView section, QStringView key, QStringView value)
 
 // The text with the value stored: replaced in its line, added after the section's last key, or
 // added with a new section at the end.
-QString withValue(const QString& text, const QString& section, const QString& key, const QString& value)
-{
+QString withValue(const QString& text, const QString& section, const QString& key, const QString& value) {
     const ProfileLocation where = locateProfileValue(text, section, key);
     if (where.keyFound)
         return text.left(where.key.valueBegin) + value + text.mid(where.key.contentEnd);
@@ -44,17 +44,15 @@ QString withValue(const QString& text, const QString& section, const QString& ke
 
 // A file that nobody may write to is read-only, for its owner too: this is what the read-only
 // attribute of the files' home system means.
-bool readOnly(const QFileInfo& info)
-{
+bool readOnly(const QFileInfo& info) {
     constexpr QFileDevice::Permissions anyWrite =
-        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     return !info.isWritable() || !(info.permissions() & anyWrite);
 }
 
 } // namespace
 
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file)
-{
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file) {
     if (section == nullptr || key == nullptr || value == nullptr || file == nullptr)
         return false;
     const QString path = QString::fromUtf8(file);
@@ -81,7 +79,8 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = byteOrderMark(current.encoding).toByteArray() + encodeText(text, current.encoding);
+    const QByteArray bytes =
+        byteOrderMark(current.encoding).toByteArray() + encodeText(text, current.encoding);
     if (out.write(bytes) != bytes.size())
         return false;
     return out.commit();
