@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QProcess>
 
 namespace zolvek::testsupport {
@@ -109,18 +108,6 @@ bool TempProgramFolder::install(const QString& csv, const DatabaseOptions& optio
 {
     const QString database = writeDatabase(csv, options);
     return !database.isEmpty() && writeSettings(database) && writePasswordSetting(options.password);
-}
-
-bool TempProgramFolder::writeSlide(int number, int width, int height, Qt::GlobalColor colour)
-{
-    if (!QDir(path()).mkpath(QStringLiteral("slayt")))
-        return fail(QStringLiteral("cannot make the slayt folder"));
-    QImage picture(width, height, QImage::Format_RGB32);
-    picture.fill(colour);
-    const QString file = filePath(QStringLiteral("slayt/%1.jpg").arg(number));
-    if (!picture.save(file, "JPG"))
-        return fail(file + QStringLiteral(": cannot write the picture"));
-    return true;
 }
 
 } // namespace zolvek::testsupport

@@ -43,9 +43,6 @@ public:
     // All three at once: database, QEL.dll naming it and QEL.key with its password.
     bool install(const QString& csv, const DatabaseOptions& options = {});
 
-    // A JPEG of the given size and colour at slayt/<number>.jpg.
-    bool writeSlide(int number, int width, int height, Qt::GlobalColor colour);
-
 private:
     bool fail(const QString& message);
 
