@@ -1,6 +1,7 @@
 #include "leadingnumber.h"
 
 #include <QByteArray>
+#include <QLocale>
 
 namespace zolvek::slideshow {
 
@@ -19,7 +20,8 @@ bool isDigit(QChar c) {
 
 double leadingNumber(QStringView text) {
     // Collect the longest prefix that forms sign, digits, point, digits, exponent, dropping
-    // blanks anywhere in it; QByteArray's conversion (never the process locale) then rounds.
+    // blanks anywhere in it; the C locale's conversion (never the process locale) then rounds, giving an
+    // infinity on overflow.
     QByteArray number;
     qsizetype i = 0;
     const auto skipBlanks = [&] {
@@ -59,7 +61,7 @@ double leadingNumber(QStringView text) {
             i = mark;
         }
     }
-    return number.toDouble();
+    return QLocale::c().toDouble(QLatin1StringView(number));
 }
 
 } // namespace zolvek::slideshow

@@ -1,0 +1,159 @@
+// Reading slide picture files: decoded straight to the shown size, and every kind of bad file
+// refused with its reason instead of crashing, blocking or showing grey.
+
+#include "picturefixtures.h"
+#include "slidefiles.h"
+#include "slidepicture.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <sys/stat.h>
+
+using zolvek::slideshow::readSlidePicture;
+using zolvek::slideshow::SlidePictureError;
+using namespace zolvek::testfixtures;
+using zolvek::testsupport::slideColour;
+using zolvek::testsupport::slideNumberOf;
+
+Q_DECLARE_METATYPE(SlidePictureError)
+
+class SlidePictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A fresh folder per case: one case's folder named 3.jpg must not meet the next one's file.
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void readsAtShownSize_data();
+    void readsAtShownSize();
+    void neverDecodesLargePictureAtFullSize();
+    void refusesBadFiles_data();
+    void refusesBadFiles();
+    void refusesAboveHundredMegapixels_data();
+    void refusesAboveHundredMegapixels();
+
+private:
+    QString path(const QString& name) const { return dir_->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void SlidePictureTest::readsAtShownSize_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<int>("slide");
+
+    const QSize large(1200, 800);
+    QTest::newRow("large JPEG shrunk, aspect not kept")
+        << jpegBytes(large, slideColour(1)) << QSize(300, 100) << 1;
+    QTest::newRow("small JPEG stretched") << jpegBytes(QSize(40, 30), slideColour(2)) << QSize(320, 90) << 2;
+    QTest::newRow("same size") << jpegBytes(QSize(200, 100), slideColour(3)) << QSize(200, 100) << 3;
+    QTest::newRow("progressive JPEG") << jpegBytes(large, slideColour(4), true) << QSize(300, 200) << 4;
+    QTest::newRow("data after the end marker")
+        << jpegBytes(large, slideColour(5)) + QByteArray(5000, 'x') << QSize(300, 200) << 5;
+    QTest::newRow("thumbnail in a segment")
+        << withThumbnail(jpegBytes(large, slideColour(6))) << QSize(300, 200) << 6;
+    QTest::newRow("PNG under a .jpg name") << pngBytes(QSize(64, 64), slideColour(7)) << QSize(128, 96) << 7;
+}
+
+void SlidePictureTest::readsAtShownSize() {
+    QFETCH(QByteArray, content);
+    QFETCH(QSize, shown);
+    QFETCH(int, slide);
+    QVERIFY(writeFile(path("1.jpg"), content));
+
+    const auto picture = readSlidePicture(path("1.jpg"), shown);
+
+    QCOMPARE(picture.error, SlidePictureError::None);
+    QCOMPARE(picture.image.size(), shown);
+    QCOMPARE(slideNumberOf(picture.image.pixel(shown.width() / 2, shown.height() / 2)), slide);
+    QCOMPARE(slideNumberOf(picture.image.pixel(shown.width() - 1, shown.height() - 1)), slide);
+}
+
+void SlidePictureTest::neverDecodesLargePictureAtFullSize() {
+    // Under an allocation limit that a full 6000 x 4000 decode (96 MB) exceeds, the picture
+    // still reads at screen size: the decoder scaled it down while decoding.
+    QVERIFY(writeFile(path("big.jpg"), jpegBytes(QSize(6000, 4000), slideColour(8))));
+    const int previousLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(48);
+    const QImage plain(path("big.jpg"));
+    const auto picture = readSlidePicture(path("big.jpg"), QSize(1920, 1080));
+    QImageReader::setAllocationLimit(previousLimit);
+
+    QVERIFY2(plain.isNull(), "the allocation limit does not stop a full-size decode");
+    QCOMPARE(picture.error, SlidePictureError::None);
+    QCOMPARE(picture.image.size(), QSize(1920, 1080));
+    QCOMPARE(slideNumberOf(picture.image.pixel(960, 540)), 8);
+}
+
+void SlidePictureTest::refusesBadFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<SlidePictureError>("error");
+
+    const QByteArray jpeg = jpegBytes(QSize(640, 480), slideColour(1));
+    QTest::newRow("missing") << "none" << QByteArray() << SlidePictureError::Missing;
+    QTest::newRow("empty file") << "file" << QByteArray() << SlidePictureError::NotAPicture;
+    QTest::newRow("text file") << "file" << QByteArray("barkod;urun;satis\n1;a;2\n")
+                               << SlidePictureError::NotAPicture;
+    QTest::newRow("JPEG start only") << "file" << jpeg.left(2) << SlidePictureError::NotAPicture;
+    QTest::newRow("truncated JPEG") << "file" << cutInHalf(jpeg) << SlidePictureError::Truncated;
+    QTest::newRow("truncated progressive JPEG")
+        << "file" << cutInHalf(jpegBytes(QSize(640, 480), slideColour(1), true))
+        << SlidePictureError::Truncated;
+    QTest::newRow("truncated, thumbnail complete")
+        << "file" << cutInHalf(withThumbnail(jpeg)) << SlidePictureError::Truncated;
+    QTest::newRow("JPEG without its last byte") << "file" << jpeg.chopped(1) << SlidePictureError::Truncated;
+    QTest::newRow("folder") << "folder" << QByteArray() << SlidePictureError::NotAFile;
+    QTest::newRow("named pipe") << "fifo" << QByteArray() << SlidePictureError::NotAFile;
+}
+
+void SlidePictureTest::refusesBadFiles() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(SlidePictureError, error);
+    const QString file = path("3.jpg");
+    if (kind == "file")
+        QVERIFY(writeFile(file, content));
+    else if (kind == "folder")
+        QVERIFY(QDir().mkpath(file));
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+
+    const auto picture = readSlidePicture(file, QSize(320, 200));
+
+    QCOMPARE(picture.error, error);
+    QVERIFY(picture.image.isNull());
+}
+
+void SlidePictureTest::refusesAboveHundredMegapixels_data() {
+    QTest::addColumn<QSize>("claimed");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("40000 x 40000") << QSize(40000, 40000) << true;
+    QTest::newRow("one column above 100 MP") << QSize(10001, 10000) << true;
+    QTest::newRow("one row above 100 MP") << QSize(12500, 8001) << true;
+    QTest::newRow("exactly 100 MP") << QSize(12500, 8000) << false;
+}
+
+void SlidePictureTest::refusesAboveHundredMegapixels() {
+    QFETCH(QSize, claimed);
+    QFETCH(bool, refused);
+    const QByteArray bomb =
+        withClaimedSize(jpegBytes(QSize(64, 48), slideColour(2)), claimed.width(), claimed.height());
+    QVERIFY(!bomb.isEmpty());
+    QVERIFY(writeFile(path("4.jpg"), bomb));
+
+    const auto picture = readSlidePicture(path("4.jpg"), QSize(320, 200));
+
+    QCOMPARE(picture.error == SlidePictureError::TooLarge, refused);
+}
+
+QTEST_GUILESS_MAIN(SlidePictureTest)
+#include "tst_slidepicture.moc"

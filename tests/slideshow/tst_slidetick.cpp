@@ -1,0 +1,249 @@
+// The slide timer's tick: the slide number in say, the picture in slaytresmi and the keyboard
+// focus, with slide files from a temporary program folder.
+
+#include "picturefixtures.h"
+#include "slidefiles.h"
+#include "slideshow.h"
+#include "slideshowtestwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace zolvek::slideshow;
+using zolvek::testfixtures::cutInHalf;
+using zolvek::testfixtures::jpegBytes;
+using zolvek::testfixtures::withClaimedSize;
+using zolvek::testfixtures::writeFile;
+using zolvek::testsupport::slideColour;
+using zolvek::testsupport::slideNumberOf;
+using zolvek::testsupport::writeSlides;
+
+class SlideTickTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void slideNumberAdvances_data();
+    void slideNumberAdvances();
+    void picturesFollowTheSlideNumber();
+    void onlyFirstSlidesPresent_data();
+    void onlyFirstSlidesPresent();
+    void noSlidesAtAll();
+    void badPictureKeepsPrevious_data();
+    void badPictureKeepsPrevious();
+    void pictureIsReadAfreshEachTime();
+    void pictureDecodedAtShownSize();
+    void focusReturnsToBarcodeBox_data();
+    void focusReturnsToBarcodeBox();
+    void activatesWindowWhenAnotherIsActive();
+
+private:
+    void tick() { slideTick(window_->say, window_->slaytresmi, window_->zolvekbarkodu, folder_->path()); }
+    // The slide on show, 0 for none or an unknown picture.
+    int shownSlide() const;
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<SlideshowTestWindow> window_;
+};
+
+void SlideTickTest::init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+    window_ = std::make_unique<SlideshowTestWindow>();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+void SlideTickTest::cleanup() {
+    window_.reset();
+    folder_.reset();
+}
+
+int SlideTickTest::shownSlide() const {
+    const QPixmap pixmap = window_->slaytresmi->pixmap();
+    if (pixmap.isNull())
+        return 0;
+    const QImage image = pixmap.toImage();
+    return slideNumberOf(image.pixel(image.width() / 2, image.height() / 2));
+}
+
+void SlideTickTest::slideNumberAdvances_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("next");
+
+    QTest::newRow("1 to 2") << "1"
+                            << "2";
+    QTest::newRow("9 to 10") << "9"
+                             << "10";
+    QTest::newRow("10 wraps to 1") << "10"
+                                   << "1";
+    QTest::newRow("11 wraps to 1") << "11"
+                                   << "1";
+    QTest::newRow("far above wraps to 1") << "250"
+                                          << "1";
+    QTest::newRow("not a number reads as 0") << "abc"
+                                             << "1";
+    QTest::newRow("empty reads as 0") << ""
+                                      << "1";
+    QTest::newRow("leading blanks") << " 4"
+                                    << "5";
+    QTest::newRow("too large to read wraps to 1") << "1e999"
+                                                  << "1";
+}
+
+void SlideTickTest::slideNumberAdvances() {
+    QFETCH(QString, number);
+    QFETCH(QString, next);
+    window_->say->setText(number);
+
+    tick();
+
+    QCOMPARE(window_->say->text(), next);
+}
+
+void SlideTickTest::picturesFollowTheSlideNumber() {
+    QVERIFY(writeSlides(folder_->path(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    for (const int expected : {2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2}) {
+        tick();
+        QCOMPARE(window_->say->text(), QString::number(expected));
+        QCOMPARE(shownSlide(), expected);
+    }
+}
+
+void SlideTickTest::onlyFirstSlidesPresent_data() {
+    QTest::addColumn<int>("present");
+    QTest::addColumn<QList<int>>("shown"); // after each of ten ticks from slide 1
+
+    QTest::newRow("1 only") << 1 << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    QTest::newRow("1 to 3") << 3 << QList<int>{2, 3, 3, 3, 3, 3, 3, 3, 3, 1};
+    QTest::newRow("1 to 9") << 9 << QList<int>{2, 3, 4, 5, 6, 7, 8, 9, 9, 1};
+}
+
+void SlideTickTest::onlyFirstSlidesPresent() {
+    QFETCH(int, present);
+    QFETCH(QList<int>, shown);
+    for (int number = 1; number <= present; ++number)
+        QVERIFY(writeSlides(folder_->path(), {number}));
+    // Slide 1 as the window's load handler puts it up.
+    QVERIFY(loadSlide(window_->slaytresmi, folder_->filePath("slayt/1.jpg")));
+
+    QList<int> seen;
+    for (int i = 0; i < 10; ++i) {
+        tick();
+        seen.append(shownSlide());
+    }
+    QCOMPARE(seen, shown);
+}
+
+void SlideTickTest::noSlidesAtAll() {
+    QVERIFY(QDir(folder_->path()).mkdir("slayt"));
+    for (int i = 0; i < 10; ++i) {
+        tick();
+        QVERIFY(window_->slaytresmi->pixmap().isNull());
+    }
+    QCOMPARE(window_->say->text(), QStringLiteral("1"));
+    QVERIFY(!loadSlide(window_->slaytresmi, folder_->filePath("slayt/1.jpg")));
+}
+
+void SlideTickTest::badPictureKeepsPrevious_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray jpeg = jpegBytes(QSize(640, 480), slideColour(2));
+    QTest::newRow("missing") << "none" << QByteArray();
+    QTest::newRow("not a picture") << "file" << QByteArray("MZ\x90\0 not a picture", 19);
+    QTest::newRow("empty") << "file" << QByteArray();
+    QTest::newRow("truncated") << "file" << cutInHalf(jpeg);
+    QTest::newRow("huge") << "file" << withClaimedSize(jpeg, 30000, 20000);
+    QTest::newRow("folder named 2.jpg") << "folder" << QByteArray();
+    QTest::newRow("named pipe 2.jpg") << "fifo" << QByteArray();
+}
+
+void SlideTickTest::badPictureKeepsPrevious() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QVERIFY(writeSlides(folder_->path(), {1, 3}));
+    const QString second = folder_->filePath("slayt/2.jpg");
+    if (kind == "file")
+        QVERIFY(writeFile(second, content));
+    else if (kind == "folder")
+        QVERIFY(QDir().mkpath(second));
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(second).constData(), 0600), 0);
+    QVERIFY(loadSlide(window_->slaytresmi, folder_->filePath("slayt/1.jpg")));
+
+    tick();
+    QCOMPARE(window_->say->text(), QStringLiteral("2"));
+    QCOMPARE(shownSlide(), 1);
+
+    tick();
+    QCOMPARE(shownSlide(), 3);
+}
+
+void SlideTickTest::pictureIsReadAfreshEachTime() {
+    QVERIFY(writeSlides(folder_->path(), {2}));
+    tick();
+    QCOMPARE(shownSlide(), 2);
+
+    // Replaced on disk: the next time slide 2 is due, the new picture shows.
+    QVERIFY(zolvek::testsupport::writeJpeg(folder_->filePath("slayt/2.jpg"), QSize(64, 48), slideColour(7)));
+    window_->say->setText(QStringLiteral("1"));
+    tick();
+    QCOMPARE(shownSlide(), 7);
+}
+
+void SlideTickTest::pictureDecodedAtShownSize() {
+    QVERIFY(
+        zolvek::testsupport::writeJpeg(folder_->filePath("slayt/2.jpg"), QSize(1600, 1200), slideColour(2)));
+    window_->slaytresmi->resize(300, 120);
+
+    tick();
+
+    const QPixmap pixmap = window_->slaytresmi->pixmap();
+    QCOMPARE(pixmap.deviceIndependentSize().toSize(), QSize(300, 120));
+    QCOMPARE(shownSlide(), 2);
+}
+
+void SlideTickTest::focusReturnsToBarcodeBox_data() {
+    QTest::addColumn<bool>("slideshowShown");
+    QTest::newRow("slideshow shown") << true;
+    QTest::newRow("price checker shown") << false;
+}
+
+void SlideTickTest::focusReturnsToBarcodeBox() {
+    QFETCH(bool, slideshowShown);
+    window_->slaytframe->setVisible(slideshowShown);
+    for (int i = 0; i < 3; ++i) {
+        window_->somewhereElse->setFocus();
+        QCOMPARE(QApplication::focusWidget(), window_->somewhereElse);
+
+        tick();
+
+        QCOMPARE(QApplication::focusWidget(), window_->zolvekbarkodu);
+        QVERIFY(window_->zolvekbarkodu->hasFocus());
+    }
+}
+
+void SlideTickTest::activatesWindowWhenAnotherIsActive() {
+    window_->somewhereElse->setFocus();
+    QWidget popup;
+    popup.resize(100, 60);
+    popup.show();
+    popup.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&popup));
+    QVERIFY(!window_->isActiveWindow());
+
+    tick();
+
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QCOMPARE(QApplication::focusWidget(), window_->zolvekbarkodu);
+}
+
+QTEST_MAIN(SlideTickTest)
+#include "tst_slidetick.moc"
