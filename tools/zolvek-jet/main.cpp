@@ -1,0 +1,114 @@
+// zolvek-jet: what our Jet reader sees in a database file.
+//   zolvek-jet [--password-file F] tables FILE
+//   zolvek-jet [--password-file F] export FILE TABLE
+
+#include "database.h"
+#include "export_format.h"
+#include "utf8.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+const char kUsage[] = "usage: zolvek-jet [--password-file FILE] tables DATABASE\n"
+                      "       zolvek-jet [--password-file FILE] export DATABASE TABLE\n"
+                      "The password file's first line is the database password (UTF-8).\n";
+
+int fail(const jet::Error& e)
+{
+    std::cerr << "zolvek-jet: " << jet::errorKindName(e.kind);
+    if (e.kind == jet::ErrorKind::Damaged)
+        std::cerr << " at page " << e.page;
+    if (!e.detail.empty())
+        std::cerr << ": " << e.detail;
+    std::cerr << '\n';
+    return kExitFailure;
+}
+
+// The first line of the file, without its line end.
+bool readPasswordFile(const std::string& path, std::u16string& password)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    password = jet::fromUtf8(line);
+    return true;
+}
+
+int listTables(jet::Database& db)
+{
+    auto names = db.tableNames();
+    if (auto* e = jet::failure(names))
+        return fail(*e);
+    for (const auto& name : std::get<std::vector<std::u16string>>(names))
+        std::cout << zolvekjet::escapeText(name) << '\n';
+    return 0;
+}
+
+int exportTable(jet::Database& db, const std::string& tableName)
+{
+    auto table = db.table(jet::fromUtf8(tableName));
+    if (auto* e = jet::failure(table))
+        return fail(*e);
+    const auto& info = std::get<jet::TableInfo>(table);
+    std::cout << zolvekjet::formatHeaderLine(info);
+    const jet::Error e = db.scan(info, [&](const jet::Row& row) {
+        std::cout << zolvekjet::formatRowLine(row, info);
+        return true;
+    });
+    std::cout.flush();
+    if (e)
+        return fail(e);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    std::vector<std::string> args;
+    std::u16string password;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (a == "--password-file") {
+            if (i + 1 >= argc) {
+                std::cerr << kUsage;
+                return kExitUsage;
+            }
+            if (!readPasswordFile(argv[++i], password)) {
+                std::cerr << "zolvek-jet: cannot read the password file\n";
+                return kExitUsage;
+            }
+            continue;
+        }
+        args.push_back(a);
+    }
+    const bool tables = args.size() == 2 && args[0] == "tables";
+    const bool exporting = args.size() == 3 && args[0] == "export";
+    if (!tables && !exporting) {
+        std::cerr << kUsage;
+        return kExitUsage;
+    }
+
+    auto opened = jet::Database::openFile(args[1], password);
+    if (auto* e = jet::failure(opened))
+        return fail(*e);
+    auto& db = std::get<jet::Database>(opened);
+    return tables ? listTables(db) : exportTable(db, args[2]);
+}
