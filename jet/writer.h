@@ -1,0 +1,89 @@
+#pragma once
+
+// Writes Jet 4.0 databases: the catalog, user tables and their rows, optionally password-protected
+// and with RC4-encoded pages. Used to make test databases; the product never writes a database.
+
+#include "bytes.h"
+#include "format.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace jet {
+
+struct ColumnSpec {
+    std::u16string name;
+    ColumnType type = ColumnType::Text;
+    // Text: the most UTF-16 code units a value may hold (1 to kMaxTextLength). Memo values may
+    // hold up to kMaxMemoLength code units whatever this says; the other types ignore it.
+    std::uint32_t maxLength = 255;
+};
+
+constexpr std::uint32_t kMaxTextLength = 255;
+constexpr std::uint32_t kMaxMemoLength = 1 << 20;
+
+struct TableSpec {
+    std::u16string name;
+    std::vector<ColumnSpec> columns;
+};
+
+struct WriterOptions {
+    std::u16string password;            // empty: none; at most 20 UTF-16 code units
+    std::uint32_t databaseKey = 0;      // not 0: every page but the header is RC4-encoded with it
+    double creationDate = 45000.0;      // days since 1899-12-30; also masks the password
+    bool compressText = false;          // Text and Memo columns use Jet's compressed Unicode
+    std::uint16_t codePage = 1254;
+};
+
+// Currency as Jet stores it: the amount in ten-thousandths.
+struct Currency {
+    std::int64_t tenThousandths = 0;
+};
+
+// A value to store: null, a whole number (Byte, Integer, Long), a double (Single, Double,
+// DateTime), Currency, text (Text, Memo) or bytes (OLE).
+using WriteValue =
+    std::variant<std::monostate, std::int64_t, double, Currency, std::u16string, std::vector<std::uint8_t>>;
+using WriteRow = std::vector<WriteValue>;
+
+struct WriteError {
+    std::string message;
+};
+
+class DatabaseWriter {
+public:
+    // Fails on a password longer than 20 code units.
+    static std::variant<DatabaseWriter, WriteError> create(const WriterOptions& options);
+
+    DatabaseWriter(DatabaseWriter&&) noexcept;
+    DatabaseWriter& operator=(DatabaseWriter&&) noexcept;
+    ~DatabaseWriter();
+
+    // Returns the table's number for addRow. Fails on an empty or duplicate name, a bad column
+    // list or a definition that does not fit on one page.
+    std::variant<std::size_t, WriteError> addTable(const TableSpec& spec);
+    // Fails, storing nothing, when a value does not suit its column (type, range, length).
+    std::optional<WriteError> addRow(std::size_t table, const WriteRow& row);
+    // The finished file; fails only when the catalog no longer fits. The writer is spent afterwards.
+    std::variant<std::vector<std::uint8_t>, WriteError> finish();
+
+private:
+    struct State;
+    explicit DatabaseWriter(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// One table with all its rows, as a whole file.
+std::variant<std::vector<std::uint8_t>, WriteError>
+writeDatabase(const WriterOptions& options, const TableSpec& table, std::span<const WriteRow> rows);
+
+// Writes the bytes to a temporary file beside path and renames it over path, so a failure
+// leaves no partial file behind.
+std::optional<WriteError> saveDatabaseFile(const std::string& path, Bytes bytes);
+
+} // namespace jet

@@ -1,0 +1,38 @@
+#pragma once
+
+// Where each column of a table lives in a row, and Jet 4.0 rows built from values.
+
+#include "writer.h"
+#include "writer_long_value.h"
+
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+namespace jet {
+
+struct ColumnLayout {
+    ColumnSpec spec;
+    bool fixed = false;
+    std::uint16_t length = 0;        // bytes, as the table definition states it
+    std::uint16_t fixedOffset = 0;   // fixed columns
+    std::uint16_t variableIndex = 0; // variable columns
+};
+
+struct RowLayout {
+    std::vector<ColumnLayout> columns; // in column number order
+    std::uint16_t fixedSize = 0;
+    std::uint16_t variableCount = 0;
+};
+
+// Fails on a column type the writer does not store, a bad text length or an empty name.
+std::variant<RowLayout, WriteError> layoutRow(const std::vector<ColumnSpec>& columns);
+
+// Checks every value against its column; nothing is stored when one does not suit.
+std::optional<WriteError> checkRow(const RowLayout& layout, const WriteRow& row);
+
+// The row's bytes; long values go to the store. Call checkRow first. nullopt: the file is full.
+std::optional<std::vector<std::uint8_t>> encodeRow(const RowLayout& layout, const WriteRow& row,
+                                                   bool compressText, LongValueStore& longValues);
+
+} // namespace jet

@@ -1,0 +1,19 @@
+#pragma once
+
+// A table's page usage map, the row its definition points to.
+
+#include "writer_page_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace jet {
+
+constexpr std::size_t kUsageMapRowSize = usage_map::kInlineBitmap + usage_map::kInlineBitmapSize;
+
+// pages ascending. Within 512 pages of the first page the map is inline (type 0); beyond that
+// it lists usage map pages (type 1), which are allocated here. nullopt: the file is full.
+std::optional<std::vector<std::uint8_t>> buildUsageMap(const std::vector<std::uint32_t>& pages, PageFile& file);
+
+} // namespace jet

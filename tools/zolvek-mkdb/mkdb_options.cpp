@@ -1,0 +1,146 @@
+#include "mkdb_options.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr std::uint64_t kMaxGeneratedRows = 100'000'000;
+
+std::optional<QString> readPasswordFile(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read the password file %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    QByteArray line = file.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+} // namespace
+
+QString mkdbUsage()
+{
+    return QStringLiteral(
+        "Usage: zolvek-mkdb [options] INPUT.csv OUTPUT.mdb\n"
+        "       zolvek-mkdb [options] --generate N OUTPUT.mdb\n"
+        "\n"
+        "Writes a Jet 4.0 database holding the table urunler (barkod Text(50), urun, satis).\n"
+        "INPUT.csv is UTF-8 with the header line barkod;urun;satis, fields separated by ';',\n"
+        "'\"' quoting (\"\" for a quote inside); an empty field is null, a quoted empty field is\n"
+        "empty text. Prices are written with '.' as decimal mark. --generate N writes rows 1..N:\n"
+        "barkod i in 13 digits, urun \"Ürün i\", satis i / 100.\n"
+        "\n"
+        "Options:\n"
+        "  --password P          database password (at most 20 characters)\n"
+        "  --password-file F     the password from the first line of F (keeps it off the\n"
+        "                        command line)\n"
+        "  --encode              RC4-encode the pages\n"
+        "  --price-type T        type of satis: currency (default), double or text (stored as\n"
+        "                        it stands, Text(50))\n"
+        "  --name-type T         type of urun: text (default, Text(255)) or memo\n"
+        "  --compress-text       store text in Jet's compressed Unicode, as Access does\n"
+        "  --generate N          generate N rows instead of reading a CSV\n"
+        "  --help                show this text\n"
+        "\n"
+        "On any error nothing is written and the exit status is not 0.\n");
+}
+
+MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments)
+{
+    MkdbCommandLine result;
+    auto& options = result.options;
+    QStringList positional;
+    bool passwordGiven = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= arguments.size()) {
+                result.error = QStringLiteral("%1 needs a value").arg(argument);
+                return std::nullopt;
+            }
+            return arguments[++i];
+        };
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            options.help = true;
+            return result;
+        } else if (argument == QLatin1String("--encode")) {
+            options.encode = true;
+        } else if (argument == QLatin1String("--compress-text")) {
+            options.compressText = true;
+        } else if (argument == QLatin1String("--password") || argument == QLatin1String("--password-file")) {
+            const auto given = value();
+            if (!given)
+                return result;
+            if (passwordGiven) {
+                result.error = QStringLiteral("give the password once");
+                return result;
+            }
+            passwordGiven = true;
+            if (argument == QLatin1String("--password")) {
+                options.password = *given;
+            } else if (const auto fromFile = readPasswordFile(*given, result.error)) {
+                options.password = *fromFile;
+            } else {
+                return result;
+            }
+        } else if (argument == QLatin1String("--price-type")) {
+            const auto given = value();
+            if (!given)
+                return result;
+            if (*given == QLatin1String("currency"))
+                options.format.price = PriceType::Currency;
+            else if (*given == QLatin1String("double"))
+                options.format.price = PriceType::Double;
+            else if (*given == QLatin1String("text"))
+                options.format.price = PriceType::Text;
+            else {
+                result.error = QStringLiteral("--price-type takes currency, double or text, not %1").arg(*given);
+                return result;
+            }
+        } else if (argument == QLatin1String("--name-type")) {
+            const auto given = value();
+            if (!given)
+                return result;
+            if (*given == QLatin1String("text"))
+                options.format.name = NameType::Text;
+            else if (*given == QLatin1String("memo"))
+                options.format.name = NameType::Memo;
+            else {
+                result.error = QStringLiteral("--name-type takes text or memo, not %1").arg(*given);
+                return result;
+            }
+        } else if (argument == QLatin1String("--generate")) {
+            const auto given = value();
+            if (!given)
+                return result;
+            bool ok = false;
+            const auto count = given->toULongLong(&ok);
+            if (!ok || count > kMaxGeneratedRows) {
+                result.error = QStringLiteral("--generate takes a row count from 0 to %1, not %2")
+                                   .arg(kMaxGeneratedRows)
+                                   .arg(*given);
+                return result;
+            }
+            options.generate = count;
+        } else if (argument.startsWith(u'-') && argument.size() > 1) {
+            result.error = QStringLiteral("unknown option %1").arg(argument);
+            return result;
+        } else {
+            positional << argument;
+        }
+    }
+
+    const qsizetype wanted = options.generate ? 1 : 2;
+    if (positional.size() != wanted) {
+        result.error = options.generate ? QStringLiteral("give the output file after --generate N")
+                                        : QStringLiteral("give an input CSV file and an output file");
+        return result;
+    }
+    if (!options.generate)
+        options.input = positional.front();
+    options.output = positional.back();
+    return result;
+}

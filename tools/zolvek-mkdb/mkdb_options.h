@@ -1,0 +1,31 @@
+#pragma once
+
+// The command line of zolvek-mkdb.
+
+#include "product_table.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+struct MkdbOptions {
+    ProductFormat format;
+    QString password;        // from --password or the first line of --password-file
+    bool encode = false;
+    bool compressText = false;
+    std::optional<std::uint64_t> generate; // rows to generate instead of reading a CSV
+    QString input;           // the CSV, unless generating
+    QString output;
+    bool help = false;
+};
+
+struct MkdbCommandLine {
+    MkdbOptions options;
+    QString error; // empty on success
+};
+
+MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments);
+
+QString mkdbUsage();
