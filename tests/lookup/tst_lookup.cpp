@@ -98,7 +98,7 @@ void LookupTest::stepsInOrder()
 void LookupTest::emptyBoxDoesNothing()
 {
     TempProgramFolder folder;
-    RecordingView view(QString());
+    RecordingView view{QString()};
     const auto report = runLookup(view, folder.path());
     QVERIFY(!report.ran);
     QCOMPARE(view.calls, QStringList());
