@@ -206,20 +206,19 @@ void DatabaseConnectionTest::encodedPages() {
 }
 
 void DatabaseConnectionTest::openFails_data() {
-    QTest::addColumn<QString>("connectionString"); // %1: a good database, %2: the test folder
+    QTest::addColumn<QString>("connectionString"); // <db>: a good database, <folder>: the test folder
     QTest::addColumn<DbError>("error");
-    const QString tail = QStringLiteral(";Persist Security Info=False");
-    QTest::newRow("missing file") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%2/yok.mdb"
+    QTest::newRow("missing file") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<folder>/yok.mdb"
                                   << DbError::FileNotFound;
     QTest::newRow("no data source") << "Provider=Microsoft.Jet.OLEDB.4.0" << DbError::FileNotFound;
     QTest::newRow("empty data source")
         << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"\"" << DbError::FileNotFound;
-    QTest::newRow("a folder") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%2" << DbError::NotAFile;
-    QTest::newRow("not a Jet file") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%2/QEL.txt"
+    QTest::newRow("a folder") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<folder>" << DbError::NotAFile;
+    QTest::newRow("not a Jet file") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<folder>/QEL.txt"
                                     << DbError::NotJet4;
-    QTest::newRow("another provider") << "Provider=SQLOLEDB;Data Source=%1" << DbError::BadConnectionString;
-    QTest::newRow("no provider") << "Data Source=%1" << DbError::BadConnectionString;
-    QTest::newRow("malformed") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1"
+    QTest::newRow("another provider") << "Provider=SQLOLEDB;Data Source=<db>" << DbError::BadConnectionString;
+    QTest::newRow("no provider") << "Data Source=<db>" << DbError::BadConnectionString;
+    QTest::newRow("malformed") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"<db>"
                                << DbError::BadConnectionString;
     QTest::newRow("none set") << "" << DbError::BadConnectionString;
 }
@@ -236,7 +235,9 @@ void DatabaseConnectionTest::openFails() {
 
     platform::Connection connection;
     if (!connectionString.isEmpty())
-        connection.setConnectionString(connectionString.arg(file, folder->path()));
+        connection.setConnectionString(QString(connectionString)
+                                           .replace(QLatin1String("<db>"), file)
+                                           .replace(QLatin1String("<folder>"), folder->path()));
     QVERIFY(!connection.open());
     QCOMPARE(connection.lastError(), error);
     QVERIFY(!connection.isOpen());

@@ -1,15 +1,17 @@
-// Look-ups by barcode on product databases written by zolvek-mkdb, one for each price type.
+// Look-ups by barcode on product databases written by zolvek-mkdb: each price type, a Memo
+// urun, compressed text and encoded pages.
 
 #include "database.h"
 #include "lookupconnection.h"
 #include "tempprogramfolder.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <map>
 #include <memory>
 
 using platform::FieldValue;
-using zolvek::testsupport::DatabaseOptions;
 using zolvek::testsupport::TempProgramFolder;
 
 Q_DECLARE_METATYPE(FieldValue::Kind)
@@ -27,7 +29,26 @@ const QString kProducts = QStringLiteral("barkod;urun;satis\n"
                                          "\"Q\"\"UOTE\";Çift tırnaklı barkod;8\n"
                                          "EKSI;Eksi fiyat;-12.34\n");
 
-const QString kPriceTypes[] = {QStringLiteral("currency"), QStringLiteral("double"), QStringLiteral("text")};
+// Each variant is the same table written another way; the price type decides how satis reads.
+struct Variant {
+    const char* name;
+    const char* priceType;
+    QStringList options;
+};
+const Variant kVariants[] = {
+    {"currency", "currency", {}},
+    {"double", "double", {}},
+    {"text", "text", {}},
+    {"memo urun", "currency", {QStringLiteral("--name-type"), QStringLiteral("memo")}},
+    {"compressed text", "currency", {QStringLiteral("--compress-text")}},
+    {"encoded, password",
+     "double",
+     {QStringLiteral("--encode"), QStringLiteral("--password"), QStringLiteral("Gizli;'=\"")}},
+};
+const QString kVariantPassword = QStringLiteral("Gizli;'=\"");
+
+// Only a Memo urun holds a name this long; it spans several pages.
+const QString kLongName = QStringLiteral("Uzun ürün adı şğıİ ").repeated(400);
 
 // How satis reads back for each price type, from its CSV text.
 FieldValue expectedPrice(const QString& priceType, const QString& csvText) {
@@ -62,22 +83,45 @@ private slots:
     void readsAnyColumnOfTheRow();
 
 private:
-    std::map<QString, QString> databases; // price type -> file
+    QString writeVariant(const Variant& variant);
+
+    std::map<QString, QString> databases; // variant -> file
     TempProgramFolder folder;
 };
 
+QString DatabaseLookupTest::writeVariant(const Variant& variant) {
+    QString csv = kProducts;
+    if (variant.options.contains(QStringLiteral("memo")))
+        csv += QStringLiteral("UZUN;") + kLongName + QStringLiteral(";1\n");
+    const QString name = QString::fromLatin1(variant.name);
+    const QString csvPath = folder.filePath(name + QStringLiteral(".csv"));
+    const QString output = folder.filePath(name + QStringLiteral(".mdb"));
+    QFile file(csvPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv.toUtf8()) < 0)
+        return {};
+    file.close();
+    QProcess mkdb;
+    mkdb.start(zolvek::testsupport::mkdbProgram(),
+               QStringList(variant.options) << QStringLiteral("--price-type")
+                                            << QString::fromLatin1(variant.priceType) << csvPath << output);
+    if (!mkdb.waitForFinished(60000) || mkdb.exitStatus() != QProcess::NormalExit || mkdb.exitCode() != 0) {
+        qWarning("zolvek-mkdb: %s", mkdb.readAllStandardError().constData());
+        return {};
+    }
+    return output;
+}
+
 void DatabaseLookupTest::initTestCase() {
     QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
-    for (const QString& type : kPriceTypes) {
-        DatabaseOptions options;
-        options.priceType = type;
-        const QString file = folder.writeDatabase(kProducts, options, type + QStringLiteral(".mdb"));
-        QVERIFY2(!file.isEmpty(), qPrintable(folder.errorString()));
-        databases[type] = file;
+    for (const Variant& variant : kVariants) {
+        const QString file = writeVariant(variant);
+        QVERIFY2(!file.isEmpty(), variant.name);
+        databases[QString::fromLatin1(variant.name)] = file;
     }
 }
 
 void DatabaseLookupTest::findsFirstMatchingRow_data() {
+    QTest::addColumn<QString>("variant");
     QTest::addColumn<QString>("priceType");
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<QString>("urun");  // "<null>": null
@@ -99,14 +143,18 @@ void DatabaseLookupTest::findsFirstMatchingRow_data() {
         {"double quote in the barcode", "Q\"UOTE", "Çift tırnaklı barkod", "8"},
         {"negative price", "EKSI", "Eksi fiyat", "-12.34"},
     };
-    for (const QString& type : kPriceTypes)
+    for (const Variant& variant : kVariants)
         for (const Case& c : cases)
-            QTest::addRow("%s: %s", qPrintable(type), c.name)
-                << type << QString::fromUtf8(c.barcode) << QString::fromUtf8(c.urun)
-                << QString::fromUtf8(c.satis);
+            QTest::addRow("%s: %s", variant.name, c.name)
+                << QString::fromLatin1(variant.name) << QString::fromLatin1(variant.priceType)
+                << QString::fromUtf8(c.barcode) << QString::fromUtf8(c.urun) << QString::fromUtf8(c.satis);
+    QTest::newRow("memo urun: several pages long") << "memo urun"
+                                                   << "currency"
+                                                   << "uzun" << kLongName << "1";
 }
 
 void DatabaseLookupTest::findsFirstMatchingRow() {
+    QFETCH(QString, variant);
     QFETCH(QString, priceType);
     QFETCH(QString, barcode);
     QFETCH(QString, urun);
@@ -114,7 +162,7 @@ void DatabaseLookupTest::findsFirstMatchingRow() {
     const QString null = QStringLiteral("<null>");
 
     platform::Connection connection;
-    QVERIFY(openLikeLookup(connection, databases.at(priceType), QString()));
+    QVERIFY(openLikeLookup(connection, databases.at(variant), kVariantPassword));
     platform::Recordset rows;
     QVERIFY(rows.open(byBarcode(barcode), connection));
     QCOMPARE(rows.eof(), std::optional<bool>(false));

@@ -1,0 +1,97 @@
+// zolvek-bench-lookup: median time of the whole look-up against mdb-export | grep on the same
+// generated files, for 10 000, 100 000 and 1 000 000 rows. The last line holds the figures in
+// milliseconds as key=value pairs.
+
+#include "benchfolder.h"
+#include "exportgrep.h"
+#include "lookuprun.h"
+#include "median.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Size {
+    int rows;
+    const char* label;
+    int lookupRuns;
+    int pipelineRuns;
+};
+
+constexpr Size kSizes[] = {
+    {10'000, "10k", 51, 11},
+    {100'000, "100k", 31, 7},
+    {1'000'000, "1m", 21, 5},
+};
+
+const QString kPassword = QStringLiteral("Tezgah;1=\"'");
+
+double milliseconds(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The exact Currency text of row's satis (row / 100).
+QString expectedPrice(int row) {
+    return QStringLiteral("%1.%2").arg(row / 100).arg(row % 100, 2, 10, QLatin1Char('0')) +
+           QStringLiteral("00");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString figures;
+    QString pipelineFigures;
+    for (const Size& size : kSizes) {
+        BenchFolder folder;
+        if (!folder.create(size.rows, kPassword))
+            return 1;
+        // Near the end of the table: a scan has to go through almost all of it.
+        const int row = size.rows - 10;
+        const QString barcode = generatedBarcode(row);
+
+        std::vector<double> ours;
+        for (int i = 0; i < size.lookupRuns; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const std::optional<LookupAnswer> answer = runLookup(folder.path(), barcode);
+            ours.push_back(milliseconds(timer));
+            if (!answer || answer->urun != QStringLiteral("Ürün %1").arg(row) ||
+                answer->satis != expectedPrice(row)) {
+                std::fprintf(stderr, "look-up of %s in %d rows gave a wrong answer\n", qPrintable(barcode),
+                             size.rows);
+                return 1;
+            }
+        }
+
+        std::vector<double> pipeline;
+        for (int i = 0; i < size.pipelineRuns; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const bool printed = runExportGrep(folder.database(), barcode);
+            pipeline.push_back(milliseconds(timer));
+            if (!printed) {
+                std::fprintf(stderr, "mdb-export | grep found no %s in %d rows\n", qPrintable(barcode),
+                             size.rows);
+                return 1;
+            }
+        }
+
+        const double oursMedian = median(ours);
+        const double pipelineMedian = median(pipeline);
+        std::printf(
+            "%7d rows: look-up %.3f ms (median of %d), mdb-export | grep %.1f ms (median of %d), %.0fx\n",
+            size.rows, oursMedian, size.lookupRuns, pipelineMedian, size.pipelineRuns,
+            pipelineMedian / oursMedian);
+        std::fflush(stdout);
+        figures += QStringLiteral("ours_%1=%2 ").arg(QLatin1String(size.label)).arg(oursMedian, 0, 'f', 3);
+        pipelineFigures += QStringLiteral(" export_grep_%1=%2")
+                               .arg(QLatin1String(size.label))
+                               .arg(pipelineMedian, 0, 'f', 1);
+    }
+    std::printf("%s\n", qPrintable(figures.trimmed() + pipelineFigures));
+    return 0;
+}
