@@ -1,0 +1,243 @@
+// Scans into the real window: barcodes typed as key events into the barcode box (or pasted,
+// where the Space key could not type them), Enter, and the product looked up in a real
+// database written by zolvek-mkdb, through QEL.dll and QEL.key in a temporary program folder.
+
+#include "tempprogramfolder.h"
+#include "windowundertest.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+using zolvek::testsupport::DatabaseOptions;
+using zolvek::testsupport::TempProgramFolder;
+
+namespace {
+
+const QString password = QStringLiteral("Dükkân-1;\"x\"=2");
+
+QString csvFor(const QString& priceType)
+{
+    if (priceType == QLatin1String("text"))
+        return QStringLiteral("barkod;urun;satis\n"
+                              "8690000000079;Un;yok\n"
+                              "8690000000086;Pirinç;12.000,50\n");
+    if (priceType == QLatin1String("double"))
+        return QStringLiteral("barkod;urun;satis\n"
+                              "8690000000062;Yarım kuruş;1.005\n");
+    return QStringLiteral("barkod;urun;satis\n"
+                          "8690000000017;  Çay 1 kg  ;1234.5\n"
+                          "8690000000024;Şeker;12.75\n"
+                          "86'90;Tırnaklı Kutu;3\n"
+                          "8690000000031;;5\n"
+                          "8690000000048;Tuz;\n"
+                          "8690000000055;İlk;1\n"
+                          "8690000000055;İkinci;2\n"
+                          "8690000000093;Yarım kuruş;1.005\n"
+                          "22;Sakız;0.5\n");
+}
+
+const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+const QLocale american(QLocale::English, QLocale::UnitedStates);
+
+void sendKey(QWidget* target, Qt::Key key, const QString& text = QString())
+{
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+} // namespace
+
+class WindowLookupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void scan_data();
+    void scan();
+    void failureLeavesCleared_data();
+    void failureLeavesCleared();
+    void keysTypedDuringLookupComeAfter();
+    void settingsReadAtEveryScan();
+
+private:
+    // After every look-up of a box that was not empty.
+    static void checkReadyForNextScan(WindowUnderTest& w);
+};
+
+void WindowLookupTest::cleanup()
+{
+    QLocale::setDefault(QLocale::system());
+}
+
+void WindowLookupTest::checkReadyForNextScan(WindowUnderTest& w)
+{
+    auto* box = w.control<QLineEdit>("zolvekbarkodu");
+    QCOMPARE(box->text(), QString());
+    QVERIFY(box->hasFocus());
+    QCOMPARE(w.control<QLabel>("basla")->text(), QStringLiteral("1"));
+    QVERIFY(!w.control<QWidget>("slaytframe")->isVisible());
+    QVERIFY(!w.ended);
+}
+
+void WindowLookupTest::scan_data()
+{
+    QTest::addColumn<QString>("priceType");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("price");
+
+    const QString notFound = QStringLiteral(" Ürün Kayıtlı Değil");
+    QTest::newRow("found, name trimmed, Turkish") << "currency" << turkish << false << "8690000000017" << "Çay 1 kg"
+                                                  << "1.234,50";
+    QTest::newRow("found, US English") << "currency" << american << false << "8690000000017" << "Çay 1 kg"
+                                       << "1,234.50";
+    QTest::newRow("not found") << "currency" << turkish << false << "8690000000000" << notFound << "0,00";
+    QTest::newRow("spaces only") << "currency" << turkish << true << "   " << notFound << "0,00";
+    QTest::newRow("pasted with spaces around") << "currency" << turkish << true << "  8690000000024 " << "Şeker"
+                                               << "12,75";
+    QTest::newRow("quote in the barcode") << "currency" << turkish << false << "86'90" << "Tırnaklı Kutu"
+                                          << "3,00";
+    QTest::newRow("null name") << "currency" << turkish << false << "8690000000031" << "" << "5,00";
+    QTest::newRow("null price") << "currency" << turkish << false << "8690000000048" << "Tuz" << "0,00";
+    QTest::newRow("same barcode twice: the first row") << "currency" << turkish << false << "8690000000055"
+                                                       << "İlk" << "1,00";
+    QTest::newRow("currency halfway") << "currency" << turkish << false << "8690000000093" << "Yarım kuruş"
+                                      << "1,01";
+    QTest::newRow("double halfway") << "double" << turkish << false << "8690000000062" << "Yarım kuruş" << "1,01";
+    QTest::newRow("text price, Turkish") << "text" << turkish << false << "8690000000086" << "Pirinç"
+                                         << "12.000,50";
+    QTest::newRow("text price not a number") << "text" << turkish << false << "8690000000079" << "Un" << "0,00";
+    QTest::newRow("Turkish text price under US English")
+        << "text" << american << false << "8690000000086" << "Pirinç" << "0,00";
+}
+
+void WindowLookupTest::scan()
+{
+    QFETCH(QString, priceType);
+    QFETCH(QLocale, locale);
+    QFETCH(bool, pasted);
+    QFETCH(QString, barcode);
+    QFETCH(QString, name);
+    QFETCH(QString, price);
+
+    QLocale::setDefault(locale);
+    TempProgramFolder folder;
+    QVERIFY2(folder.install(csvFor(priceType), {password, true, priceType}), qPrintable(folder.errorString()));
+    WindowUnderTest w(folder.path());
+    QVERIFY(w.show());
+    auto* box = w.control<QLineEdit>("zolvekbarkodu");
+
+    if (pasted)
+        box->insert(barcode);
+    else
+        QTest::keyClicks(box, barcode);
+    QCOMPARE(box->text(), barcode);
+    QTest::keyClick(box, Qt::Key_Return);
+
+    QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), name);
+    QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), price);
+    checkReadyForNextScan(w);
+}
+
+void WindowLookupTest::failureLeavesCleared_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("no settings file") << "no-settings";
+    QTest::newRow("database not reachable") << "unreachable";
+    QTest::newRow("wrong password") << "wrong-password";
+    QTest::newRow("no password setting") << "no-key";
+}
+
+void WindowLookupTest::failureLeavesCleared()
+{
+    QFETCH(QString, setup);
+    QLocale::setDefault(turkish);
+    TempProgramFolder folder;
+    QVERIFY2(folder.install(csvFor(QStringLiteral("currency")), {password, false, QStringLiteral("currency")}),
+             qPrintable(folder.errorString()));
+    if (setup == QLatin1String("no-settings"))
+        QVERIFY(QFile::remove(folder.filePath(QStringLiteral("QEL.dll"))));
+    else if (setup == QLatin1String("unreachable"))
+        QVERIFY(folder.writeSettings(QStringLiteral("/nonexistent/zolvek/urunler.mdb")));
+    else if (setup == QLatin1String("wrong-password"))
+        QVERIFY(folder.writePasswordSetting(QStringLiteral("dükkân-1")));
+    else if (setup == QLatin1String("no-key"))
+        QVERIFY(QFile::remove(folder.filePath(QStringLiteral("QEL.key"))));
+
+    WindowUnderTest w(folder.path());
+    QVERIFY(w.show());
+    auto* box = w.control<QLineEdit>("zolvekbarkodu");
+    QTest::keyClicks(box, QStringLiteral("8690000000017"));
+    QTest::keyClick(box, Qt::Key_Enter); // the keypad's Enter
+    QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), QString());
+    QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), QStringLiteral("0,00"));
+    checkReadyForNextScan(w);
+}
+
+void WindowLookupTest::keysTypedDuringLookupComeAfter()
+{
+    QLocale::setDefault(turkish);
+    TempProgramFolder folder;
+    QVERIFY2(folder.install(csvFor(QStringLiteral("currency")), {password, true, QStringLiteral("currency")}),
+             qPrintable(folder.errorString()));
+    WindowUnderTest w(folder.path());
+    QVERIFY(w.show());
+    auto* box = w.control<QLineEdit>("zolvekbarkodu");
+    auto* name = w.control<QLabel>("zolvekurunadi");
+    QTest::keyClicks(box, QStringLiteral("8690000000017"));
+
+    // The next scan and a timer tick fall due while the first look-up is still reading.
+    sendKey(box, Qt::Key_2, QStringLiteral("2"));
+    sendKey(box, Qt::Key_2, QStringLiteral("2"));
+    sendKey(box, Qt::Key_Return);
+    QString nameWhenTicked;
+    bool ticked = false;
+    QTimer::singleShot(0, this, [&] {
+        ticked = true;
+        nameWhenTicked = name->text();
+    });
+    QTest::keyClick(box, Qt::Key_Return);
+
+    // The look-up ran to its end with nothing handled in between.
+    QVERIFY(!ticked);
+    QCOMPARE(name->text(), QStringLiteral("Çay 1 kg"));
+    QCOMPARE(box->text(), QString());
+
+    QTRY_COMPARE(name->text(), QStringLiteral("Sakız"));
+    QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), QStringLiteral("0,50"));
+    QVERIFY(ticked);
+    checkReadyForNextScan(w);
+}
+
+void WindowLookupTest::settingsReadAtEveryScan()
+{
+    QLocale::setDefault(turkish);
+    TempProgramFolder folder;
+    QVERIFY2(folder.install(csvFor(QStringLiteral("currency")), {password, false, QStringLiteral("currency")}),
+             qPrintable(folder.errorString()));
+    WindowUnderTest w(folder.path());
+    QVERIFY(w.show());
+    auto* box = w.control<QLineEdit>("zolvekbarkodu");
+    QTest::keyClicks(box, QStringLiteral("22"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), QStringLiteral("Sakız"));
+
+    // Another database and password, without a restart.
+    const QString other = folder.writeDatabase(QStringLiteral("barkod;urun;satis\n22;Limon;7.5\n"),
+                                               {QStringLiteral("yeni"), false, QStringLiteral("currency")},
+                                               QStringLiteral("yeni.mdb"));
+    QVERIFY2(!other.isEmpty(), qPrintable(folder.errorString()));
+    QVERIFY(folder.writeSettings(other));
+    QVERIFY(folder.writePasswordSetting(QStringLiteral("yeni")));
+    QTest::keyClicks(box, QStringLiteral("22"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), QStringLiteral("Limon"));
+    QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), QStringLiteral("7,50"));
+}
+
+QTEST_MAIN(WindowLookupTest)
+#include "tst_windowlookup.moc"
