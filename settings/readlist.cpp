@@ -4,6 +4,7 @@
 #include "listitems.h"
 
 #include <QListWidget>
+#include <algorithm>
 
 namespace ayarlarkayit {
 
@@ -19,9 +20,13 @@ void ReadList(QListWidget* list, const QString& path) {
     }
     const QString text = platform::decodeText(bytes, platform::detectEncoding(bytes));
     bytes.clear();
-    // One insertion for all items: the list box lays itself out and repaints once. A sorted list
-    // box puts each item in its sorted place instead.
-    list->addItems(parseListItems(text).items);
+    QStringList items = parseListItems(text).items;
+    // An unsorted list box takes all items in one insertion, laid out and repainted once. A
+    // sorted one puts each item in its sorted place; given in (ascending) order, each lands
+    // just after the one before, instead of shifting most of the list.
+    if (list->isSortingEnabled())
+        std::sort(items.begin(), items.end());
+    list->addItems(items);
 }
 
 } // namespace ayarlarkayit

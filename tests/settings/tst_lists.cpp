@@ -25,6 +25,7 @@ private slots:
     void readItems();
     void readAppends();
     void readMissingFileIsQuiet();
+    void readIntoSortedList_data();
     void readIntoSortedList();
     void writeLines_data();
     void writeLines();
@@ -164,13 +165,26 @@ void ListsTest::readMissingFileIsQuiet() {
     QCOMPARE(items(list), QStringList{"eski"});
 }
 
+void ListsTest::readIntoSortedList_data() {
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList ascending{"a", "b", "b", "c", "k", "m", "y", "z"};
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QTest::newRow("ascending") << Qt::AscendingOrder << ascending;
+    QTest::newRow("descending") << Qt::DescendingOrder << descending;
+}
+
 void ListsTest::readIntoSortedList() {
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QStringList, expected);
     QVERIFY(put("k\r\nb\r\nz\r\na\r\nm\r\nb\r\n"));
     QListWidget list;
-    list.setSortingEnabled(true);
     list.addItems({QStringLiteral("c"), QStringLiteral("y")});
+    list.sortItems(order);
+    list.setSortingEnabled(true);
     ayarlarkayit::ReadList(&list, path_);
-    QCOMPARE(items(list), (QStringList{"a", "b", "b", "c", "k", "m", "y", "z"}));
+    QCOMPARE(items(list), expected);
 }
 
 void ListsTest::writeLines_data() {
