@@ -62,7 +62,8 @@ public:
     {
         if (offset > bytes_.size() || bytes_.size() - offset < out.size())
             return Error{ErrorKind::Damaged, 0, "file ends early"};
-        std::memcpy(out.data(), bytes_.data() + offset, out.size());
+        if (!out.empty()) // an empty buffer may have no storage at all
+            std::memcpy(out.data(), bytes_.data() + offset, out.size());
         return {};
     }
 

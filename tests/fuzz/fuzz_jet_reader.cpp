@@ -1,0 +1,53 @@
+// Open + list + scan + look-up on arbitrary bytes: whatever the bytes, the reader must return
+// a value (an Error or data) without a crash, undefined behaviour or an endless loop.
+
+#include "database.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Keeps one input's work small enough for many executions a second.
+constexpr std::size_t kMaxTables = 8;
+constexpr std::size_t kMaxRows = 5000;
+
+void lookUp(jet::Database& db, std::u16string_view table, std::u16string_view column, std::u16string_view value)
+{
+    static const std::u16string wanted[] = {u"urun", u"satis"};
+    (void)db.findFirst(table, column, value, wanted);
+    (void)db.findFirst(table, column, value, {});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // "password" opens the protected seeds; files without a password open with it as well.
+    auto opened = jet::Database::openBytes(std::vector<std::uint8_t>(data, data + size), u"password");
+    auto* db = std::get_if<jet::Database>(&opened);
+    if (!db)
+        return 0;
+    lookUp(*db, u"urunler", u"barkod", u"0000000000007");
+
+    auto names = db->tableNames();
+    const auto* list = std::get_if<std::vector<std::u16string>>(&names);
+    if (!list)
+        return 0;
+    for (std::size_t t = 0; t < list->size() && t < kMaxTables; ++t) {
+        auto info = db->table((*list)[t]);
+        const auto* table = std::get_if<jet::TableInfo>(&info);
+        if (!table)
+            continue;
+        std::size_t rows = 0;
+        (void)db->scan(*table, [&](const jet::Row&) { return ++rows < kMaxRows; });
+        for (const auto& c : table->columns) {
+            if (c.type == jet::ColumnType::Text || c.type == jet::ColumnType::Memo) {
+                lookUp(*db, table->name, c.name, u"One");
+                break;
+            }
+        }
+    }
+    return 0;
+}

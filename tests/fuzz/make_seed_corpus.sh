@@ -1,0 +1,41 @@
+#!/bin/sh
+# Writes a seed corpus for fuzz-jet-reader: small databases from zolvek-mkdb in every form it
+# writes, plus the real Jet files from the shared test data folder (when present).
+# usage: make_seed_corpus.sh ZOLVEK_MKDB OUTPUT_DIR [SHARED_TESTDATA_DIR]
+set -eu
+mkdb=$1
+out=$2
+shared=${3:-}
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+long=$(printf 'Uzun ürün adı %.0s' $(seq 1 400))
+cat > "$work/products.csv" <<CSV
+barkod;urun;satis
+0000000000007;Çay 500 g;12.50
+ABC-12;"Süt ""tam"" yağlı";0.5
+abc-12;;
+x'y;Şeker;-3
+CSV
+# Memo names long enough for one and for several long-value pages.
+cp "$work/products.csv" "$work/memo.csv"
+printf '0000000000009;%s;1000000\n0000000000010;%s%s;2\n' "$long" "$long" "$long" >> "$work/memo.csv"
+
+n=0
+for options in "" "--encode" "--compress-text" "--name-type memo" "--name-type memo --compress-text" \
+               "--price-type double" "--price-type text" "--password password" "--password password --encode"; do
+    n=$((n + 1))
+    csv=$work/products.csv
+    case $options in *memo*) csv=$work/memo.csv ;; esac
+    # shellcheck disable=SC2086
+    "$mkdb" $options "$csv" "$out/written-$n.mdb"
+    # shellcheck disable=SC2086
+    "$mkdb" $options --generate 40 "$out/generated-$n.mdb"
+done
+
+if [ -n "$shared" ] && [ -d "$shared" ]; then
+    for f in "$shared"/*.mdb; do
+        cp "$f" "$out/real-$(basename "$f")"
+    done
+fi
