@@ -1,72 +1,69 @@
 #include "jpegendmarker.h"
 
 #include <QIODevice>
-#include <array>
 #include <cstring>
 
 namespace zolvek::slideshow {
 
 namespace {
 
-// Forward-only reading in blocks, with a fast search for the next 0xFF.
+// Forward reading that keeps every byte read, with a fast search for the next 0xFF.
 class ByteStream {
 public:
-    explicit ByteStream(QIODevice& device) : device_(device) {}
+    explicit ByteStream(QIODevice& device) : device_(device) {
+        if (!device.isSequential())
+            data_.reserve(device.size() - device.pos());
+    }
 
     // The next byte, or -1 at the end of the data.
     int next() {
-        if (pos_ == end_ && !refill())
+        if (pos_ == data_.size() && !refill())
             return -1;
-        return static_cast<unsigned char>(buffer_[pos_++]);
+        return static_cast<unsigned char>(data_[pos_++]);
     }
 
     // Moves past the next 0xFF; false when there is none.
     bool skipToFF() {
         for (;;) {
-            const void* hit = std::memchr(buffer_.data() + pos_, 0xFF, static_cast<size_t>(end_ - pos_));
+            const char* from = data_.constData() + pos_;
+            const void* hit = std::memchr(from, 0xFF, static_cast<size_t>(data_.size() - pos_));
             if (hit) {
-                pos_ = static_cast<const char*>(hit) - buffer_.data() + 1;
+                pos_ += static_cast<const char*>(hit) - from + 1;
                 return true;
             }
+            pos_ = data_.size();
             if (!refill())
                 return false;
         }
     }
 
     bool skip(qint64 count) {
-        const qint64 buffered = end_ - pos_;
-        if (count <= buffered) {
-            pos_ += count;
-            return true;
-        }
-        pos_ = end_;
-        count -= buffered;
-        if (!device_.isSequential()) {
-            const qint64 target = device_.pos() + count;
-            return target <= device_.size() && device_.seek(target);
-        }
-        while (count > 0) {
+        while (data_.size() - pos_ < count)
             if (!refill())
                 return false;
-            const qint64 step = qMin(count, end_);
-            pos_ = step;
-            count -= step;
-        }
+        pos_ += count;
         return true;
+    }
+
+    // The bytes up to the current position.
+    QByteArray takeRead() {
+        data_.truncate(pos_);
+        return std::move(data_);
     }
 
 private:
     bool refill() {
-        const qint64 got = device_.read(buffer_.data(), static_cast<qint64>(buffer_.size()));
-        pos_ = 0;
-        end_ = got > 0 ? got : 0;
-        return end_ > 0;
+        constexpr qint64 chunk = 256 * 1024;
+        const qsizetype had = data_.size();
+        data_.resize(had + chunk);
+        const qint64 got = device_.read(data_.data() + had, chunk);
+        data_.truncate(had + (got > 0 ? got : 0));
+        return got > 0;
     }
 
     QIODevice& device_;
-    std::array<char, 64 * 1024> buffer_{};
-    qint64 pos_ = 0;
-    qint64 end_ = 0;
+    QByteArray data_;
+    qsizetype pos_ = 0;
 };
 
 bool hasNoLength(int marker) {
@@ -76,10 +73,10 @@ bool hasNoLength(int marker) {
 
 } // namespace
 
-bool jpegReachesEndMarker(QIODevice& device) {
+QByteArray readCompleteJpeg(QIODevice& device) {
     ByteStream in(device);
     if (in.next() != 0xFF || in.next() != 0xD8)
-        return false;
+        return {};
     // Between segments and inside entropy-coded data alike, the next marker is the next 0xFF
     // that is followed by a marker code; fill bytes (more 0xFF) may come before the code.
     while (in.skipToFF()) {
@@ -87,20 +84,20 @@ bool jpegReachesEndMarker(QIODevice& device) {
         while (marker == 0xFF)
             marker = in.next();
         if (marker < 0)
-            return false;
+            return {};
         if (marker == 0xD9)
-            return true;
+            return in.takeRead();
         if (hasNoLength(marker))
             continue;
         const int high = in.next();
         const int low = in.next();
         if (low < 0)
-            return false;
+            return {};
         const int length = (high << 8) | low;
         if (length < 2 || !in.skip(length - 2))
-            return false;
+            return {};
     }
-    return false;
+    return {};
 }
 
 } // namespace zolvek::slideshow

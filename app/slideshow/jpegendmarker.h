@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QByteArray>
+
 class QIODevice;
 
 namespace zolvek::slideshow {
 
-// Whether the JPEG stream read from the device, from its current position, reaches its end
-// marker (EOI). Segments are skipped by their length, so an embedded thumbnail's end marker
-// does not count. A file cut short (a copy that did not finish) fails here, where the decoder
-// would quietly fill the missing part with grey.
-bool jpegReachesEndMarker(QIODevice& device);
+// Reads a JPEG stream from the device, from its current position, up to and including its end
+// marker (EOI), and returns those bytes; anything after the marker is not read. Returns a null
+// array when the stream never reaches its end marker: a file cut short (a copy that did not
+// finish), which the decoder would quietly fill up with grey. Segments are stepped over by
+// their length, so the end marker of an embedded thumbnail does not count.
+QByteArray readCompleteJpeg(QIODevice& device);
 
 } // namespace zolvek::slideshow

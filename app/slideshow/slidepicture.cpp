@@ -2,6 +2,7 @@
 
 #include "jpegendmarker.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -14,9 +15,12 @@ SlidePicture failure(SlidePictureError error) {
     return {QImage(), error};
 }
 
-bool jpegComplete(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && jpegReachesEndMarker(file);
+SlidePicture decode(QImageReader& reader, QSize size) {
+    reader.setScaledSize(size);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return failure(SlidePictureError::Undecodable);
+    return {std::move(image), SlidePictureError::None};
 }
 
 } // namespace
@@ -41,14 +45,21 @@ SlidePicture readSlidePicture(const QString& path, QSize shownSize) {
         return failure(SlidePictureError::NotAPicture);
     if (qint64(size.width()) * size.height() > maxSlidePixels)
         return failure(SlidePictureError::TooLarge);
-    if (reader.format() == "jpeg" && !jpegComplete(path))
-        return failure(SlidePictureError::Truncated);
+    const QSize target = shownSize.isEmpty() ? size : shownSize;
+    if (reader.format() != "jpeg")
+        return decode(reader, target);
 
-    reader.setScaledSize(shownSize.isEmpty() ? size : shownSize);
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return failure(SlidePictureError::Undecodable);
-    return {std::move(image), SlidePictureError::None};
+    // The stream is read once, checked to be whole, and decoded from memory.
+    QFile again(path);
+    QByteArray jpeg;
+    if (again.open(QIODevice::ReadOnly))
+        jpeg = readCompleteJpeg(again);
+    if (jpeg.isNull())
+        return failure(SlidePictureError::Truncated);
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader jpegReader(&buffer, "jpeg");
+    return decode(jpegReader, target);
 }
 
 } // namespace zolvek::slideshow
