@@ -1,0 +1,451 @@
+// zolvek-mkdb as shop staff and the other suites run it: CSV and generated tables read back by
+// the mdbtools programs and libmdb, and every kind of bad input refused without leaving a file.
+
+#include "header.h"
+#include "libmdbtable.h"
+#include "rc4.h"
+#include "tempprogramfolder.h"
+#include "writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        run.err = process.errorString().toUtf8();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+Run mkdb(const QStringList& arguments) { return runProgram(zolvek::testsupport::mkdbProgram(), arguments); }
+
+QString mdbTool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::optional<jet::Header> headerOf(const QByteArray& file)
+{
+    const auto decoded = jet::decodeHeader(
+        jet::Bytes(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size())));
+    if (!std::holds_alternative<jet::Header>(decoded))
+        return std::nullopt;
+    return std::get<jet::Header>(decoded);
+}
+
+QByteArray utf16(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+const QByteArray kProductsCsv = "barkod;urun;satis\n"
+                                "8690000000011;Çay 500 g;12.50\n"
+                                "\"86;9\";\"Süt \"\"tam\"\" yağlı\";0.99\n"
+                                "O'Neil;Şeker 'küp';1\n"
+                                "123;;\n"
+                                ";İğne;-12000.5\n";
+
+} // namespace
+
+class MkdbTool : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void csvRoundTrip_data();
+    void csvRoundTrip();
+    void emptyTextIsNotNull();
+    void password_data();
+    void password();
+    void encodedPages();
+    void generate_data();
+    void generate();
+    void badInput_data();
+    void badInput();
+    void failureKeepsExistingOutput();
+    void help();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void MkdbTool::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QVERIFY2(QFileInfo(zolvek::testsupport::mkdbProgram()).isExecutable(), "zolvek-mkdb is not built");
+    for (const char* tool : {"mdb-export", "mdb-count", "mdb-tables"})
+        QVERIFY2(!mdbTool(tool).isEmpty(), "the mdbtools package is missing");
+}
+
+void MkdbTool::csvRoundTrip_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QByteArray>("exported"); // mdb-export's output
+    QTest::addColumn<int>("rows");
+
+    const QByteArray currency = "barkod,urun,satis\n"
+                                "\"8690000000011\",\"Çay 500 g\",12.5000\n"
+                                "\"86;9\",\"Süt \"\"tam\"\" yağlı\",0.9900\n"
+                                "\"O'Neil\",\"Şeker 'küp'\",1.0000\n"
+                                "\"123\",,\n"
+                                ",\"İğne\",-12000.5000\n";
+    QTest::newRow("currency") << QStringList{} << kProductsCsv << currency << 5;
+    QTest::newRow("currency by name") << QStringList{"--price-type", "currency"} << kProductsCsv << currency << 5;
+    QTest::newRow("double") << QStringList{"--price-type", "double"} << kProductsCsv
+                            << QByteArray("barkod,urun,satis\n"
+                                          "\"8690000000011\",\"Çay 500 g\",12.5\n"
+                                          "\"86;9\",\"Süt \"\"tam\"\" yağlı\",0.99\n"
+                                          "\"O'Neil\",\"Şeker 'küp'\",1\n"
+                                          "\"123\",,\n"
+                                          ",\"İğne\",-12000.5\n")
+                            << 5;
+    QTest::newRow("text price") << QStringList{"--price-type", "text"} << kProductsCsv
+                                << QByteArray("barkod,urun,satis\n"
+                                              "\"8690000000011\",\"Çay 500 g\",\"12.50\"\n"
+                                              "\"86;9\",\"Süt \"\"tam\"\" yağlı\",\"0.99\"\n"
+                                              "\"O'Neil\",\"Şeker 'küp'\",\"1\"\n"
+                                              "\"123\",,\n"
+                                              ",\"İğne\",\"-12000.5\"\n")
+                                << 5;
+    QTest::newRow("text price as it stands")
+        << QStringList{"--price-type", "text"} << QByteArray("barkod;urun;satis\n1;a;12.000,50 TL\n2;b; 7 \n")
+        << QByteArray("barkod,urun,satis\n\"1\",\"a\",\"12.000,50 TL\"\n\"2\",\"b\",\" 7 \"\n") << 2;
+    QTest::newRow("compressed text") << QStringList{"--compress-text"} << kProductsCsv << currency << 5;
+    QTest::newRow("memo name") << QStringList{"--name-type", "memo"} << kProductsCsv << currency << 5;
+    QTest::newRow("memo name, compressed, encoded, password")
+        << QStringList{"--name-type", "memo", "--compress-text", "--encode", "--password", "şifre"} << kProductsCsv
+        << currency << 5;
+    QTest::newRow("BOM, CRLF, line break in a field, blank lines")
+        << QStringList{} << QByteArray("\xEF\xBB\xBF" "barkod;urun;satis\r\n\r\n1;\"iki\nsatır\";0.07\r\n\r\n2;x;3\r\n\r\n")
+        << QByteArray("barkod,urun,satis\n\"1\",\"iki\nsatır\",0.0700\n\"2\",\"x\",3.0000\n") << 2;
+    QTest::newRow("no final line end") << QStringList{} << QByteArray("barkod;urun;satis\n1;a;2")
+                                       << QByteArray("barkod,urun,satis\n\"1\",\"a\",2.0000\n") << 1;
+    QTest::newRow("header only") << QStringList{} << QByteArray("barkod;urun;satis\n")
+                                 << QByteArray("barkod,urun,satis\n") << 0;
+    QTest::newRow("longest texts") << QStringList{"--price-type", "text"}
+                                   << "barkod;urun;satis\n" + QByteArray(50, '1') + ";" + QString(255, u'ğ').toUtf8() +
+                                          ";" + QByteArray(50, '5') + "\n"
+                                   << "barkod,urun,satis\n\"" + QByteArray(50, '1') + "\",\"" +
+                                          QString(255, u'ğ').toUtf8() + "\",\"" + QByteArray(50, '5') + "\"\n"
+                                   << 1;
+}
+
+void MkdbTool::csvRoundTrip()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, csv);
+    QFETCH(QByteArray, exported);
+    QFETCH(int, rows);
+
+    const QString input = dir_.filePath(QStringLiteral("in.csv"));
+    const QString output = dir_.filePath(QStringLiteral("out.mdb"));
+    QVERIFY(writeFile(input, csv));
+    const Run made = mkdb(options + QStringList{input, output});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    QCOMPARE(made.err, QByteArray());
+
+    QCOMPARE(runProgram(mdbTool("mdb-export"), {output, "urunler"}).out, exported);
+    QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray::number(rows));
+    QCOMPARE(runProgram(mdbTool("mdb-tables"), {"-1", output}).out, QByteArray("urunler\n"));
+}
+
+void MkdbTool::emptyTextIsNotNull()
+{
+    // mdb-export prints null and empty text alike; libmdb's null mask tells them apart.
+    const QString input = dir_.filePath(QStringLiteral("empty.csv"));
+    const QString output = dir_.filePath(QStringLiteral("empty.mdb"));
+    QVERIFY(writeFile(input, "barkod;urun;satis\n;\"\";\n\"\";;\"\"\n"));
+    QCOMPARE(mkdb({"--price-type", "text", input, output}).exitCode, 0);
+    const LibmdbTable table = readWithLibmdb(output, QStringLiteral("urunler"));
+    QCOMPARE(table.error, QString());
+    QCOMPARE(table.rows.size(), 2);
+    const bool nulls[2][3] = {{true, false, true}, {false, true, false}};
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            QCOMPARE(table.rows[r][c].null, nulls[r][c]);
+            QCOMPARE(table.rows[r][c].text, QString());
+        }
+    }
+
+    // There is no empty number: a quoted empty price is null.
+    QVERIFY(writeFile(input, "barkod;urun;satis\n1;a;\"\"\n"));
+    QCOMPARE(mkdb({input, output}).exitCode, 0);
+    QVERIFY(readWithLibmdb(output, QStringLiteral("urunler")).rows.value(0).value(2).null);
+}
+
+void MkdbTool::password_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("passwordFile"); // written when not empty
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("none") << QStringList{} << QByteArray() << QString();
+    QTest::newRow("on the command line") << QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_qs;
+    QTest::newRow("twenty characters") << QStringList{"--password", QString(20, u'ı')} << QByteArray() << QString(20, u'ı');
+    QTest::newRow("from a file") << QStringList{"--password-file"} << QByteArray("dosya;=\"şifre\r\nsecond line\n")
+                                 << u"dosya;=\"şifre"_qs;
+    QTest::newRow("with encoding") << QStringList{"--encode", "--password", "password"} << QByteArray()
+                                   << u"password"_qs;
+}
+
+void MkdbTool::password()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, passwordFile);
+    QFETCH(QString, password);
+
+    const QString input = dir_.filePath(QStringLiteral("in.csv"));
+    const QString output = dir_.filePath(QStringLiteral("password.mdb"));
+    QVERIFY(writeFile(input, kProductsCsv));
+    if (!passwordFile.isEmpty()) {
+        const QString keyFile = dir_.filePath(QStringLiteral("password.txt"));
+        QVERIFY(writeFile(keyFile, passwordFile));
+        options << keyFile;
+    }
+    const Run made = mkdb(options + QStringList{input, output});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+
+    const QByteArray file = readFile(output);
+    const auto header = headerOf(file);
+    QVERIFY(header);
+    QCOMPARE(QString::fromStdU16String(header->password), password);
+    if (!password.isEmpty())
+        QVERIFY2(!file.contains(utf16(password)) && !file.contains(password.toUtf8()), "password stored in the clear");
+    // libmdb checks no password; the data must still read.
+    QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray("5"));
+}
+
+void MkdbTool::encodedPages()
+{
+    const QString input = dir_.filePath(QStringLiteral("in.csv"));
+    const QString plainPath = dir_.filePath(QStringLiteral("plain.mdb"));
+    const QString encodedPath = dir_.filePath(QStringLiteral("encoded.mdb"));
+    QVERIFY(writeFile(input, kProductsCsv));
+    QCOMPARE(mkdb({input, plainPath}).exitCode, 0);
+    QCOMPARE(mkdb({"--encode", input, encodedPath}).exitCode, 0);
+
+    const QByteArray plain = readFile(plainPath);
+    QByteArray encoded = readFile(encodedPath);
+    QCOMPARE(encoded.size(), plain.size());
+    QCOMPARE(headerOf(plain)->databaseKey, 0u);
+    const auto key = headerOf(encoded)->databaseKey;
+    QVERIFY(key != 0);
+    QVERIFY(!encoded.contains(utf16(QStringLiteral("urunler"))));
+    QVERIFY(!encoded.contains(utf16(QStringLiteral("Çay 500 g"))));
+
+    // Decoding every page but the header gives the plain file's pages.
+    const auto pages = std::size_t(encoded.size()) / jet::kPageSize;
+    for (std::size_t page = 1; page < pages; ++page) {
+        std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(encoded.data()) + page * jet::kPageSize,
+                                      jet::kPageSize);
+        jet::applyPageCipher(bytes, key, std::uint32_t(page));
+        QCOMPARE(encoded.mid(qsizetype(page * jet::kPageSize), jet::kPageSize),
+                 plain.mid(qsizetype(page * jet::kPageSize), jet::kPageSize));
+    }
+    QCOMPARE(runProgram(mdbTool("mdb-export"), {encodedPath, "urunler"}).out,
+             runProgram(mdbTool("mdb-export"), {plainPath, "urunler"}).out);
+}
+
+void MkdbTool::generate_data()
+{
+    QTest::addColumn<QString>("priceType");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("last");
+
+    QTest::newRow("none") << u"currency"_qs << 0 << QByteArray() << QByteArray();
+    QTest::newRow("one") << u"currency"_qs << 1 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
+                         << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100");
+    // Past 512 data pages, where the table's usage map changes form.
+    QTest::newRow("currency, past 512 pages") << u"currency"_qs << 40000
+                                              << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
+                                              << QByteArray("\"0000000040000\",\"Ürün 40000\",400.0000");
+    QTest::newRow("double") << u"double"_qs << 40001 << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
+                            << QByteArray("\"0000000040001\",\"Ürün 40001\",400.01");
+    QTest::newRow("text") << u"text"_qs << 40005 << QByteArray("\"0000000000001\",\"Ürün 1\",\"0.01\"")
+                          << QByteArray("\"0000000040005\",\"Ürün 40005\",\"400.05\"");
+}
+
+void MkdbTool::generate()
+{
+    QFETCH(QString, priceType);
+    QFETCH(int, rows);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, last);
+
+    const QString output = dir_.filePath(QStringLiteral("generated.mdb"));
+    const Run made = mkdb({"--price-type", priceType, "--generate", QString::number(rows), output});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray::number(rows));
+    const QList<QByteArray> lines = runProgram(mdbTool("mdb-export"), {output, "urunler"}).out.split('\n');
+    QCOMPARE(lines.size(), rows + 2); // the header, the rows, the empty text after the last line end
+    QCOMPARE(lines.front(), QByteArray("barkod,urun,satis"));
+    if (rows > 0) {
+        QCOMPARE(lines[1], first);
+        QCOMPARE(lines[rows], last);
+    }
+    for (int i = 1; i <= rows; ++i) {
+        if (!lines[i].startsWith(QStringLiteral("\"%1\",").arg(i, 13, 10, QLatin1Char('0')).toUtf8()))
+            QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i).arg(QString::fromUtf8(lines[i]))));
+    }
+}
+
+void MkdbTool::badInput_data()
+{
+    QTest::addColumn<QStringList>("options"); // before INPUT OUTPUT; "%in" and "%out" are replaced
+    QTest::addColumn<QByteArray>("csv");      // written to %in unless the case names no %in
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QStringList io{"%in", "%out"};
+    const QByteArray header = "barkod;urun;satis\n";
+    QTest::newRow("missing CSV") << QStringList{"%dir/yok.csv", "%out"} << QByteArray() << 1 << u"cannot read"_qs;
+    QTest::newRow("CSV is a folder") << QStringList{"%dir", "%out"} << QByteArray() << 1 << u"cannot read"_qs;
+    QTest::newRow("empty CSV") << io << QByteArray() << 1 << u"header line"_qs;
+    QTest::newRow("wrong header") << io << QByteArray("barkod,urun,satis\n1,a,2\n") << 1 << u"first line must be"_qs;
+    QTest::newRow("columns in another order") << io << QByteArray("urun;barkod;satis\n") << 1
+                                              << u"first line must be"_qs;
+    QTest::newRow("not UTF-8") << io << header + "1;\xDC" "r\xFC" "n;2\n" << 1 << u"not UTF-8"_qs;
+    QTest::newRow("quote never closed") << io << header + "1;\"a;2\n3;b;4\n" << 1 << u"line 2: the quoted field is never closed"_qs;
+    QTest::newRow("text after a closing quote") << io << header + "1;\"a\"b;2\n" << 1
+                                                << u"line 2: text after the closing quote"_qs;
+    QTest::newRow("too few fields") << io << header + "1;2;3\n4;5\n" << 1 << u"line 3: 2 fields"_qs;
+    QTest::newRow("too many fields") << io << header + "1;2;3;4\n" << 1 << u"line 2: 4 fields"_qs;
+    QTest::newRow("decimal comma in a currency") << io << header + "1;a;12,50\n" << 1 << u"not a currency amount"_qs;
+    QTest::newRow("five decimals in a currency") << io << header + "1;a;1.00001\n" << 1
+                                                 << u"not a currency amount"_qs;
+    QTest::newRow("currency out of range") << io << header + "1;a;922337203685477.5808\n" << 1
+                                           << u"not a currency amount"_qs;
+    QTest::newRow("letters in a double") << QStringList{"--price-type", "double", "%in", "%out"}
+                                         << header + "1;a;on iki\n" << 1 << u"not a number"_qs;
+    QTest::newRow("barkod too long") << io << header + QByteArray(51, '1') + ";a;1\n" << 1
+                                     << u"column barkod: text of 51 characters is longer than the 50"_qs;
+    QTest::newRow("urun too long") << io << header + "1;" + QString(256, u'ü').toUtf8() + ";1\n" << 1
+                                   << u"column urun: text of 256 characters is longer than the 255"_qs;
+    QTest::newRow("text price too long") << QStringList{"--price-type", "text", "%in", "%out"}
+                                         << header + "1;a;" + QByteArray(51, '9') + "\n" << 1
+                                         << u"column satis: text of 51"_qs;
+    QTest::newRow("memo too long") << QStringList{"--name-type", "memo", "%in", "%out"}
+                                   << header + "1;" + QByteArray(int(jet::kMaxMemoLength) + 1, 'm') + ";1\n" << 1
+                                   << u"column urun: text of"_qs;
+    QTest::newRow("password over 20 characters")
+        << QStringList{"--password", "cokuzunbirsifre-21-ch", "%in", "%out"} << header << 1
+        << u"the password is longer than 20 characters"_qs;
+    QTest::newRow("password file missing") << QStringList{"--password-file", "%dir/yok.txt", "%in", "%out"} << header
+                                           << 2 << u"cannot read the password file"_qs;
+    QTest::newRow("two passwords") << QStringList{"--password", "a", "--password", "b", "%in", "%out"} << header << 2
+                                   << u"give the password once"_qs;
+    QTest::newRow("unknown option") << QStringList{"--sifre", "x", "%in", "%out"} << header << 2
+                                    << u"unknown option --sifre"_qs;
+    QTest::newRow("unknown price type") << QStringList{"--price-type", "money", "%in", "%out"} << header << 2
+                                        << u"--price-type takes currency, double or text"_qs;
+    QTest::newRow("unknown name type") << QStringList{"--name-type", "long", "%in", "%out"} << header << 2
+                                       << u"--name-type takes text or memo"_qs;
+    QTest::newRow("option without its value") << QStringList{"%in", "%out", "--price-type"} << header << 2
+                                              << u"--price-type needs a value"_qs;
+    QTest::newRow("no output") << QStringList{"%in"} << header << 2 << u"give an input CSV file and an output file"_qs;
+    QTest::newRow("row count not a number") << QStringList{"--generate", "bin", "%out"} << QByteArray() << 2
+                                            << u"--generate takes a row count"_qs;
+    QTest::newRow("negative row count") << QStringList{"--generate", "-5", "%out"} << QByteArray() << 2
+                                        << u"--generate takes a row count"_qs;
+    QTest::newRow("generate and a CSV") << QStringList{"--generate", "5", "%in", "%out"} << header << 2
+                                        << u"give the output file after --generate N"_qs;
+    QTest::newRow("output folder missing") << QStringList{"%in", "%dir/yok/out.mdb"} << header << 1
+                                           << u"cannot create"_qs;
+}
+
+void MkdbTool::badInput()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, csv);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.csv"));
+    const QString output = dir.filePath(QStringLiteral("out.mdb"));
+    if (options.contains(QStringLiteral("%in")))
+        QVERIFY(writeFile(input, csv));
+    for (auto& option : options) {
+        option.replace(QStringLiteral("%in"), input);
+        option.replace(QStringLiteral("%out"), output);
+        option.replace(QStringLiteral("%dir"), dir.path());
+    }
+
+    const Run made = mkdb(options);
+    QCOMPARE(made.exitCode, exitCode);
+    const QString err = QString::fromUtf8(made.err);
+    QVERIFY2(err.startsWith(QStringLiteral("zolvek-mkdb: ")) && err.contains(message), qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("cokuzunbirsifre")), "the password was printed");
+    QCOMPARE(made.out, QByteArray());
+    // Nothing but the input is left in the folder: no output, no half-written temporary file.
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(left, QFile::exists(input) ? QStringList{QStringLiteral("in.csv")} : QStringList{});
+}
+
+void MkdbTool::failureKeepsExistingOutput()
+{
+    const QString input = dir_.filePath(QStringLiteral("keep.csv"));
+    const QString output = dir_.filePath(QStringLiteral("keep.mdb"));
+    QVERIFY(writeFile(input, kProductsCsv));
+    QCOMPARE(mkdb({input, output}).exitCode, 0);
+    const QByteArray before = readFile(output);
+
+    QVERIFY(writeFile(input, "barkod;urun;satis\n1;a;bozuk\n"));
+    QCOMPARE(mkdb({input, output}).exitCode, 1);
+    QCOMPARE(readFile(output), before);
+
+    // A good run replaces it.
+    QVERIFY(writeFile(input, "barkod;urun;satis\n1;a;2\n"));
+    QCOMPARE(mkdb({input, output}).exitCode, 0);
+    QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray("1"));
+    const QStringList partial = QDir(dir_.path()).entryList({QStringLiteral("*.partial*")}, QDir::Files);
+    QCOMPARE(partial, QStringList{});
+}
+
+void MkdbTool::help()
+{
+    const Run run = mkdb({"--help"});
+    QCOMPARE(run.exitCode, 0);
+    const QString text = QString::fromUtf8(run.out);
+    QVERIFY(text.startsWith(QStringLiteral("Usage: zolvek-mkdb")));
+    for (const char* option : {"--password ", "--password-file", "--encode", "--price-type", "--name-type",
+                               "--compress-text", "--generate", "barkod;urun;satis"})
+        QVERIFY2(text.contains(QLatin1String(option)), option);
+}
+
+QTEST_GUILESS_MAIN(MkdbTool)
+#include "tst_mkdbtool.moc"
