@@ -22,6 +22,16 @@ bool storable(QStringView section, QStringView key, QStringView value) {
            !keyStart.startsWith(u'[') && !keyStart.startsWith(u';') && !hasLineEnd(value);
 }
 
+// The value as it goes into its line: quoted when reading would otherwise take off its outer
+// blanks or a pair of quotes, so that it reads back exactly as given.
+QString storedForm(const QString& value) {
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    const bool outerBlank = !value.isEmpty() && (blank(value.front()) || blank(value.back()));
+    const bool outerQuotes = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+                             value.back() == value.front();
+    return outerBlank || outerQuotes ? u'"' + value + u'"' : value;
+}
+
 // The text with the value stored: replaced in its line, added after the section's last key, or
 // added with a new section at the end.
 QString withValue(const QString& text, const QString& section, const QString& key, const QString& value) {
@@ -73,7 +83,7 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
         current = std::move(*decoded);
     }
 
-    const QString text = withValue(current.text, sectionText, keyText, valueText);
+    const QString text = withValue(current.text, sectionText, keyText, storedForm(valueText));
     if (info.exists() && text == current.text)
         return true;
     QSaveFile out(path);

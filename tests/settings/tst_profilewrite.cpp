@@ -85,6 +85,10 @@ void ProfileWriteTest::keepsTheRestOfTheFile_data() {
         << QByteArray("[b]\nc=2") << "new" << QByteArray("[b]\nc=2\n[ayar]\nip=new\n");
     QTest::newRow("lone CR line ends kept")
         << QByteArray("[b]\rc=2\r") << "new" << QByteArray("[b]\rc=2\r[ayar]\rip=new\r");
+    QTest::newRow("blank-edged value quoted")
+        << QByteArray("[ayar]\nip=old\n") << " x\t" << QByteArray("[ayar]\nip=\" x\t\"\n");
+    QTest::newRow("quoted value quoted again")
+        << QByteArray("[ayar]\nip=old\n") << "'a'" << QByteArray("[ayar]\nip=\"'a'\"\n");
     QTest::newRow("empty file") << QByteArray() << "new" << QByteArray("[ayar]\r\nip=new\r\n");
     QTest::newRow("1254 stays 1254") << QByteArray("; \xDD\xFE\r\n[ayar]\r\nip=\xDC\r\n") << "Ğğ€ж"
                                      << QByteArray("; \xDD\xFE\r\n[ayar]\r\nip=\xD0\xF0\x80?\r\n");

@@ -139,6 +139,10 @@ void SettingsTest::roundTrip_data() {
     QTest::newRow("section added to a file")
         << QByteArray("[diger]\r\nip=1\r\n") << QStringLiteral("x") << QStringLiteral("x");
     QTest::newRow("empty value") << QByteArray("[ayar]\r\nip=C:\\b.mdb\r\n") << QString() << QString();
+    QTest::newRow("blanks around the value")
+        << QByteArray() << QStringLiteral("  C:\\a.mdb ") << QStringLiteral("  C:\\a.mdb ");
+    QTest::newRow("quotes around the value")
+        << QByteArray() << QStringLiteral("\"C:\\a.mdb\"") << QStringLiteral("\"C:\\a.mdb\"");
     QTest::newRow("254 characters") << QByteArray() << QString(254, u'z') << QString(254, u'z');
     QTest::newRow("longer values read as 254") << QByteArray() << QString(400, u'z') << QString(254, u'z');
 }
