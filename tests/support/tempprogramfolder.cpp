@@ -57,15 +57,28 @@ QString TempProgramFolder::writeDatabase(const QString& csv, const DatabaseOptio
     const QString output = filePath(name);
     QFile::remove(output);
     QStringList arguments;
-    if (!options.password.isEmpty())
-        arguments << QStringLiteral("--password") << options.password;
+    // Handed over in a private file, as installers do, rather than on the command line.
+    const QString passwordPath = filePath(name + QStringLiteral(".password"));
+    if (!options.password.isEmpty()) {
+        QFile passwordFile(passwordPath);
+        const QByteArray line = options.password.toUtf8() + '\n';
+        if (!passwordFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            !passwordFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            passwordFile.write(line) != line.size()) {
+            fail(passwordPath + QStringLiteral(": ") + passwordFile.errorString());
+            return {};
+        }
+        arguments << QStringLiteral("--password-file") << passwordPath;
+    }
     if (options.encode)
         arguments << QStringLiteral("--encode");
     arguments << QStringLiteral("--price-type") << options.priceType << csvPath << output;
 
     QProcess mkdb;
     mkdb.start(mkdbProgram(), arguments);
-    if (!mkdb.waitForFinished(60000) || mkdb.exitStatus() != QProcess::NormalExit || mkdb.exitCode() != 0) {
+    const bool finished = mkdb.waitForFinished(60000);
+    QFile::remove(passwordPath);
+    if (!finished || mkdb.exitStatus() != QProcess::NormalExit || mkdb.exitCode() != 0) {
         fail(QStringLiteral("zolvek-mkdb failed (%1): %2")
                  .arg(mkdb.exitCode())
                  .arg(QString::fromLocal8Bit(mkdb.readAllStandardError()) + mkdb.errorString()));
