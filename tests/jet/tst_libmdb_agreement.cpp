@@ -1,0 +1,228 @@
+// Our reader and libmdb agree on the tables, columns, row count and every value of real
+// Access files and of files written by zolvek-mkdb.
+
+#include "database.h"
+#include "libmdb_table.h"
+#include "mkdb_run.h"
+#include "sharedtestdata.h"
+#include "utf8.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace jettest;
+
+namespace {
+
+QByteArray runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return "failed: " + p.readAllStandardError();
+    return p.readAllStandardOutput();
+}
+
+QString fromU16(const std::u16string& s)
+{
+    return QString::fromStdU16String(s);
+}
+
+// Empty when the two readers agree on one value, else what differs.
+QString disagreement(const jet::Value& ours, const jet::ColumnInfo& column, const QString& theirs)
+{
+    using Kind = jet::Value::Kind;
+    switch (ours.kind) {
+    case Kind::Null: return theirs.isEmpty() ? QString() : QStringLiteral("null against \"%1\"").arg(theirs);
+    case Kind::Text: return fromU16(ours.text) == theirs ? QString() : QStringLiteral("\"%1\" against \"%2\"").arg(fromU16(ours.text), theirs);
+    case Kind::Exact: return QString::fromStdString(ours.exact) == theirs ? QString() : QStringLiteral("%1 against %2").arg(QString::fromStdString(ours.exact), theirs);
+    case Kind::Boolean: return theirs == (ours.boolean ? u"1" : u"0") ? QString() : QStringLiteral("boolean against %1").arg(theirs);
+    case Kind::DateTime: {
+        const QString iso = QString::fromStdString(jet::formatDateTime(ours.number));
+        return iso == theirs ? QString() : QStringLiteral("%1 against %2").arg(iso, theirs);
+    }
+    case Kind::Double: {
+        // libmdb prints with %.16g (a Single as a float); compare the numbers, not the texts.
+        bool ok = false;
+        const double d = theirs.toDouble(&ok);
+        const double tolerance = column.type == jet::ColumnType::Single ? 1e-6 : 1e-15;
+        if (ok && std::fabs(d - ours.number) <= tolerance * std::max(1.0, std::fabs(d)))
+            return {};
+        return QStringLiteral("%1 against %2").arg(ours.number, 0, 'g', 17).arg(theirs);
+    }
+    case Kind::Binary:
+        // libmdb binds binary data as text and stops at the first zero byte: nothing to compare.
+        return {};
+    }
+    return QStringLiteral("unknown kind");
+}
+
+void compareFile(const QString& path, const std::u16string& password)
+{
+    auto opened = jet::Database::openFile(path.toStdString(), password);
+    QVERIFY2(!jet::failure(opened), jet::failure(opened) ? jet::failure(opened)->detail.c_str() : "");
+    auto& db = std::get<jet::Database>(opened);
+
+    const LibmdbFile theirs = libmdbTables(path);
+    QVERIFY(theirs.opened);
+    auto names = db.tableNames();
+    QVERIFY(!jet::failure(names));
+    QStringList ours;
+    for (const auto& n : std::get<std::vector<std::u16string>>(names))
+        ours << fromU16(n);
+    QCOMPARE(ours, theirs.userTables);
+
+    // The catalog too: it holds dates, long binary values and system flags that user tables may lack.
+    for (const QString& name : ours + QStringList{QStringLiteral("MSysObjects")}) {
+        auto table = db.table(name.toStdU16String());
+        QVERIFY(!jet::failure(table));
+        const auto& info = std::get<jet::TableInfo>(table);
+        const auto other = libmdbReadTable(path, name);
+        QVERIFY(other);
+        QCOMPARE(info.columns.size(), other->columns.size());
+        for (std::size_t c = 0; c < info.columns.size(); ++c) {
+            QCOMPARE(fromU16(info.columns[c].name), other->columns[c].name);
+            QCOMPARE(int(info.columns[c].type), other->columns[c].type);
+        }
+        std::size_t n = 0;
+        QString first;
+        const jet::Error e = db.scan(info, [&](const jet::Row& row) {
+            if (n < other->rows.size()) {
+                for (std::size_t c = 0; c < row.size() && first.isEmpty(); ++c) {
+                    const QString d = disagreement(row[c], info.columns[c], other->rows[n].at(int(c)));
+                    if (!d.isEmpty())
+                        first = QStringLiteral("%1 row %2 column %3: %4").arg(name).arg(n).arg(other->columns[c].name, d);
+                }
+            }
+            ++n;
+            return true;
+        });
+        QVERIFY2(!e, e.detail.c_str());
+        QVERIFY2(first.isEmpty(), qPrintable(first));
+        QCOMPARE(n, other->rows.size());
+    }
+}
+
+const QString kProducts = QStringLiteral("barkod;urun;satis\n"
+                                         "0000000000007;Çay 500 g;12.50\n"
+                                         "ABC-12;\"Süt \"\"tam\"\" yağlı\";0.5\n"
+                                         "abc-12;;\n"
+                                         "x'y;Şeker;-3\n"
+                                         "8690000000001;İğdır ılık ŞÜÖÇ;12000.5\n");
+
+QString longNames()
+{
+    QString csv = kProducts;
+    csv += QStringLiteral("1;%1;1\n").arg(QString(QStringLiteral("Uzun ürün adı ")).repeated(300));
+    csv += QStringLiteral("2;%1;2\n").arg(QString(QStringLiteral("Çok uzun ürün adı ")).repeated(900));
+    return csv;
+}
+
+} // namespace
+
+class LibmdbAgreement : public QObject {
+    Q_OBJECT
+
+private slots:
+    void realFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("access2000 plain") << "access2000-plain.mdb" << "";
+        QTest::newRow("access2000 password") << "access2000-password.mdb" << "password";
+        QTest::newRow("access2003 password") << "access2003-password.mdb" << "password";
+        QTest::newRow("access2000 test, many types") << "access2000-test.mdb" << "";
+        QTest::newRow("encoded pages") << "access-encoded.mdb" << "";
+        QTest::newRow("fixed text") << "fixedText.mdb" << "";
+        QTest::newRow("indexes") << "indexTest.mdb" << "";
+        QTest::newRow("no user tables") << "ucanaccess-password.mdb" << "ucanaccess";
+    }
+
+    void realFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, password);
+        const QString path = zolvek::testsupport::sharedTestFile(file);
+        if (path.isEmpty())
+            QSKIP("shared Jet test data not present");
+        compareFile(path, password.toStdU16String());
+    }
+
+    void writtenFiles_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("csv");
+        QTest::addColumn<QString>("password");
+        const QString gen = QStringLiteral("--generate");
+        QTest::newRow("empty table") << QStringList{gen, "0"} << QString() << "";
+        QTest::newRow("one row") << QStringList{gen, "1"} << QString() << "";
+        QTest::newRow("1000 rows") << QStringList{gen, "1000"} << QString() << "";
+        QTest::newRow("50000 rows, indirect usage map") << QStringList{gen, "50000"} << QString() << "";
+        QTest::newRow("double price") << QStringList{"--price-type", "double", gen, "3000"} << QString() << "";
+        QTest::newRow("text price") << QStringList{"--price-type", "text"} << kProducts << "";
+        QTest::newRow("currency price, csv") << QStringList{} << kProducts << "";
+        QTest::newRow("password") << QStringList{"--password", "gizli Şifre"} << kProducts << "gizli Şifre";
+        QTest::newRow("encoded pages") << QStringList{"--encode", gen, "2000"} << QString() << "";
+        QTest::newRow("encoded and password") << QStringList{"--encode", "--password", "pw"} << kProducts << "pw";
+        QTest::newRow("compressed text") << QStringList{"--compress-text", gen, "2000"} << QString() << "";
+        QTest::newRow("memo names") << QStringList{"--name-type", "memo"} << longNames() << "";
+        QTest::newRow("memo names, compressed") << QStringList{"--name-type", "memo", "--compress-text"} << longNames() << "";
+    }
+
+    void writtenFiles()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, csv);
+        QFETCH(QString, password);
+        QTemporaryDir dir;
+        QString error;
+        const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"), arguments, csv, &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        compareFile(path, password.toStdU16String());
+    }
+
+    // Where values print the same in both (no Double, no binary), zolvek-jet export and
+    // mdb-export in its tab-separated, escaped form produce the same bytes.
+    void toolExportMatchesMdbExport_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("mkdbArguments");
+        QTest::newRow("written, currency") << QString() << "urunler" << QStringList{};
+        QTest::newRow("written, text price, compressed") << QString() << "urunler" << QStringList{"--price-type", "text", "--compress-text"};
+        QTest::newRow("written, memo names") << QString() << "urunler" << QStringList{"--name-type", "memo"};
+        QTest::newRow("access2000 many types") << "access2000-test.mdb" << "Table1" << QStringList{};
+        QTest::newRow("access encoded") << "access-encoded.mdb" << "Table1" << QStringList{};
+        QTest::newRow("fixed text") << "fixedText.mdb" << "users" << QStringList{};
+    }
+
+    void toolExportMatchesMdbExport()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        QFETCH(QStringList, mkdbArguments);
+        QTemporaryDir dir;
+        QString path;
+        if (file.isEmpty()) {
+            QString csv = kProducts + QStringLiteral("tab\tback\\slash;\"line\nbreak\";1\n");
+            QString error;
+            path = runMkdb(dir, QStringLiteral("urunler.mdb"), mkdbArguments, csv, &error);
+            QVERIFY2(!path.isEmpty(), qPrintable(error));
+        } else {
+            path = zolvek::testsupport::sharedTestFile(file);
+            if (path.isEmpty())
+                QSKIP("shared Jet test data not present");
+        }
+        const QByteArray ours = runTool(QStringLiteral(ZOLVEK_JET_PROGRAM), {QStringLiteral("export"), path, table});
+        const QByteArray theirs = runTool(QStringLiteral("mdb-export"),
+                                          {"-d", "\t", "-Q", "-e", "-0", "\\N", "-T", "%Y-%m-%dT%H:%M:%S", path, table});
+        QVERIFY(ours.count('\n') > 1);
+        QCOMPARE(ours, theirs);
+    }
+};
+
+QTEST_GUILESS_MAIN(LibmdbAgreement)
+#include "tst_libmdb_agreement.moc"
