@@ -24,9 +24,6 @@ public:
     // fontPoints: the control's design font size; nullopt leaves its font alone.
     void add(QWidget* control, const TwipsRect& design, std::optional<double> fontPoints = std::nullopt);
 
-    double xRatio() const { return xRatio_; }
-    double yRatio() const { return yRatio_; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -58,11 +58,8 @@ PriceCheckWindow::PriceCheckWindow(const QString& programFolder, std::function<v
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::Tool);
     resize(designClientWidth / static_cast<int>(twipsPerPixel), designClientHeight / static_cast<int>(twipsPerPixel));
 
-    activeResize1_ = new ActiveResize(this);
-    activeResize1_->watch(this);
     createPriceCheckPanel();
     createSlideshowPanel();
-    activeResize1_->setParent(zolvekframe_);
     stackFrontToBack({slaytframe_, zolvekframe_});
     startTimers();
 }
@@ -96,6 +93,10 @@ void PriceCheckWindow::createPriceCheckPanel()
     zolvekframe_->setTitleColors(QColor(0x40, 0x40, 0x40), QColor(0x40, 0x40, 0x40));
     zolvekframe_->setTitleHeight(550);
     zolvekframe_->setBorderColor(Qt::white);
+
+    activeResize1_ = new ActiveResize(zolvekframe_);
+    activeResize1_->setObjectName(QStringLiteral("ActiveResize1"));
+    activeResize1_->watch(this);
     activeResize1_->add(zolvekframe_, panelRect, 11.25);
 
     zolvekbarkodu_ = new BarcodeBox(zolvekframe_);
@@ -130,7 +131,6 @@ void PriceCheckWindow::createPriceCheckPanel()
     label3_->setFont(designFont(QStringLiteral("Calibri"), 18));
     activeResize1_->add(label3_, {240, 600, 8895, 375}, 18);
 
-    activeResize1_->setObjectName(QStringLiteral("ActiveResize1"));
     stackFrontToBack({zolvekbarkodu_, basla_, zolvekurunadi_, zolvekfiyati_, label3_});
 
     zolvekbarkodu_->setKeyDownHandler([this](int key) { return keyDownHandler(key); });

@@ -49,6 +49,7 @@ private slots:
     void stepsInOrder_data();
     void stepsInOrder();
     void emptyBoxDoesNothing();
+    void locationAndPasswordStayWhole();
     void failingStage_data();
     void failingStage();
     void tableMissingInRealFile();
@@ -102,6 +103,23 @@ void LookupTest::emptyBoxDoesNothing()
     const auto report = runLookup(view, folder.path());
     QVERIFY(!report.ran);
     QCOMPARE(view.calls, QStringList());
+}
+
+void LookupTest::locationAndPasswordStayWhole()
+{
+    // Characters that would end or add connection string attributes if they were not quoted.
+    const QString password = QStringLiteral("a;b\"c=d'e");
+    TempProgramFolder folder;
+    const QString database = folder.writeDatabase(products, {password, false, QStringLiteral("currency")},
+                                                  QStringLiteral("dükkân;Data Source=x\"y'.mdb"));
+    QVERIFY2(!database.isEmpty(), qPrintable(folder.errorString()));
+    QVERIFY(folder.writeSettings(database));
+    QVERIFY(folder.writePasswordSetting(password));
+    RecordingView view(QStringLiteral("8690000000024"));
+    const auto report = runLookup(view, folder.path());
+    QCOMPARE(report.stage, Stage::None);
+    QVERIFY(view.calls.contains(QStringLiteral("name=Şeker")));
+    QVERIFY(view.calls.contains(QStringLiteral("price=12,75")));
 }
 
 void LookupTest::failingStage_data()
