@@ -11,24 +11,27 @@ bool BenchFolder::create(int rows, const QString& password) {
         std::fprintf(stderr, "no temporary folder: %s\n", qPrintable(dir.errorString()));
         return false;
     }
+    // The key goes first: zolvek-mkdb reads the password from it, so it stays off the command line.
+    const QString keyPath = dir.filePath(QStringLiteral("QEL.key"));
+    QFile key(keyPath);
+    if (!key.open(QIODevice::WriteOnly) || !key.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+        key.write(password.toUtf8() + '\n') < 0 || !key.flush()) {
+        std::fprintf(stderr, "cannot write QEL.key\n");
+        return false;
+    }
+    key.close();
+
     QProcess mkdb;
     mkdb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mkdb.start(QStringLiteral(ZOLVEK_MKDB_PROGRAM),
-               {QStringLiteral("--password"), password, QStringLiteral("--generate"), QString::number(rows),
-                database()});
+               {QStringLiteral("--password-file"), keyPath, QStringLiteral("--generate"),
+                QString::number(rows), database()});
     if (!mkdb.waitForFinished(-1) || mkdb.exitStatus() != QProcess::NormalExit || mkdb.exitCode() != 0) {
         std::fprintf(stderr, "zolvek-mkdb failed for %d rows: %s\n", rows, qPrintable(mkdb.errorString()));
         return false;
     }
-
     ayarlarkayit::WriteSetting(QStringLiteral("ayar"), QStringLiteral("ip"), database(),
                                dir.filePath(QStringLiteral("QEL.dll")));
-    QFile key(dir.filePath(QStringLiteral("QEL.key")));
-    if (!key.open(QIODevice::WriteOnly) || key.write(password.toUtf8() + '\n') < 0 ||
-        !key.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-        std::fprintf(stderr, "cannot write QEL.key\n");
-        return false;
-    }
     return true;
 }
 
