@@ -18,8 +18,11 @@ namespace platform {
 std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                        char* buffer, std::uint32_t size, const char* file);
 
-// Stores value under key in section of the file, creating what is missing. The file is replaced
-// as a whole or not at all. Returns false when it could not be done.
+// Stores value under key in section of the file, creating what is missing; every other line
+// stays as it was. A value that reading would trim or unquote is written in quotes. The file is
+// replaced as a whole or not at all. Returns false when it could not be done, for a read-only
+// file, and for a section, key or value that would not stay the one line it belongs to (a line
+// end anywhere, ']' in the section, '=' in the key, a key that starts like a section or comment).
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file);
 
 } // namespace platform

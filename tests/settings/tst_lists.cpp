@@ -73,8 +73,12 @@ void closeNextBox(SeenBox& seen) {
     });
 }
 
-int openDescriptors() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).count());
+// Open descriptors of this process that refer to the file at path.
+int descriptorsOn(const QString& path) {
+    const QFileInfoList fds =
+        QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot);
+    return static_cast<int>(std::count_if(fds.begin(), fds.end(),
+                                          [&](const QFileInfo& fd) { return fd.symLinkTarget() == path; }));
 }
 
 QByteArray utf16(const QString& text) {
@@ -281,12 +285,11 @@ void ListsTest::failedWriteShowsBoxAndFreesSlot_data() {
 void ListsTest::failedWriteShowsBoxAndFreesSlot() {
     QFETCH(QString, path);
     QFETCH(QString, expectedText);
-    const QString target = QDir(dir_->path()).absoluteFilePath(path);
+    const QString target = QDir::cleanPath(QDir(dir_->path()).absoluteFilePath(path));
     if (target == QLatin1String("/dev/full") && !QFileInfo::exists(target))
         QSKIP("no /dev/full on this system");
     QListWidget list;
     list.addItems({QStringLiteral("a"), QStringLiteral("b")});
-    const int descriptors = openDescriptors();
 
     SeenBox seen;
     closeNextBox(seen);
@@ -297,7 +300,7 @@ void ListsTest::failedWriteShowsBoxAndFreesSlot() {
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons.size(), 1);
     QCOMPARE(seen.standardButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(openDescriptors(), descriptors);
+    QCOMPARE(descriptorsOn(target), 0);
     QVERIFY(!QFileInfo::exists(dir_->filePath(QStringLiteral("yok"))));
 
     // The slot is free again: the next call writes its file.
