@@ -1,0 +1,197 @@
+// The CSV reading and price parsing of zolvek-mkdb, down to the field.
+
+#include "csv_reader.h"
+#include "price_text.h"
+#include "product_table.h"
+
+#include <QTest>
+
+using Fields = QList<QStringList>; // each record's fields; a leading '\x01' marks a quoted field
+
+namespace {
+
+Fields fieldsOf(const CsvParse& parse)
+{
+    Fields out;
+    for (const auto& record : parse.records) {
+        QStringList fields;
+        for (const auto& field : record.fields)
+            fields << (field.quoted ? QStringLiteral("\x01") + field.text : field.text);
+        out << fields;
+    }
+    return out;
+}
+
+const QString q = QStringLiteral("\x01");
+
+} // namespace
+
+class MkdbCsv : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void recordLines();
+    void currency_data();
+    void currency();
+    void number_data();
+    void number();
+    void nullsAndFieldCount();
+    void generatedRows();
+};
+
+void MkdbCsv::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("plain") << u"a;b;c\n1;2;3\n"_qs << Fields{{"a", "b", "c"}, {"1", "2", "3"}} << QString();
+    QTest::newRow("CRLF and no final line end") << u"a;b\r\n1;2"_qs << Fields{{"a", "b"}, {"1", "2"}} << QString();
+    QTest::newRow("empty fields") << u";;\n"_qs << Fields{{"", "", ""}} << QString();
+    QTest::newRow("quoted separator, quote and line breaks")
+        << u"\"a;b\";\"say \"\"hi\"\"\";\"x\r\ny\nz\"\n"_qs << Fields{{q + "a;b", q + "say \"hi\"", q + "x\r\ny\nz"}}
+        << QString();
+    QTest::newRow("quoted empty") << u"\"\";x;\"\""_qs << Fields{{q, "x", q}} << QString();
+    QTest::newRow("quote inside a plain field stays") << u"5\"5;b\n"_qs << Fields{{"5\"5", "b"}} << QString();
+    QTest::newRow("blank lines skipped") << u"\n\r\na\n\n\nb\n\n"_qs << Fields{{"a"}, {"b"}} << QString();
+    QTest::newRow("a lone CR is text") << u"a\rb;c\n"_qs << Fields{{"a\rb", "c"}} << QString();
+    QTest::newRow("spaces kept") << u" a ; b \n"_qs << Fields{{" a ", " b "}} << QString();
+    QTest::newRow("Turkish") << u"çğıöşü;ÇĞİÖŞÜ\n"_qs << Fields{{"çğıöşü", "ÇĞİÖŞÜ"}} << QString();
+    QTest::newRow("never closed") << u"a\n\"b;c\nd\n"_qs << Fields{} << u"line 2: the quoted field is never closed"_qs;
+    QTest::newRow("text after the quote") << u"a\nb\n\"c\"d;e\n"_qs << Fields{}
+                                          << u"line 3: text after the closing quote"_qs;
+    QTest::newRow("line counted inside quotes") << u"\"a\nb\" ;c\n"_qs << Fields{}
+                                                << u"line 2: text after the closing quote"_qs;
+}
+
+void MkdbCsv::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(Fields, fields);
+    QFETCH(QString, error);
+
+    const CsvParse result = parseCsv(text);
+    QCOMPARE(result.error, error);
+    QCOMPARE(fieldsOf(result), fields);
+}
+
+void MkdbCsv::recordLines()
+{
+    // Records name the line they start on, counting line breaks inside quotes and blank lines.
+    const CsvParse result = parseCsv(u"h\n\"a\nb\nc\"\n\nd\r\ne\n"_qs);
+    QCOMPARE(result.records.size(), 4);
+    QCOMPARE(result.records[0].line, 1);
+    QCOMPARE(result.records[1].line, 2);
+    QCOMPARE(result.records[2].line, 6);
+    QCOMPARE(result.records[3].line, 7);
+}
+
+void MkdbCsv::currency_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qint64>("tenThousandths");
+
+    QTest::newRow("whole") << u"12"_qs << true << qint64(120000);
+    QTest::newRow("two decimals") << u"12.50"_qs << true << qint64(125000);
+    QTest::newRow("four decimals") << u"0.0001"_qs << true << qint64(1);
+    QTest::newRow("negative") << u"-12000.5"_qs << true << qint64(-120005000);
+    QTest::newRow("negative zero") << u"-0"_qs << true << qint64(0);
+    QTest::newRow("leading zeros") << u"000000000000000000000012.5"_qs << true << qint64(125000);
+    QTest::newRow("largest") << u"922337203685477.5807"_qs << true << std::numeric_limits<qint64>::max();
+    QTest::newRow("smallest") << u"-922337203685477.5808"_qs << true << std::numeric_limits<qint64>::min();
+    QTest::newRow("one past largest") << u"922337203685477.5808"_qs << false << qint64(0);
+    QTest::newRow("one past smallest") << u"-922337203685477.5809"_qs << false << qint64(0);
+    QTest::newRow("far too large") << u"99999999999999999999999"_qs << false << qint64(0);
+    QTest::newRow("five decimals") << u"1.00001"_qs << false << qint64(0);
+    QTest::newRow("decimal comma") << u"12,50"_qs << false << qint64(0);
+    QTest::newRow("group separator") << u"12,000.50"_qs << false << qint64(0);
+    QTest::newRow("no digits before the point") << u".5"_qs << false << qint64(0);
+    QTest::newRow("no digits after the point") << u"5."_qs << false << qint64(0);
+    QTest::newRow("plus sign") << u"+5"_qs << false << qint64(0);
+    QTest::newRow("blank around") << u" 5"_qs << false << qint64(0);
+    QTest::newRow("exponent") << u"1e3"_qs << false << qint64(0);
+    QTest::newRow("Arabic-Indic digits") << u"٥"_qs << false << qint64(0);
+}
+
+void MkdbCsv::currency()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(qint64, tenThousandths);
+
+    const auto parsed = parseCurrency(text);
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid)
+        QCOMPARE(parsed->tenThousandths, tenThousandths);
+}
+
+void MkdbCsv::number_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("decimal") << u"12000.5"_qs << true << 12000.5;
+    QTest::newRow("nearest double") << u"0.07"_qs << true << 0.07;
+    QTest::newRow("negative") << u"-0.99"_qs << true << -0.99;
+    QTest::newRow("many decimals") << u"3.14159265358979323846"_qs << true << 3.14159265358979323846;
+    QTest::newRow("decimal comma") << u"0,5"_qs << false << 0.0;
+    QTest::newRow("exponent") << u"1e5"_qs << false << 0.0;
+    QTest::newRow("too large") << (u"1"_qs + QString(400, u'0')) << false << 0.0;
+    QTest::newRow("nan") << u"nan"_qs << false << 0.0;
+}
+
+void MkdbCsv::number()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+
+    const auto parsed = parseDouble(text);
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid)
+        QCOMPARE(*parsed, value);
+}
+
+void MkdbCsv::nullsAndFieldCount()
+{
+    const auto record = [](QList<CsvField> fields) { return CsvRecord{7, std::move(fields)}; };
+    const CsvField empty{};
+    const CsvField quotedEmpty{QString(), true};
+
+    for (const auto price : {PriceType::Currency, PriceType::Double, PriceType::Text}) {
+        const auto row = productRow({price, NameType::Text}, record({empty, quotedEmpty, empty}));
+        QVERIFY(std::holds_alternative<jet::WriteRow>(row));
+        const auto& values = std::get<jet::WriteRow>(row);
+        QVERIFY(std::holds_alternative<std::monostate>(values[0]));
+        QCOMPARE(std::get<std::u16string>(values[1]), std::u16string());
+        QVERIFY(std::holds_alternative<std::monostate>(values[2]));
+    }
+    // A quoted empty price is empty text when prices are text, and null when they are numbers.
+    const auto textPrice = productRow({PriceType::Text, NameType::Text}, record({empty, empty, quotedEmpty}));
+    QCOMPARE(std::get<std::u16string>(std::get<jet::WriteRow>(textPrice)[2]), std::u16string());
+    const auto numberPrice = productRow({PriceType::Double, NameType::Text}, record({empty, empty, quotedEmpty}));
+    QVERIFY(std::holds_alternative<std::monostate>(std::get<jet::WriteRow>(numberPrice)[2]));
+
+    const auto shortRow = productRow({}, record({empty, empty}));
+    QCOMPARE(std::get<QString>(shortRow), u"2 fields where barkod;urun;satis needs 3"_qs);
+}
+
+void MkdbCsv::generatedRows()
+{
+    const auto row = generatedProductRow({PriceType::Currency, NameType::Text}, 1234567);
+    QCOMPARE(std::get<std::u16string>(row[0]), std::u16string(u"0000001234567"));
+    QCOMPARE(std::get<std::u16string>(row[1]), std::u16string(u"Ürün 1234567"));
+    QCOMPARE(std::get<jet::Currency>(row[2]).tenThousandths, qint64(123456700));
+    QCOMPARE(std::get<double>(generatedProductRow({PriceType::Double, NameType::Text}, 7)[2]), 0.07);
+    QCOMPARE(std::get<std::u16string>(generatedProductRow({PriceType::Text, NameType::Text}, 7)[2]),
+             std::u16string(u"0.07"));
+    QCOMPARE(std::get<std::u16string>(generatedProductRow({PriceType::Text, NameType::Text}, 100)[2]),
+             std::u16string(u"1.00"));
+}
+
+QTEST_APPLESS_MAIN(MkdbCsv)
+#include "tst_mkdbcsv.moc"
