@@ -33,8 +33,9 @@ bool startWorker(std::function<void()> job);
 } // namespace detail
 
 // Runs work on a thread of its own and waits for its result until deadline. nullopt: the work
-// threw, did not finish in time, or could not start (or the deadline had passed already). Work that overran
-// runs on; its result is destroyed by its own thread, so work must own (or share) everything it touches.
+// threw, did not finish in time, could not start, or the deadline had passed already. Work that
+// overran runs on; its result is destroyed by its own thread, so work must own (or share)
+// everything it touches.
 template <typename Result> std::optional<Result> runBefore(Deadline deadline, std::function<Result()> work) {
     struct Outcome {
         std::mutex mutex;

@@ -29,8 +29,7 @@ enum class DbError {
     NotJet4,             // not a Jet database at all
     UnsupportedVersion,  // Jet 3, or a later Access format
     Damaged,             // page given by errorPage()
-    WrongPassword,       // open() reports a wrong password as FileNotFound; jet/ tells them apart for the
-                         // installation check
+    WrongPassword,       // not from open(), which reports FileNotFound; for the installation check
     PasswordFileRefused, // QEL.key readable by group or others
     NoSuchTable,
     NoSuchColumn,
@@ -42,11 +41,12 @@ enum class DbError {
 struct FieldValue {
     enum class Kind { Null, Text, Double, Exact };
     Kind kind = Kind::Null;
-    QString text; // Kind::Text: the stored text, unchanged
-    double number =
-        0; // Kind::Double: Double and Single as the double they hold; Date/Time as days since 1899-12-30
-    QString exact; // Kind::Exact: Currency, Decimal, whole numbers and Yes/No (-1, 0), in C-locale digits
-                   // ("-12.5000")
+    // Kind::Text: the stored text, unchanged.
+    QString text;
+    // Kind::Double: Double and Single as the double they hold; Date/Time as days since 1899-12-30.
+    double number = 0;
+    // Kind::Exact: Currency, Decimal, whole numbers and Yes/No (-1, 0), in C-locale digits ("-12.5000").
+    QString exact;
 };
 
 class Connection {
