@@ -22,19 +22,17 @@ qsizetype pastSeparator(QStringView text, qsizetype at) {
 
 } // namespace
 
-ListItems parseListItems(QStringView text) {
-    ListItems result;
+QStringList parseListItems(QStringView text) {
+    QStringList items;
     qsizetype at = 0;
     while (at < text.size()) {
         while (at < text.size() && text[at] == u' ')
             ++at;
         if (at < text.size() && text[at] == u'"') {
             const qsizetype close = text.indexOf(u'"', at + 1);
-            if (close < 0) {
-                result.complete = false;
-                return result;
-            }
-            result.items.append(text.sliced(at + 1, close - at - 1).toString());
+            if (close < 0)
+                return items;
+            items.append(text.sliced(at + 1, close - at - 1).toString());
             at = close + 1;
             while (at < text.size() && !isSeparator(text[at]))
                 ++at;
@@ -42,11 +40,11 @@ ListItems parseListItems(QStringView text) {
             const qsizetype begin = at;
             while (at < text.size() && !isSeparator(text[at]))
                 ++at;
-            result.items.append(text.sliced(begin, at - begin).toString());
+            items.append(text.sliced(begin, at - begin).toString());
         }
         at = pastSeparator(text, at);
     }
-    return result;
+    return items;
 }
 
 } // namespace ayarlarkayit

@@ -13,11 +13,7 @@
 
 namespace ayarlarkayit {
 
-struct ListItems {
-    QStringList items;    // up to the first malformed one
-    bool complete = true; // false: a quote that is never closed ended the reading
-};
-
-ListItems parseListItems(QStringView text);
+// The items up to the first malformed one: a quote that is never closed ends the reading.
+QStringList parseListItems(QStringView text);
 
 } // namespace ayarlarkayit

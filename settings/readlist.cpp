@@ -20,7 +20,7 @@ void ReadList(QListWidget* list, const QString& path) {
     }
     const QString text = platform::decodeText(bytes, platform::detectEncoding(bytes));
     bytes.clear();
-    QStringList items = parseListItems(text).items;
+    QStringList items = parseListItems(text);
     // An unsorted list box takes all items in one insertion, laid out and repainted once. A
     // sorted one puts each item in its sorted place; given in (ascending) order, each lands
     // just after the one before, instead of shifting most of the list.
