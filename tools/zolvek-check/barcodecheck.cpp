@@ -1,0 +1,26 @@
+#include "barcodecheck.h"
+
+#include "lookupstage.h"
+#include "textview.h"
+
+namespace zolvek::check {
+
+int checkBarcode(const CheckContext& context, const QString& barcode, QTextStream& out)
+{
+    if (barcode.contains(QLatin1Char(' ')))
+        out << QStringLiteral("UYARI: barkodda boşluk var; tarayıcı boşluk yazınca program kapanır (Boşluk tuşu gibi).\n");
+    TextView view(barcode);
+    const lookup::LookupReport result = lookup::runLookup(view, context.programFolder);
+    out << QStringLiteral("Barkod: ") << barcode << '\n';
+    out << QStringLiteral("Ad:     ") << view.name << '\n';
+    out << QStringLiteral("Fiyat:  ") << view.price << '\n';
+    if (result.stage != lookup::Stage::None)
+        out << QStringLiteral("HATA: pencere bu aşamada başarısız olur: %1. Ayrıntı için: zolvek-check %2\n")
+                   .arg(stageText(result.stage), context.programFolder);
+    else if (!result.found)
+        out << QStringLiteral("Bu barkodla kayıtlı ürün yok.\n");
+    out.flush();
+    return static_cast<int>(exitStage(result.stage));
+}
+
+} // namespace zolvek::check

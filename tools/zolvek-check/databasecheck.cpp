@@ -1,0 +1,161 @@
+#include "databasecheck.h"
+
+#include "programfolder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace zolvek::check {
+
+namespace {
+
+// The look-up gives up on a database that has not answered within this time.
+constexpr qint64 lookupBudgetMs = 5000;
+
+using State = platform::PasswordSetting::State;
+
+// A failure of the file or its format, in the installer's words.
+void reportOpenFailure(Report& report, const QString& location, const jet::Error& error)
+{
+    const QString fromBackup = QStringLiteral("satış programının son yedeğini kopyalayın ya da dosyayı "
+                                              "Access'te \"Sıkıştır ve Onar\" ile onarın.");
+    switch (error.kind) {
+    case jet::ErrorKind::NotJet:
+        report.failure(Stage::Database, QStringLiteral("%1 bir Jet 4.0 (Access 2000-2003 .mdb) veritabanı değil.")
+                                            .arg(location),
+                       QStringLiteral("ip= satırına satış programının .mdb dosyasını yazın."));
+        break;
+    case jet::ErrorKind::Jet3:
+        report.failure(Stage::Database, QStringLiteral("%1 bir Access 97 (Jet 3) veritabanı; yalnızca Jet 4.0 okunur.")
+                                            .arg(location),
+                       QStringLiteral("dosyayı Access'te 2000-2003 (.mdb) biçimine dönüştürün."));
+        break;
+    case jet::ErrorKind::NewerFormat:
+        report.failure(Stage::Database,
+                       QStringLiteral("%1 Access 2007 ya da sonrası (.accdb) biçiminde; yalnızca Jet 4.0 okunur.")
+                           .arg(location),
+                       QStringLiteral("dosyayı Access'te 2000-2003 (.mdb) biçiminde kaydedin."));
+        break;
+    case jet::ErrorKind::Damaged:
+        report.failure(Stage::Database,
+                       QStringLiteral("%1 bozuk: %2. sayfada okunamayan veri (%3).")
+                           .arg(location)
+                           .arg(error.page)
+                           .arg(QString::fromStdString(error.detail)),
+                       fromBackup);
+        break;
+    case jet::ErrorKind::AccessDenied:
+        report.failure(Stage::Database, QStringLiteral("%1 açılamıyor: izin yok.").arg(location),
+                       QStringLiteral("okuma izni verin (chmod o+r), paylaşımda mount seçeneklerini denetleyin."));
+        break;
+    default:
+        report.failure(Stage::Database,
+                       QStringLiteral("%1 okunamıyor (%2).").arg(location, QString::fromLatin1(jet::errorKindName(error.kind))),
+                       QStringLiteral("dosyanın bulunduğu disk ya da paylaşım erişilebilir mi, denetleyin."));
+        break;
+    }
+}
+
+// Missing, a folder, or not readable for this user or for the one that runs the window.
+bool checkFile(Report& report, const CheckContext& context, const QString& location)
+{
+    const QFileInfo info(location);
+    if (info.isRelative())
+        report.warning(QStringLiteral("ip göreli bir yol; pencere onu programın klasörüne göre açar: ") +
+                           info.absoluteFilePath(),
+                       QStringLiteral("ip= satırına tam yolu yazın."));
+    if (!info.exists()) {
+        report.failure(Stage::Database, QStringLiteral("Veritabanı yok: ") + location,
+                       QStringLiteral("ip= satırındaki yolu düzeltin; veritabanı bir paylaşımdaysa paylaşımın "
+                                      "bağlı olduğunu denetleyin (findmnt, mount -a)."));
+        return false;
+    }
+    if (info.isDir()) {
+        report.failure(Stage::Database, QStringLiteral("%1 bir klasör, veritabanı dosyası değil.").arg(location),
+                       QStringLiteral("ip= satırına .mdb dosyasının kendi yolunu yazın."));
+        return false;
+    }
+    if (::access(QFile::encodeName(location).constData(), R_OK) != 0) {
+        report.failure(Stage::Database,
+                       QStringLiteral("%1 bu kullanıcı (%2) tarafından okunamıyor.").arg(location, currentUserName()),
+                       QStringLiteral("okuma izni verin (chmod o+r %1); paylaşımda mount seçeneklerine "
+                                      "uid= ya da file_mode= ekleyin.")
+                           .arg(location));
+        return false;
+    }
+    if (context.otherUser && !readableBy(*context.otherUser, location)) {
+        report.failure(Stage::Database,
+                       QStringLiteral("Pencereyi çalıştıran kullanıcı %1 veritabanını okuyamaz: %2")
+                           .arg(context.otherUser->name, location),
+                       QStringLiteral("dosyaya ve yolundaki klasörlere okuma izni verin (chmod o+r, o+x) ya da "
+                                      "paylaşımı uid=%1 ile bağlayın.")
+                           .arg(context.otherUser->name));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& context, const QString& location,
+                                           const platform::PasswordSetting& password)
+{
+    report.heading(QStringLiteral("Veritabanı: ") + location);
+    if (!checkFile(report, context, location))
+        return std::nullopt;
+
+    const std::string path = QFile::encodeName(location).toStdString();
+    const std::u16string given = password.password.toStdU16String();
+    const jet::Error header = jet::Database::checkPassword(path, u"");
+    if (header && header.kind != jet::ErrorKind::WrongPassword) {
+        reportOpenFailure(report, location, header);
+        return std::nullopt;
+    }
+    const bool hasPassword = header.kind == jet::ErrorKind::WrongPassword;
+    const QString keyPath = programPath(context.programFolder, QStringLiteral("\\QEL.key"));
+    if (hasPassword) {
+        if (password.state == State::Missing) {
+            report.failure(Stage::Password, QStringLiteral("Veritabanı parolalı, ama QEL.key yok."),
+                           QStringLiteral("parolayı %1 dosyasının ilk satırına yazın; chown %2 %1 && chmod 600 %1")
+                               .arg(keyPath, context.windowUser));
+            return std::nullopt;
+        }
+        if (password.state != State::Ok) {
+            report.warning(QStringLiteral("Veritabanı parolalı; QEL.key kullanılamadığından tablolar denetlenmedi."));
+            return std::nullopt;
+        }
+        if (jet::Database::checkPassword(path, given).kind == jet::ErrorKind::WrongPassword) {
+            report.failure(Stage::Password, QStringLiteral("QEL.key'deki parola veritabanının parolası değil."),
+                           QStringLiteral("%1 dosyasının ilk satırına veritabanının parolasını yazın (büyük/küçük "
+                                          "harf fark eder; satırda başka bir şey olmasın).")
+                               .arg(keyPath));
+            return std::nullopt;
+        }
+        report.ok(QStringLiteral("Veritabanı parolalı; QEL.key'deki parola doğru."));
+    } else {
+        report.ok(QStringLiteral("Veritabanında parola yok."));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    jet::Result<jet::Database> opened = jet::Database::openFile(path, given);
+    const qint64 took = clock.elapsed();
+    if (const jet::Error* error = jet::failure(opened)) {
+        reportOpenFailure(report, location, *error);
+        return std::nullopt;
+    }
+    jet::Database database = std::move(std::get<jet::Database>(opened));
+    report.ok(database.header().databaseKey != 0 ? QStringLiteral("Jet 4.0 veritabanı, sayfaları kodlanmış (RC4).")
+                                                 : QStringLiteral("Jet 4.0 veritabanı, sayfaları kodlanmamış."));
+    if (took > lookupBudgetMs)
+        report.warning(QStringLiteral("Veritabanının açılması %1 ms sürdü; pencere %2 ms sonra vazgeçer.")
+                           .arg(took)
+                           .arg(lookupBudgetMs),
+                       QStringLiteral("veritabanını bu bilgisayara ya da daha hızlı bir paylaşıma alın."));
+    return database;
+}
+
+} // namespace zolvek::check

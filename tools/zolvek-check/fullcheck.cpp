@@ -1,0 +1,62 @@
+#include "fullcheck.h"
+
+#include "databasecheck.h"
+#include "localecheck.h"
+#include "lookupstage.h"
+#include "passwordfilecheck.h"
+#include "settingscheck.h"
+#include "slidecheck.h"
+#include "tablecheck.h"
+#include "textview.h"
+
+namespace zolvek::check {
+
+namespace {
+
+// The window's own look-up of a stored barcode must agree with what the checks above found.
+void trialLookup(Report& report, const CheckContext& context, const QString& barcode)
+{
+    TextView view(barcode.isEmpty() ? QStringLiteral("zolvek-check") : barcode);
+    const lookup::LookupReport result = lookup::runLookup(view, context.programFolder);
+    if (result.stage != lookup::Stage::None)
+        report.failure(exitStage(result.stage),
+                       QStringLiteral("Pencerenin kendi araması başarısız: %1.").arg(stageText(result.stage)),
+                       QStringLiteral("veritabanı erişilebilir mi (5 saniye içinde yanıt vermeli), denetleyin."));
+    else if (!barcode.isEmpty())
+        report.ok(QStringLiteral("Deneme: %1 → %2, %3").arg(barcode, view.name.trimmed(), view.price));
+}
+
+} // namespace
+
+int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& progress)
+{
+    Report report(out);
+    out << QStringLiteral("zolvek kurulum denetimi: ") << context.programFolder << '\n';
+    out << QStringLiteral("Denetleyen kullanıcı: ") << currentUserName();
+    if (context.otherUser)
+        out << QStringLiteral("; izinler pencereyi çalıştıracak %1 için de denetlenir").arg(context.otherUser->name);
+    out << '\n';
+
+    const std::optional<QString> location = checkSettings(report, context.programFolder);
+    const platform::PasswordSetting password = checkPasswordFile(report, context);
+    if (location) {
+        std::optional<jet::Database> database = checkDatabase(report, context, *location, password);
+        std::optional<QString> barcode;
+        if (database)
+            barcode = checkProductTable(report, *database, progress);
+        if (barcode && !report.failed())
+            trialLookup(report, context, *barcode);
+    }
+    checkSlides(report, context);
+    checkPriceFormat(report);
+
+    out << '\n';
+    if (report.failed())
+        out << QStringLiteral("Sonuç: pencere ürünleri gösteremez (çıkış durumu %1).\n").arg(report.exitStatus());
+    else
+        out << QStringLiteral("Sonuç: pencere çalışır.\n");
+    out.flush();
+    return report.exitStatus();
+}
+
+} // namespace zolvek::check

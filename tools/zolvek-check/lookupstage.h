@@ -1,0 +1,16 @@
+#pragma once
+
+// The window's own look-up stages, in the installer's words and as exit statuses.
+
+#include "report.h"
+
+#include "lookup.h"
+
+#include <QString>
+
+namespace zolvek::check {
+
+QString stageText(lookup::Stage stage);
+Stage exitStage(lookup::Stage stage);
+
+} // namespace zolvek::check

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the check found, printed as it goes: one line per finding, failures and warnings with
+// the fix. The first failure, in the order the look-up meets them, gives the exit status.
+
+#include <QString>
+#include <QTextStream>
+
+namespace zolvek::check {
+
+// The exit statuses: the look-up's stages in its order, then a wrong command line.
+enum class Stage {
+    None = 0,
+    SettingsFile = 1,
+    Database = 2,
+    Password = 3,
+    TableOrColumn = 4,
+};
+inline constexpr int usageStatus = 64;
+
+class Report {
+public:
+    explicit Report(QTextStream& out);
+
+    void heading(const QString& text);
+    void ok(const QString& text);
+    void warning(const QString& text, const QString& fix = {});
+    void failure(Stage stage, const QString& text, const QString& fix);
+
+    bool failed() const { return first_ != Stage::None; }
+    Stage firstFailure() const { return first_; }
+    int exitStatus() const { return static_cast<int>(first_); }
+
+private:
+    void line(const QString& mark, const QString& text, const QString& fix);
+
+    QTextStream& out_;
+    Stage first_ = Stage::None;
+};
+
+} // namespace zolvek::check

@@ -1,0 +1,120 @@
+#include "settingscheck.h"
+
+#include "ayarlarkayit.h"
+#include "codepagefile.h"
+#include "profileformat.h"
+#include "programfolder.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace zolvek::check {
+
+namespace {
+
+// What the profile routine hands over at most: 255 bytes of buffer less the terminating NUL.
+constexpr qsizetype maxValueBytes = 254;
+
+const QString exampleLine = QStringLiteral("ip=/mnt/dukkan/urunler.mdb");
+
+// C:\..., C:/..., \\SERVER\share\... and //SERVER/share/...: paths this system cannot open.
+bool isWindowsPath(const QString& value)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/]|$)"));
+    return drive.match(value).hasMatch() || value.startsWith(QLatin1String("\\\\")) ||
+           value.startsWith(QLatin1String("//"));
+}
+
+// The sections other than ayar that hold a key ip, for a hint.
+QStringList sectionsWithIp(QStringView text)
+{
+    QStringList sections;
+    QString current;
+    for (qsizetype at = 0; at < text.size();) {
+        const platform::ProfileLine line = platform::parseProfileLine(text, at);
+        at = line.next;
+        if (line.kind == platform::ProfileLine::Kind::Section)
+            current = line.name.toString();
+        else if (line.kind == platform::ProfileLine::Kind::Key &&
+                 line.name.compare(u"ip", Qt::CaseInsensitive) == 0 &&
+                 current.compare(u"ayar", Qt::CaseInsensitive) != 0 && !sections.contains(current))
+            sections << current;
+    }
+    return sections;
+}
+
+} // namespace
+
+std::optional<QString> checkSettings(Report& report, const QString& programFolder)
+{
+    const QString path = programPath(programFolder, QStringLiteral("\\QEL.dll"));
+    const QString example = programPath(programFolder, QStringLiteral("\\QEL.dll.example"));
+    report.heading(QStringLiteral("Ayar dosyası: ") + path);
+
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        report.failure(Stage::SettingsFile, QStringLiteral("QEL.dll yok: ") + path,
+                       QStringLiteral("%1 dosyasını %2 adıyla kopyalayın ve [ayar] bölümüne veritabanının "
+                                      "yolunu yazın (%3).")
+                           .arg(example, path, exampleLine));
+        return std::nullopt;
+    }
+    const std::optional<platform::DecodedFile> file = platform::readDecodedFile(path);
+    if (info.isDir() || !file) {
+        report.failure(Stage::SettingsFile,
+                       info.isDir() ? QStringLiteral("QEL.dll bir klasör: ") + path
+                                    : QStringLiteral("QEL.dll okunamıyor (izin yok): ") + path,
+                       info.isDir() ? QStringLiteral("klasörü kaldırın ve yerine %1 dosyasını QEL.dll adıyla "
+                                                     "kopyalayın.")
+                                          .arg(example)
+                                    : QStringLiteral("okuma izni verin: chmod 644 ") + path);
+        return std::nullopt;
+    }
+
+    const platform::ProfileLocation where =
+        platform::locateProfileValue(file->text, u"ayar", u"ip");
+    if (!where.sectionFound) {
+        report.failure(Stage::SettingsFile, QStringLiteral("%1 dosyasında [ayar] bölümü yok.").arg(path),
+                       QStringLiteral("dosyaya [ayar] satırını ve altına %1 satırını ekleyin.").arg(exampleLine));
+        return std::nullopt;
+    }
+    if (!where.keyFound) {
+        const QStringList elsewhere = sectionsWithIp(file->text);
+        QString text = QStringLiteral("%1 dosyasının [ayar] bölümünde ip anahtarı yok.").arg(path);
+        if (!elsewhere.isEmpty())
+            text += QStringLiteral(" ip başka bölümde duruyor: [%1].").arg(elsewhere.join(QStringLiteral("], [")));
+        report.failure(Stage::SettingsFile, text,
+                       QStringLiteral("[ayar] satırının altına %1 satırını yazın.").arg(exampleLine));
+        return std::nullopt;
+    }
+
+    const QString stored = platform::profileValue(file->text, where.key).toString();
+    const QString value = ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("ip"), path);
+    if (stored.isEmpty()) {
+        report.failure(Stage::SettingsFile, QStringLiteral("%1 dosyasında ip= satırı boş.").arg(path),
+                       QStringLiteral("eşittir işaretinin ardına veritabanının yolunu yazın (%1).").arg(exampleLine));
+        return std::nullopt;
+    }
+    if (stored.toUtf8().size() > maxValueBytes) {
+        report.failure(Stage::SettingsFile,
+                       QStringLiteral("ip değeri %1 bayt; program yalnızca ilk %2 baytı okur: %3")
+                           .arg(stored.toUtf8().size())
+                           .arg(maxValueBytes)
+                           .arg(value),
+                       QStringLiteral("veritabanını daha kısa bir yola koyun ya da ona kısa bir bağlantı "
+                                      "yapın (ln -s UZUN_YOL /mnt/dukkan/urunler.mdb) ve ip= satırına onu yazın."));
+        return std::nullopt;
+    }
+    if (isWindowsPath(value)) {
+        report.failure(Stage::SettingsFile, QStringLiteral("ip bir Windows yolu: %1").arg(value),
+                       QStringLiteral("bu bilgisayar Windows yollarını açamaz. Paylaşımı salt okunur bağlayın "
+                                      "(örnek: mount -t cifs //SUNUCU/paylasim /mnt/dukkan -o ro,...) ve "
+                                      "ip= satırına yerel yolu yazın (%1).")
+                           .arg(exampleLine));
+        return std::nullopt;
+    }
+    report.ok(QStringLiteral("[ayar] ip = ") + value);
+    return value;
+}
+
+} // namespace zolvek::check
