@@ -12,8 +12,7 @@ namespace zolvek::lookup {
 namespace {
 
 // Leading and trailing spaces only, as the barcode and the name have always been trimmed.
-QString trimSpaces(const QString& text)
-{
+QString trimSpaces(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text[begin] == QLatin1Char(' '))
@@ -23,8 +22,7 @@ QString trimSpaces(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-std::optional<QString> nameText(const platform::FieldValue& urun)
-{
+std::optional<QString> nameText(const platform::FieldValue& urun) {
     switch (urun.kind) {
     case platform::FieldValue::Kind::Null:
         return std::nullopt;
@@ -38,16 +36,14 @@ std::optional<QString> nameText(const platform::FieldValue& urun)
     return std::nullopt;
 }
 
-void recordFailure(LookupReport& report, Stage stage, platform::DbError error)
-{
+void recordFailure(LookupReport& report, Stage stage, platform::DbError error) {
     if (report.stage != Stage::None)
         return;
     report.stage = stage;
     report.error = error;
 }
 
-Stage stageOfOpenFailure(platform::DbError error, const QString& location)
-{
+Stage stageOfOpenFailure(platform::DbError error, const QString& location) {
     switch (error) {
     case platform::DbError::WrongPassword:
     case platform::DbError::PasswordFileRefused:
@@ -60,8 +56,7 @@ Stage stageOfOpenFailure(platform::DbError error, const QString& location)
     }
 }
 
-Stage stageOfQueryFailure(platform::DbError error)
-{
+Stage stageOfQueryFailure(platform::DbError error) {
     return error == platform::DbError::NoSuchTable || error == platform::DbError::NoSuchColumn
                ? Stage::TableOrColumn
                : Stage::DatabaseOpen;
@@ -69,8 +64,7 @@ Stage stageOfQueryFailure(platform::DbError error)
 
 } // namespace
 
-LookupReport runLookup(LookupView& view, const QString& programFolder)
-{
+LookupReport runLookup(LookupView& view, const QString& programFolder) {
     LookupReport report;
     if (view.barcodeText().isEmpty())
         return report;
@@ -79,8 +73,9 @@ LookupReport runLookup(LookupView& view, const QString& programFolder)
     view.setNameCaption(QString());
     view.setPriceCaption(QString::fromUtf16(zeroPrice));
 
-    const QString location = ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("ip"),
-                                                       programPath(programFolder, QStringLiteral("\\QEL.dll")));
+    const QString location =
+        ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("ip"),
+                                  programPath(programFolder, QStringLiteral("\\QEL.dll")));
     if (location.isEmpty())
         recordFailure(report, Stage::SettingsFile, platform::DbError::None);
 
@@ -91,10 +86,11 @@ LookupReport runLookup(LookupView& view, const QString& programFolder)
                                 password.state == platform::PasswordSetting::State::Missing;
 
     platform::Connection connection;
-    connection.setConnectionString(QStringLiteral("Provider = Microsoft.jet.oledb.4.0; Data Source = ") +
-                                   platform::quoteConnectionValue(location) +
-                                   QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=") +
-                                   platform::quoteConnectionValue(password.password));
+    connection.setConnectionString(
+        QStringLiteral("Provider = Microsoft.jet.oledb.4.0; Data Source = ") +
+        platform::quoteConnectionValue(location) +
+        QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=") +
+        platform::quoteConnectionValue(password.password));
     connection.setProperty(QStringLiteral("Jet OLEDB:Database Password"), password.password);
 
     if (!passwordUsable)

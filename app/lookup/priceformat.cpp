@@ -1,7 +1,6 @@
 #include "priceformat.h"
 
 #include <QRegularExpression>
-
 #include <cmath>
 
 namespace zolvek::lookup {
@@ -16,8 +15,7 @@ struct DecimalDigits {
 };
 
 // Plain C-locale decimal text: "-12.5000", "42", ".5".
-std::optional<DecimalDigits> parsePlainDecimal(const QString& text)
-{
+std::optional<DecimalDigits> parsePlainDecimal(const QString& text) {
     static const QRegularExpression plain(QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?$"));
     const QRegularExpressionMatch match = plain.match(text);
     if (!match.hasMatch() || (match.capturedLength(2) == 0 && match.capturedLength(3) == 0))
@@ -29,8 +27,7 @@ std::optional<DecimalDigits> parsePlainDecimal(const QString& text)
     return digits;
 }
 
-std::optional<DecimalDigits> digitsOfDouble(double value)
-{
+std::optional<DecimalDigits> digitsOfDouble(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
     return parsePlainDecimal(QString::number(value, 'f', QLocale::FloatingPointShortest));
@@ -38,8 +35,7 @@ std::optional<DecimalDigits> digitsOfDouble(double value)
 
 // A text price in the locale's number format ("12.000,50" in Turkish). Forms that have no
 // plain decimal spelling (exponents) are taken through the double they read as.
-std::optional<DecimalDigits> digitsOfText(const QString& text, const QLocale& locale)
-{
+std::optional<DecimalDigits> digitsOfText(const QString& text, const QLocale& locale) {
     const QString trimmed = text.trimmed();
     bool ok = false;
     const double value = locale.toDouble(trimmed, &ok);
@@ -55,8 +51,7 @@ std::optional<DecimalDigits> digitsOfText(const QString& text, const QLocale& lo
     return digitsOfDouble(value);
 }
 
-std::optional<DecimalDigits> digitsOf(const platform::FieldValue& satis, const QLocale& locale)
-{
+std::optional<DecimalDigits> digitsOf(const platform::FieldValue& satis, const QLocale& locale) {
     switch (satis.kind) {
     case platform::FieldValue::Kind::Null:
         return std::nullopt;
@@ -71,8 +66,7 @@ std::optional<DecimalDigits> digitsOf(const platform::FieldValue& satis, const Q
 }
 
 // Adds one to a string of decimal digits.
-QString incremented(QString digits)
-{
+QString incremented(QString digits) {
     for (qsizetype i = digits.size() - 1; i >= 0; --i) {
         if (digits[i] != QLatin1Char('9')) {
             digits[i] = QChar(digits[i].unicode() + 1);
@@ -85,8 +79,7 @@ QString incremented(QString digits)
 
 } // namespace
 
-std::optional<QString> formatPrice(const platform::FieldValue& satis, const QLocale& locale)
-{
+std::optional<QString> formatPrice(const platform::FieldValue& satis, const QLocale& locale) {
     const std::optional<DecimalDigits> digits = digitsOf(satis, locale);
     if (!digits)
         return std::nullopt;

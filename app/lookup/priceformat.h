@@ -7,7 +7,6 @@
 
 #include <QLocale>
 #include <QString>
-
 #include <optional>
 
 namespace zolvek::lookup {

@@ -4,7 +4,6 @@
 // before the key's character reaches the text.
 
 #include <QLineEdit>
-
 #include <functional>
 
 namespace zolvek::window {

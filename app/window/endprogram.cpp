@@ -4,8 +4,7 @@
 
 namespace zolvek::window {
 
-void endProgramNow()
-{
+void endProgramNow() {
     std::_Exit(0);
 }
 

@@ -7,8 +7,7 @@
 
 namespace zolvek::window {
 
-void loadFallbackFonts()
-{
+void loadFallbackFonts() {
     static const bool loaded = [] {
         for (const char* file : {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"})
             QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
@@ -17,8 +16,7 @@ void loadFallbackFonts()
     (void)loaded;
 }
 
-QString resolvedFamily(const QString& designFamily)
-{
+QString resolvedFamily(const QString& designFamily) {
     QStringList candidates{designFamily};
     if (designFamily == QLatin1String("Arial"))
         candidates << QStringLiteral("Liberation Sans");
@@ -34,8 +32,7 @@ QString resolvedFamily(const QString& designFamily)
     return designFamily;
 }
 
-QFont designFont(const QString& designFamily, double points)
-{
+QFont designFont(const QString& designFamily, double points) {
     QFont font(resolvedFamily(designFamily));
     font.setBold(true);
     font.setItalic(false);

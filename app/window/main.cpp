@@ -4,8 +4,7 @@
 
 #include <QApplication>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     zolvek::window::PriceCheckWindow window(zolvek::programFolder(), zolvek::window::endProgramNow);
     window.showOnWholeScreen();

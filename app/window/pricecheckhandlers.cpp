@@ -1,9 +1,8 @@
 // The window's four handlers and the idle reset, in the order the user meets them.
 
-#include "pricecheckwindow.h"
-
 #include "barcodebox.h"
 #include "lookup.h"
+#include "pricecheckwindow.h"
 #include "pricelabel.h"
 #include "programfolder.h"
 #include "slideshow.h"
@@ -18,7 +17,8 @@ namespace {
 // The look-up works on the controls through this.
 class ControlsLookupView : public lookup::LookupView {
 public:
-    ControlsLookupView(BarcodeBox* box, QLabel* name, QLabel* price) : box_(box), name_(name), price_(price) {}
+    ControlsLookupView(BarcodeBox* box, QLabel* name, QLabel* price)
+        : box_(box), name_(name), price_(price) {}
 
     QString barcodeText() const override { return box_->text(); }
     void setBarcodeText(const QString& text) override { box_->setText(text); }
@@ -34,14 +34,12 @@ private:
 
 } // namespace
 
-void PriceCheckWindow::loadHandler()
-{
+void PriceCheckWindow::loadHandler() {
     basla_->setText(QStringLiteral("11"));
     slideshow::loadSlide(slaytresmi_, programPath(programFolder_, QStringLiteral("\\slayt\\1.jpg")));
 }
 
-void PriceCheckWindow::activationHandler()
-{
+void PriceCheckWindow::activationHandler() {
     slaytframe_->move(slaytframe_->x(), 0);
     slaytframe_->move(0, slaytframe_->y());
     slaytresmi_->move(slaytresmi_->x(), 0);
@@ -49,13 +47,11 @@ void PriceCheckWindow::activationHandler()
     zolvekbarkodu_->setFocus();
 }
 
-void PriceCheckWindow::changeHandler()
-{
+void PriceCheckWindow::changeHandler() {
     idleReset();
 }
 
-bool PriceCheckWindow::keyDownHandler(int key)
-{
+bool PriceCheckWindow::keyDownHandler(int key) {
     if (key == Qt::Key_Space) {
         endProgram_();
         return true;
@@ -69,8 +65,7 @@ bool PriceCheckWindow::keyDownHandler(int key)
     return false;
 }
 
-void PriceCheckWindow::idleReset()
-{
+void PriceCheckWindow::idleReset() {
     slaytframe_->hide();
     basla_->setText(QStringLiteral("1"));
 }

@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
-
 #include <initializer_list>
 #include <limits>
 
@@ -25,8 +24,7 @@ constexpr TwipsRect panelRect{0, 0, 9375, 5895};
 
 // Labels keep their size, have no border and a transparent background; text starts at the top.
 QLabel* makeLabel(QLabel* label, const QString& name, const QString& caption, Qt::Alignment alignment,
-                  const QColor& colour)
-{
+                  const QColor& colour) {
     label->setObjectName(name);
     label->setText(caption);
     label->setTextFormat(Qt::PlainText);
@@ -40,8 +38,7 @@ QLabel* makeLabel(QLabel* label, const QString& name, const QString& caption, Qt
 }
 
 // Children are created in any order; this puts them front to back as listed.
-void stackFrontToBack(std::initializer_list<QWidget*> frontToBack)
-{
+void stackFrontToBack(std::initializer_list<QWidget*> frontToBack) {
     for (auto it = std::rbegin(frontToBack); it != std::rend(frontToBack); ++it)
         (*it)->raise();
 }
@@ -49,14 +46,14 @@ void stackFrontToBack(std::initializer_list<QWidget*> frontToBack)
 } // namespace
 
 PriceCheckWindow::PriceCheckWindow(const QString& programFolder, std::function<void()> endProgram)
-    : programFolder_(programFolder), endProgram_(std::move(endProgram))
-{
+    : programFolder_(programFolder), endProgram_(std::move(endProgram)) {
     loadFallbackFonts();
     setObjectName(QStringLiteral("zolvek"));
     setWindowTitle(QStringLiteral("Form1"));
     // Borderless; a tool window gets no task-bar button.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::Tool);
-    resize(designClientWidth / static_cast<int>(twipsPerPixel), designClientHeight / static_cast<int>(twipsPerPixel));
+    resize(designClientWidth / static_cast<int>(twipsPerPixel),
+           designClientHeight / static_cast<int>(twipsPerPixel));
 
     createPriceCheckPanel();
     createSlideshowPanel();
@@ -64,8 +61,7 @@ PriceCheckWindow::PriceCheckWindow(const QString& programFolder, std::function<v
     startTimers();
 }
 
-void PriceCheckWindow::createSlideshowPanel()
-{
+void PriceCheckWindow::createSlideshowPanel() {
     slaytframe_ = new QFrame(this);
     slaytframe_->setObjectName(QStringLiteral("slaytframe"));
     slaytframe_->setFrameShape(QFrame::NoFrame);
@@ -77,15 +73,15 @@ void PriceCheckWindow::createSlideshowPanel()
     slaytresmi_->setScaledContents(true);
     activeResize1_->add(slaytresmi_, {0, 0, 9240, 5955});
 
-    say_ = makeLabel(new QLabel(slaytframe_), QStringLiteral("say"), QStringLiteral("1"), Qt::AlignLeft, Qt::black);
+    say_ = makeLabel(new QLabel(slaytframe_), QStringLiteral("say"), QStringLiteral("1"), Qt::AlignLeft,
+                     Qt::black);
     say_->hide();
     activeResize1_->add(say_, {2400, 240, 855, 375});
 
     stackFrontToBack({slaytresmi_, say_});
 }
 
-void PriceCheckWindow::createPriceCheckPanel()
-{
+void PriceCheckWindow::createPriceCheckPanel() {
     zolvekframe_ = new TitledFrame(panelRect.height, this);
     zolvekframe_->setObjectName(QStringLiteral("zolvekframe"));
     zolvekframe_->setCaption(QStringLiteral("ZOLVEK"));
@@ -121,13 +117,14 @@ void PriceCheckWindow::createPriceCheckPanel()
     activeResize1_->add(zolvekurunadi_, {120, 1800, 9015, 1695}, 26.25);
 
     zolvekfiyati_ = new PriceLabel(zolvekframe_);
-    makeLabel(zolvekfiyati_, QStringLiteral("zolvekfiyati"), QStringLiteral("0,00"), Qt::AlignHCenter, Qt::black);
+    makeLabel(zolvekfiyati_, QStringLiteral("zolvekfiyati"), QStringLiteral("0,00"), Qt::AlignHCenter,
+              Qt::black);
     zolvekfiyati_->setWordWrap(false);
     zolvekfiyati_->setFont(designFont(QStringLiteral("Arial"), 99.75));
     activeResize1_->add(zolvekfiyati_, {1440, 3240, 5895, 2415}, 99.75);
 
-    label3_ = makeLabel(new QLabel(zolvekframe_), QStringLiteral("Label3"), QStringLiteral("ÜRÜN BARKODU OKUTUN"),
-                        Qt::AlignHCenter, Qt::black);
+    label3_ = makeLabel(new QLabel(zolvekframe_), QStringLiteral("Label3"),
+                        QStringLiteral("ÜRÜN BARKODU OKUTUN"), Qt::AlignHCenter, Qt::black);
     label3_->setFont(designFont(QStringLiteral("Calibri"), 18));
     activeResize1_->add(label3_, {240, 600, 8895, 375}, 18);
 
@@ -137,8 +134,7 @@ void PriceCheckWindow::createPriceCheckPanel()
     connect(zolvekbarkodu_, &QLineEdit::textChanged, this, [this] { changeHandler(); });
 }
 
-void PriceCheckWindow::startTimers()
-{
+void PriceCheckWindow::startTimers() {
     slaytbaslama_ = new QTimer(zolvekframe_);
     slaytbaslama_->setObjectName(QStringLiteral("slaytbaslama"));
     slaytbaslama_->setInterval(1000);
@@ -154,8 +150,7 @@ void PriceCheckWindow::startTimers()
     slaytzamani_->start();
 }
 
-void PriceCheckWindow::showOnWholeScreen()
-{
+void PriceCheckWindow::showOnWholeScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen)
         setGeometry(screen->geometry());
@@ -164,8 +159,7 @@ void PriceCheckWindow::showOnWholeScreen()
     activateWindow();
 }
 
-void PriceCheckWindow::showEvent(QShowEvent* event)
-{
+void PriceCheckWindow::showEvent(QShowEvent* event) {
     // Runs before the window first appears, once the layout has its screen size, so the first
     // slide is decoded at the size it is shown at.
     if (!loaded_ && !event->spontaneous()) {
@@ -175,8 +169,7 @@ void PriceCheckWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-bool PriceCheckWindow::event(QEvent* event)
-{
+bool PriceCheckWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;

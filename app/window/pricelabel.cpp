@@ -1,28 +1,24 @@
 #include "pricelabel.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
 namespace zolvek::window {
 
 namespace {
 
-int inkWidth(const QFont& font, const QString& text)
-{
+int inkWidth(const QFont& font, const QString& text) {
     const QFontMetrics metrics(font);
     return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).width());
 }
 
 } // namespace
 
-PriceLabel::PriceLabel(QWidget* parent) : QLabel(parent)
-{
+PriceLabel::PriceLabel(QWidget* parent) : QLabel(parent) {
     setWordWrap(false);
 }
 
-QFont PriceLabel::fittedFont() const
-{
+QFont PriceLabel::fittedFont() const {
     QFont font = this->font();
     const int available = contentsRect().width();
     if (inkWidth(font, text()) <= available)
@@ -42,8 +38,7 @@ QFont PriceLabel::fittedFont() const
     return font;
 }
 
-void PriceLabel::paintEvent(QPaintEvent*)
-{
+void PriceLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(fittedFont());
     painter.setPen(palette().color(foregroundRole()));

@@ -3,7 +3,6 @@
 // The window was laid out in twips at 15 twips a pixel (96 dots per inch); fonts in points.
 
 #include <QRect>
-
 #include <cmath>
 
 namespace zolvek::window {
@@ -22,8 +21,7 @@ struct TwipsRect {
 
 // The pixel rectangle of a design rectangle scaled by each axis' ratio; edges are rounded so
 // that neighbouring controls keep meeting where they met.
-inline QRect scaledRect(const TwipsRect& r, double xRatio, double yRatio)
-{
+inline QRect scaledRect(const TwipsRect& r, double xRatio, double yRatio) {
     const auto px = [](int twips, double ratio) {
         return static_cast<int>(std::lround(twips / twipsPerPixel * ratio));
     };
@@ -33,8 +31,7 @@ inline QRect scaledRect(const TwipsRect& r, double xRatio, double yRatio)
 }
 
 // Font points at 96 dots per inch, in pixels, scaled.
-inline int scaledFontPixels(double points, double ratio)
-{
+inline int scaledFontPixels(double points, double ratio) {
     return std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0 * ratio)));
 }
 

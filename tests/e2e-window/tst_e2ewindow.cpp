@@ -17,11 +17,11 @@ private slots:
     void scanShowsProductAndSpaceEnds();
 };
 
-void E2eWindowTest::scanShowsProductAndSpaceEnds()
-{
+void E2eWindowTest::scanShowsProductAndSpaceEnds() {
     for (const char* tool : {"xvfb-run", "Xvfb", "xdotool", "import"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no X server can be started here: %1 is not installed").arg(tool)));
+            QSKIP(
+                qPrintable(QStringLiteral("no X server can be started here: %1 is not installed").arg(tool)));
     }
 
     zolvek::testsupport::TempProgramFolder folder;
@@ -34,7 +34,8 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds()
     const QString program = folder.filePath(QStringLiteral("zolvek"));
     QVERIFY(QFile::copy(QStringLiteral(ZOLVEK_PROGRAM), program));
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString shot = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zolvek-e2e.png"));
+    const QString shot =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zolvek-e2e.png"));
     QFile::remove(shot);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -46,8 +47,9 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds()
     xvfb.setProcessEnvironment(environment);
     xvfb.setProcessChannelMode(QProcess::MergedChannels);
     xvfb.start(QStringLiteral("xvfb-run"),
-               {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1366x768x24 -nolisten tcp"),
-                QStringLiteral(ZOLVEK_DRIVE_SCRIPT), folder.path(), QStringLiteral("8690504012345"), shot});
+               {QStringLiteral("-a"), QStringLiteral("-s"),
+                QStringLiteral("-screen 0 1366x768x24 -nolisten tcp"), QStringLiteral(ZOLVEK_DRIVE_SCRIPT),
+                folder.path(), QStringLiteral("8690504012345"), shot});
     QVERIFY(xvfb.waitForFinished(90000));
     const QString output = QString::fromLocal8Bit(xvfb.readAll());
     if (!output.contains(QLatin1String("x-server-ready")))

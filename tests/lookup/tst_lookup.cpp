@@ -23,8 +23,7 @@ public:
     explicit RecordingView(const QString& barcode) : box(barcode) {}
 
     QString barcodeText() const override { return box; }
-    void setBarcodeText(const QString& text) override
-    {
+    void setBarcodeText(const QString& text) override {
         calls << QStringLiteral("box=") + text;
         box = text;
     }
@@ -55,32 +54,31 @@ private slots:
     void tableMissingInRealFile();
 };
 
-void LookupTest::initTestCase()
-{
+void LookupTest::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
 }
 
-void LookupTest::stepsInOrder_data()
-{
+void LookupTest::stepsInOrder_data() {
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<bool>("found");
 
     QTest::newRow("found") << QStringLiteral("8690000000017")
-                           << QStringList{"name=", "price=0,00", "name=Çay 1 kg", "price=1.234,50", "box=", "focus"}
+                           << QStringList{"name=",          "price=0,00", "name=Çay 1 kg",
+                                          "price=1.234,50", "box=",       "focus"}
                            << true;
-    QTest::newRow("not found")
-        << QStringLiteral("123")
-        << QStringList{"name=", "price=0,00", "box=", "name= Ürün Kayıtlı Değil", "price=0,00", "box=", "focus"}
-        << false;
+    QTest::newRow("not found") << QStringLiteral("123")
+                               << QStringList{"name=",      "price=0,00", "box=", "name= Ürün Kayıtlı Değil",
+                                              "price=0,00", "box=",       "focus"}
+                               << false;
     QTest::newRow("spaces only are looked up as the empty barcode")
         << QStringLiteral("   ")
-        << QStringList{"name=", "price=0,00", "box=", "name= Ürün Kayıtlı Değil", "price=0,00", "box=", "focus"}
+        << QStringList{"name=",      "price=0,00", "box=", "name= Ürün Kayıtlı Değil",
+                       "price=0,00", "box=",       "focus"}
         << false;
 }
 
-void LookupTest::stepsInOrder()
-{
+void LookupTest::stepsInOrder() {
     QFETCH(QString, barcode);
     QFETCH(QStringList, calls);
     QFETCH(bool, found);
@@ -96,8 +94,7 @@ void LookupTest::stepsInOrder()
     QCOMPARE(report.stage, Stage::None);
 }
 
-void LookupTest::emptyBoxDoesNothing()
-{
+void LookupTest::emptyBoxDoesNothing() {
     TempProgramFolder folder;
     RecordingView view{QString()};
     const auto report = runLookup(view, folder.path());
@@ -105,8 +102,7 @@ void LookupTest::emptyBoxDoesNothing()
     QCOMPARE(view.calls, QStringList());
 }
 
-void LookupTest::locationAndPasswordStayWhole()
-{
+void LookupTest::locationAndPasswordStayWhole() {
     // Characters that would end or add connection string attributes if they were not quoted.
     const QString password = QStringLiteral("a;b\"c=d'e");
     TempProgramFolder folder;
@@ -122,8 +118,7 @@ void LookupTest::locationAndPasswordStayWhole()
     QVERIFY(view.calls.contains(QStringLiteral("price=12,75")));
 }
 
-void LookupTest::failingStage_data()
-{
+void LookupTest::failingStage_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<Stage>("stage");
 
@@ -135,8 +130,7 @@ void LookupTest::failingStage_data()
     QTest::newRow("password file readable by others") << QStringLiteral("open-key") << Stage::Password;
 }
 
-void LookupTest::failingStage()
-{
+void LookupTest::failingStage() {
     QFETCH(QString, setup);
     QFETCH(Stage, stage);
 
@@ -155,8 +149,9 @@ void LookupTest::failingStage()
     else if (setup == QLatin1String("wrong-password"))
         QVERIFY(folder.writePasswordSetting(QStringLiteral("Gizli")));
     else if (setup == QLatin1String("open-key"))
-        QVERIFY(folder.writePasswordSetting(QStringLiteral("gizli"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                         QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(folder.writePasswordSetting(QStringLiteral("gizli"),
+                                            QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
     RecordingView view(QStringLiteral("8690000000017"));
     const auto report = runLookup(view, folder.path());
@@ -166,8 +161,7 @@ void LookupTest::failingStage()
     QCOMPARE(view.calls, (QStringList{"name=", "price=0,00", "box=", "focus"}));
 }
 
-void LookupTest::tableMissingInRealFile()
-{
+void LookupTest::tableMissingInRealFile() {
     const QString file = zolvek::testsupport::sharedTestFile(QStringLiteral("access2000-plain.mdb"));
     if (file.isEmpty())
         QSKIP(qPrintable(QStringLiteral("shared Jet test files not found in ") +

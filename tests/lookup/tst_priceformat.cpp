@@ -1,7 +1,6 @@
 #include "priceformat.h"
 
 #include <QTest>
-
 #include <cmath>
 #include <limits>
 
@@ -12,24 +11,21 @@ using zolvek::lookup::formatPrice;
 
 namespace {
 
-FieldValue exact(const char* digits)
-{
+FieldValue exact(const char* digits) {
     FieldValue value;
     value.kind = FieldValue::Kind::Exact;
     value.exact = QString::fromLatin1(digits);
     return value;
 }
 
-FieldValue number(double d)
-{
+FieldValue number(double d) {
     FieldValue value;
     value.kind = FieldValue::Kind::Double;
     value.number = d;
     return value;
 }
 
-FieldValue text(const QString& t)
-{
+FieldValue text(const QString& t) {
     FieldValue value;
     value.kind = FieldValue::Kind::Text;
     value.text = t;
@@ -50,14 +46,14 @@ private slots:
     void refuses();
 };
 
-void PriceFormatTest::formats_data()
-{
+void PriceFormatTest::formats_data() {
     QTest::addColumn<FieldValue>("satis");
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("currency twelve thousand and a half, tr") << exact("12000.5000") << turkish << "12.000,50";
-    QTest::newRow("currency twelve thousand and a half, us") << exact("12000.5000") << american << "12,000.50";
+    QTest::newRow("currency twelve thousand and a half, us")
+        << exact("12000.5000") << american << "12,000.50";
     QTest::newRow("one half") << exact("0.5000") << turkish << "0,50";
     QTest::newRow("whole number") << exact("42") << turkish << "42,00";
     QTest::newRow("zero") << exact("0.0000") << turkish << "0,00";
@@ -86,16 +82,14 @@ void PriceFormatTest::formats_data()
     QTest::newRow("text negative") << text(QStringLiteral("-7,125")) << turkish << "-7,13";
 }
 
-void PriceFormatTest::formats()
-{
+void PriceFormatTest::formats() {
     QFETCH(FieldValue, satis);
     QFETCH(QLocale, locale);
     QFETCH(QString, expected);
     QCOMPARE(formatPrice(satis, locale).value_or(QStringLiteral("<refused>")), expected);
 }
 
-void PriceFormatTest::refuses_data()
-{
+void PriceFormatTest::refuses_data() {
     QTest::addColumn<FieldValue>("satis");
     QTest::addColumn<QLocale>("locale");
 
@@ -109,8 +103,7 @@ void PriceFormatTest::refuses_data()
     QTest::newRow("exact garbage") << exact("1.2.3") << turkish;
 }
 
-void PriceFormatTest::refuses()
-{
+void PriceFormatTest::refuses() {
     QFETCH(FieldValue, satis);
     QFETCH(QLocale, locale);
     const auto shown = formatPrice(satis, locale);

@@ -5,14 +5,12 @@
 
 namespace zolvek::testsupport {
 
-QString sharedTestdataFolder()
-{
+QString sharedTestdataFolder() {
     const QString fromEnvironment = qEnvironmentVariable("ZOLVEK_SHARED_TESTDATA");
     return fromEnvironment.isEmpty() ? QStringLiteral(ZOLVEK_SHARED_TESTDATA_DEFAULT) : fromEnvironment;
 }
 
-QString sharedTestFile(const QString& name)
-{
+QString sharedTestFile(const QString& name) {
     const QString path = QDir(sharedTestdataFolder()).filePath(name);
     return QFileInfo(path).isFile() ? path : QString();
 }

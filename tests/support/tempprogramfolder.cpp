@@ -6,46 +6,38 @@
 
 namespace zolvek::testsupport {
 
-QString mkdbProgram()
-{
+QString mkdbProgram() {
     return QStringLiteral(ZOLVEK_MKDB_PROGRAM);
 }
 
-TempProgramFolder::TempProgramFolder()
-{
+TempProgramFolder::TempProgramFolder() {
     if (!dir_.isValid())
         error_ = dir_.errorString();
 }
 
-bool TempProgramFolder::isValid() const
-{
+bool TempProgramFolder::isValid() const {
     return dir_.isValid();
 }
 
-QString TempProgramFolder::path() const
-{
+QString TempProgramFolder::path() const {
     return dir_.path();
 }
 
-QString TempProgramFolder::filePath(const QString& relative) const
-{
+QString TempProgramFolder::filePath(const QString& relative) const {
     return dir_.filePath(relative);
 }
 
-QString TempProgramFolder::errorString() const
-{
+QString TempProgramFolder::errorString() const {
     return error_;
 }
 
-bool TempProgramFolder::fail(const QString& message)
-{
+bool TempProgramFolder::fail(const QString& message) {
     error_ = message;
     return false;
 }
 
 QString TempProgramFolder::writeDatabase(const QString& csv, const DatabaseOptions& options,
-                                         const QString& name)
-{
+                                         const QString& name) {
     const QString csvPath = filePath(name + QStringLiteral(".csv"));
     QFile csvFile(csvPath);
     if (!csvFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || csvFile.write(csv.toUtf8()) < 0) {
@@ -88,21 +80,18 @@ QString TempProgramFolder::writeDatabase(const QString& csv, const DatabaseOptio
     return output;
 }
 
-bool TempProgramFolder::writeSettingsText(const QByteArray& content)
-{
+bool TempProgramFolder::writeSettingsText(const QByteArray& content) {
     QFile file(filePath(QStringLiteral("QEL.dll")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
         return fail(file.fileName() + QStringLiteral(": ") + file.errorString());
     return true;
 }
 
-bool TempProgramFolder::writeSettings(const QString& databaseLocation)
-{
+bool TempProgramFolder::writeSettings(const QString& databaseLocation) {
     return writeSettingsText("[ayar]\r\nip=" + databaseLocation.toUtf8() + "\r\n");
 }
 
-bool TempProgramFolder::writePasswordSetting(const QString& password, QFileDevice::Permissions permissions)
-{
+bool TempProgramFolder::writePasswordSetting(const QString& password, QFileDevice::Permissions permissions) {
     QFile file(filePath(QStringLiteral("QEL.key")));
     // Created private first, so the password is never readable by others while it is written.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -117,8 +106,7 @@ bool TempProgramFolder::writePasswordSetting(const QString& password, QFileDevic
     return true;
 }
 
-bool TempProgramFolder::install(const QString& csv, const DatabaseOptions& options)
-{
+bool TempProgramFolder::install(const QString& csv, const DatabaseOptions& options) {
     const QString database = writeDatabase(csv, options);
     return !database.isEmpty() && writeSettings(database) && writePasswordSetting(options.password);
 }

@@ -12,8 +12,8 @@ namespace zolvek::testsupport {
 
 // How zolvek-mkdb stores the database.
 struct DatabaseOptions {
-    QString password;                    // empty: no password
-    bool encode = false;                 // RC4-encode the pages
+    QString password;                               // empty: no password
+    bool encode = false;                            // RC4-encode the pages
     QString priceType = QStringLiteral("currency"); // currency, double or text
 };
 

@@ -24,15 +24,13 @@ private slots:
     void enterInEmptyBoxChangesNothing();
 };
 
-void WindowKeysTest::startsWithSlideshow_data()
-{
+void WindowKeysTest::startsWithSlideshow_data() {
     QTest::addColumn<bool>("firstSlidePresent");
     QTest::newRow("slayt/1.jpg present") << true;
     QTest::newRow("slayt/1.jpg missing") << false;
 }
 
-void WindowKeysTest::startsWithSlideshow()
-{
+void WindowKeysTest::startsWithSlideshow() {
     QFETCH(bool, firstSlidePresent);
     QTemporaryDir folder;
     if (firstSlidePresent)
@@ -53,8 +51,7 @@ void WindowKeysTest::startsWithSlideshow()
     QTRY_VERIFY(w.control<QLineEdit>("zolvekbarkodu")->hasFocus());
 }
 
-void WindowKeysTest::spaceEndsProgram_data()
-{
+void WindowKeysTest::spaceEndsProgram_data() {
     QTest::addColumn<QString>("typedBefore");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::newRow("first key") << QString() << Qt::KeyboardModifiers();
@@ -63,8 +60,7 @@ void WindowKeysTest::spaceEndsProgram_data()
     QTest::newRow("with Ctrl and Alt") << QStringLiteral("1") << (Qt::ControlModifier | Qt::AltModifier);
 }
 
-void WindowKeysTest::spaceEndsProgram()
-{
+void WindowKeysTest::spaceEndsProgram() {
     QFETCH(QString, typedBefore);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QTemporaryDir folder;
@@ -79,8 +75,7 @@ void WindowKeysTest::spaceEndsProgram()
     QCOMPARE(box->text(), typedBefore); // the handler saw the key before its character could land
 }
 
-void WindowKeysTest::otherKeysResetIdle_data()
-{
+void WindowKeysTest::otherKeysResetIdle_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("textAfter");
     QTest::newRow("digit") << int(Qt::Key_7) << QStringLiteral("7");
@@ -93,8 +88,7 @@ void WindowKeysTest::otherKeysResetIdle_data()
     QTest::newRow("Escape") << int(Qt::Key_Escape) << QString();
 }
 
-void WindowKeysTest::otherKeysResetIdle()
-{
+void WindowKeysTest::otherKeysResetIdle() {
     QFETCH(int, key);
     QFETCH(QString, textAfter);
     QTemporaryDir folder;
@@ -111,8 +105,7 @@ void WindowKeysTest::otherKeysResetIdle()
     QVERIFY(box->hasFocus());
 }
 
-void WindowKeysTest::textChangeResetsIdle()
-{
+void WindowKeysTest::textChangeResetsIdle() {
     QTemporaryDir folder;
     WindowUnderTest w(folder.path());
     QVERIFY(w.show());
@@ -121,8 +114,7 @@ void WindowKeysTest::textChangeResetsIdle()
     QCOMPARE(w.control<QLabel>("basla")->text(), QStringLiteral("1"));
 }
 
-void WindowKeysTest::enterInEmptyBoxChangesNothing()
-{
+void WindowKeysTest::enterInEmptyBoxChangesNothing() {
     QTemporaryDir folder;
     WindowUnderTest w(folder.path());
     QVERIFY(w.show());

@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <cmath>
 
 namespace {
@@ -23,17 +22,17 @@ struct Design {
     int left, top, width, height;
 };
 
-QRect scaled(const Design& d, double rx, double ry)
-{
-    const auto px = [](int twips, double ratio) { return static_cast<int>(std::lround(twips / 15.0 * ratio)); };
+QRect scaled(const Design& d, double rx, double ry) {
+    const auto px = [](int twips, double ratio) {
+        return static_cast<int>(std::lround(twips / 15.0 * ratio));
+    };
     return QRect(px(d.left, rx), px(d.top, ry), px(d.left + d.width, rx) - px(d.left, rx),
                  px(d.top + d.height, ry) - px(d.top, ry));
 }
 
 // Families the layout accepts for a design family: the font itself or its metric twin, and
 // DejaVu Sans only where neither is installed.
-QStringList acceptedFamilies(const QString& design)
-{
+QStringList acceptedFamilies(const QString& design) {
     QStringList wanted{design};
     if (design == QLatin1String("Arial"))
         wanted << QStringLiteral("Liberation Sans");
@@ -48,8 +47,7 @@ QStringList acceptedFamilies(const QString& design)
 }
 
 // The columns of dark ink in a rendered widget: left, right, top, bottom (-1 when none).
-QRect inkBounds(const QImage& image)
-{
+QRect inkBounds(const QImage& image) {
     QRect bounds;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -59,8 +57,7 @@ QRect inkBounds(const QImage& image)
 }
 
 // Separate bands of rows with ink: the lines of text drawn.
-int inkLines(const QImage& image)
-{
+int inkLines(const QImage& image) {
     int lines = 0;
     bool inLine = false;
     for (int y = 0; y < image.height(); ++y) {
@@ -98,8 +95,7 @@ private:
     QTemporaryDir folder_;
 };
 
-void WindowLayoutTest::window()
-{
+void WindowLayoutTest::window() {
     WindowUnderTest w(folder_.path());
     QVERIFY(w.show());
     QCOMPARE(w.window().objectName(), QStringLiteral("zolvek"));
@@ -108,8 +104,7 @@ void WindowLayoutTest::window()
     QCOMPARE(w.window().windowFlags() & Qt::WindowType_Mask, Qt::Tool); // no task-bar button
 }
 
-void WindowLayoutTest::controls_data()
-{
+void WindowLayoutTest::controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("container");
@@ -123,29 +118,45 @@ void WindowLayoutTest::controls_data()
     const int left = Qt::AlignLeft | Qt::AlignTop;
     const int centre = Qt::AlignHCenter | Qt::AlignTop;
     const int right = Qt::AlignRight | Qt::AlignTop;
-    QTest::newRow("slaytframe") << "slaytframe" << "QFrame" << "zolvek" << QRect(0, 0, 625, 393) << "" << ""
-                                << 0.0 << 0 << QColor();
-    QTest::newRow("slaytresmi") << "slaytresmi" << "QLabel" << "slaytframe" << QRect(0, 0, 616, 397) << "" << ""
-                                << 0.0 << 0 << QColor();
-    QTest::newRow("say") << "say" << "QLabel" << "slaytframe" << QRect(160, 16, 57, 25) << "1" << "" << 0.0 << left
-                         << QColor();
-    QTest::newRow("zolvekframe") << "zolvekframe" << "zolvek::window::TitledFrame" << "zolvek"
-                                 << QRect(0, 0, 625, 393) << "" << "Tahoma" << 11.25 << 0 << QColor();
-    QTest::newRow("zolvekbarkodu") << "zolvekbarkodu" << "QLineEdit" << "zolvekframe" << QRect(8, 72, 597, 43) << ""
+    QTest::newRow("slaytframe") << "slaytframe"
+                                << "QFrame"
+                                << "zolvek" << QRect(0, 0, 625, 393) << ""
+                                << "" << 0.0 << 0 << QColor();
+    QTest::newRow("slaytresmi") << "slaytresmi"
+                                << "QLabel"
+                                << "slaytframe" << QRect(0, 0, 616, 397) << ""
+                                << "" << 0.0 << 0 << QColor();
+    QTest::newRow("say") << "say"
+                         << "QLabel"
+                         << "slaytframe" << QRect(160, 16, 57, 25) << "1"
+                         << "" << 0.0 << left << QColor();
+    QTest::newRow("zolvekframe") << "zolvekframe"
+                                 << "zolvek::window::TitledFrame"
+                                 << "zolvek" << QRect(0, 0, 625, 393) << ""
+                                 << "Tahoma" << 11.25 << 0 << QColor();
+    QTest::newRow("zolvekbarkodu") << "zolvekbarkodu"
+                                   << "QLineEdit"
+                                   << "zolvekframe" << QRect(8, 72, 597, 43) << ""
                                    << "Tahoma" << 24.0 << int(Qt::AlignCenter) << QColor(Qt::black);
-    QTest::newRow("basla") << "basla" << "QLabel" << "zolvekframe" << QRect(536, 0, 65, 25) << "11"
+    QTest::newRow("basla") << "basla"
+                           << "QLabel"
+                           << "zolvekframe" << QRect(536, 0, 65, 25) << "11"
                            << "MS Sans Serif" << 8.25 << right << QColor(Qt::white);
-    QTest::newRow("zolvekurunadi") << "zolvekurunadi" << "QLabel" << "zolvekframe" << QRect(8, 120, 601, 113)
-                                   << "STOK ADI" << "Arial" << 26.25 << centre << QColor(Qt::black);
-    QTest::newRow("zolvekfiyati") << "zolvekfiyati" << "zolvek::window::PriceLabel" << "zolvekframe"
-                                  << QRect(96, 216, 393, 161) << "0,00" << "Arial" << 99.75 << centre
-                                  << QColor(Qt::black);
-    QTest::newRow("Label3") << "Label3" << "QLabel" << "zolvekframe" << QRect(16, 40, 593, 25)
-                            << "ÜRÜN BARKODU OKUTUN" << "Calibri" << 18.0 << centre << QColor(Qt::black);
+    QTest::newRow("zolvekurunadi") << "zolvekurunadi"
+                                   << "QLabel"
+                                   << "zolvekframe" << QRect(8, 120, 601, 113) << "STOK ADI"
+                                   << "Arial" << 26.25 << centre << QColor(Qt::black);
+    QTest::newRow("zolvekfiyati") << "zolvekfiyati"
+                                  << "zolvek::window::PriceLabel"
+                                  << "zolvekframe" << QRect(96, 216, 393, 161) << "0,00"
+                                  << "Arial" << 99.75 << centre << QColor(Qt::black);
+    QTest::newRow("Label3") << "Label3"
+                            << "QLabel"
+                            << "zolvekframe" << QRect(16, 40, 593, 25) << "ÜRÜN BARKODU OKUTUN"
+                            << "Calibri" << 18.0 << centre << QColor(Qt::black);
 }
 
-void WindowLayoutTest::controls()
-{
+void WindowLayoutTest::controls() {
     QFETCH(QString, name);
     QFETCH(QString, kind);
     QFETCH(QString, container);
@@ -179,15 +190,15 @@ void WindowLayoutTest::controls()
         QCOMPARE(control->palette().color(control->foregroundRole()), colour);
     if (!family.isEmpty()) {
         const QFontInfo used(control->font());
-        QVERIFY2(acceptedFamilies(family).contains(used.family(), Qt::CaseInsensitive), qPrintable(used.family()));
+        QVERIFY2(acceptedFamilies(family).contains(used.family(), Qt::CaseInsensitive),
+                 qPrintable(used.family()));
         QVERIFY(control->font().bold());
         QVERIFY(!control->font().italic());
         QCOMPARE(control->font().pixelSize(), int(std::lround(points * 4 / 3)));
     }
 }
 
-void WindowLayoutTest::stacking()
-{
+void WindowLayoutTest::stacking() {
     WindowUnderTest w(folder_.path());
     QVERIFY(w.show());
     const auto names = [](const QWidget* container) {
@@ -206,8 +217,7 @@ void WindowLayoutTest::stacking()
     QCOMPARE(w.control<QObject>("ActiveResize1")->parent()->objectName(), QStringLiteral("zolvekframe"));
 }
 
-void WindowLayoutTest::timers()
-{
+void WindowLayoutTest::timers() {
     zolvek::window::PriceCheckWindow window(folder_.path(), [] {});
     const auto* idle = window.findChild<QTimer*>(QStringLiteral("slaytbaslama"));
     const auto* slide = window.findChild<QTimer*>(QStringLiteral("slaytzamani"));
@@ -220,8 +230,7 @@ void WindowLayoutTest::timers()
     QVERIFY(slide->isActive());
 }
 
-void WindowLayoutTest::scaledLayout_data()
-{
+void WindowLayoutTest::scaledLayout_data() {
     QTest::addColumn<QSize>("size");
     QTest::newRow("design size") << designSize;
     QTest::newRow("1920 x 1080") << fullHd;
@@ -229,8 +238,7 @@ void WindowLayoutTest::scaledLayout_data()
     QTest::newRow("portrait 768 x 1024") << QSize(768, 1024);
 }
 
-void WindowLayoutTest::scaledLayout()
-{
+void WindowLayoutTest::scaledLayout() {
     QFETCH(QSize, size);
     WindowUnderTest w(folder_.path());
     // Shown at another size first: every later size change scales from the design again.
@@ -245,10 +253,14 @@ void WindowLayoutTest::scaledLayout()
         Design design;
         double points;
     } expected[] = {
-        {"slaytframe", {0, 0, 9375, 5895}, 0},       {"slaytresmi", {0, 0, 9240, 5955}, 0},
-        {"say", {2400, 240, 855, 375}, 0},           {"zolvekframe", {0, 0, 9375, 5895}, 11.25},
-        {"zolvekbarkodu", {120, 1080, 8955, 645}, 24}, {"basla", {8040, 0, 975, 375}, 8.25},
-        {"zolvekurunadi", {120, 1800, 9015, 1695}, 26.25}, {"zolvekfiyati", {1440, 3240, 5895, 2415}, 99.75},
+        {"slaytframe", {0, 0, 9375, 5895}, 0},
+        {"slaytresmi", {0, 0, 9240, 5955}, 0},
+        {"say", {2400, 240, 855, 375}, 0},
+        {"zolvekframe", {0, 0, 9375, 5895}, 11.25},
+        {"zolvekbarkodu", {120, 1080, 8955, 645}, 24},
+        {"basla", {8040, 0, 975, 375}, 8.25},
+        {"zolvekurunadi", {120, 1800, 9015, 1695}, 26.25},
+        {"zolvekfiyati", {1440, 3240, 5895, 2415}, 99.75},
         {"Label3", {240, 600, 8895, 375}, 18},
     };
     for (const auto& e : expected) {
@@ -261,8 +273,7 @@ void WindowLayoutTest::scaledLayout()
         QVERIFY(w.control<QWidget>(panel)->geometry().contains(w.window().rect()));
 }
 
-void WindowLayoutTest::titledFrame()
-{
+void WindowLayoutTest::titledFrame() {
     WindowUnderTest w(folder_.path());
     QVERIFY(w.show());
     auto* frame = w.control<zolvek::window::TitledFrame>("zolvekframe");
@@ -285,8 +296,7 @@ void WindowLayoutTest::titledFrame()
     QVERIFY(w.control<QWidget>("Label3")->y() >= frame->titleRect().bottom());
 }
 
-void WindowLayoutTest::priceNeverWrapsOrCuts_data()
-{
+void WindowLayoutTest::priceNeverWrapsOrCuts_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("price");
     QTest::addColumn<bool>("fitsInFullSize");
@@ -299,8 +309,7 @@ void WindowLayoutTest::priceNeverWrapsOrCuts_data()
     }
 }
 
-void WindowLayoutTest::priceNeverWrapsOrCuts()
-{
+void WindowLayoutTest::priceNeverWrapsOrCuts() {
     QFETCH(QSize, size);
     QFETCH(QString, price);
     QFETCH(bool, fitsInFullSize);
@@ -336,13 +345,13 @@ void WindowLayoutTest::priceNeverWrapsOrCuts()
     QVERIFY(ink.width() >= width(fitted.pixelSize()) * 8 / 10);
 }
 
-void WindowLayoutTest::longNameWrapsAndIsCut()
-{
+void WindowLayoutTest::longNameWrapsAndIsCut() {
     WindowUnderTest w(folder_.path());
     QVERIFY(w.show());
     auto* name = w.control<QLabel>("zolvekurunadi");
-    name->setText(QStringLiteral("ÇOK UZUN BİR ÜRÜN ADI: ŞEKERSİZ ÇİKOLATALI GOFRET, DÖRT PAKETLİK AİLE BOYU, "
-                                 "YENİ AMBALAJDA İKİ ADET HEDİYELİ ÖZEL SERİ"));
+    name->setText(
+        QStringLiteral("ÇOK UZUN BİR ÜRÜN ADI: ŞEKERSİZ ÇİKOLATALI GOFRET, DÖRT PAKETLİK AİLE BOYU, "
+                       "YENİ AMBALAJDA İKİ ADET HEDİYELİ ÖZEL SERİ"));
     QVERIFY(name->heightForWidth(name->width()) > name->height()); // more lines than fit
     const QImage image = name->grab().toImage();
     QVERIFY(inkLines(image) >= 2);
@@ -350,8 +359,7 @@ void WindowLayoutTest::longNameWrapsAndIsCut()
     QVERIFY(inkBounds(image).bottom() >= image.height() - QFontMetrics(name->font()).height());
 }
 
-void WindowLayoutTest::coversTheScreen()
-{
+void WindowLayoutTest::coversTheScreen() {
     WindowUnderTest w(folder_.path());
     w.window().showOnWholeScreen();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window()));

@@ -18,8 +18,7 @@ namespace {
 
 const QString password = QStringLiteral("Dükkân-1;\"x\"=2");
 
-QString csvFor(const QString& priceType)
-{
+QString csvFor(const QString& priceType) {
     if (priceType == QLatin1String("text"))
         return QStringLiteral("barkod;urun;satis\n"
                               "8690000000079;Un;yok\n"
@@ -42,8 +41,7 @@ QString csvFor(const QString& priceType)
 const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
 const QLocale american(QLocale::English, QLocale::UnitedStates);
 
-void sendKey(QWidget* target, Qt::Key key, const QString& text = QString())
-{
+void sendKey(QWidget* target, Qt::Key key, const QString& text = QString()) {
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
 }
@@ -66,13 +64,11 @@ private:
     static void checkReadyForNextScan(WindowUnderTest& w);
 };
 
-void WindowLookupTest::cleanup()
-{
+void WindowLookupTest::cleanup() {
     QLocale::setDefault(QLocale::system());
 }
 
-void WindowLookupTest::checkReadyForNextScan(WindowUnderTest& w)
-{
+void WindowLookupTest::checkReadyForNextScan(WindowUnderTest& w) {
     auto* box = w.control<QLineEdit>("zolvekbarkodu");
     QCOMPARE(box->text(), QString());
     QVERIFY(box->hasFocus());
@@ -81,8 +77,7 @@ void WindowLookupTest::checkReadyForNextScan(WindowUnderTest& w)
     QVERIFY(!w.ended);
 }
 
-void WindowLookupTest::scan_data()
-{
+void WindowLookupTest::scan_data() {
     QTest::addColumn<QString>("priceType");
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<bool>("pasted");
@@ -91,32 +86,47 @@ void WindowLookupTest::scan_data()
     QTest::addColumn<QString>("price");
 
     const QString notFound = QStringLiteral(" Ürün Kayıtlı Değil");
-    QTest::newRow("found, name trimmed, Turkish") << "currency" << turkish << false << "8690000000017" << "Çay 1 kg"
+    QTest::newRow("found, name trimmed, Turkish") << "currency" << turkish << false << "8690000000017"
+                                                  << "Çay 1 kg"
                                                   << "1.234,50";
-    QTest::newRow("found, US English") << "currency" << american << false << "8690000000017" << "Çay 1 kg"
+    QTest::newRow("found, US English") << "currency" << american << false << "8690000000017"
+                                       << "Çay 1 kg"
                                        << "1,234.50";
     QTest::newRow("not found") << "currency" << turkish << false << "8690000000000" << notFound << "0,00";
     QTest::newRow("spaces only") << "currency" << turkish << true << "   " << notFound << "0,00";
-    QTest::newRow("pasted with spaces around") << "currency" << turkish << true << "  8690000000024 " << "Şeker"
+    QTest::newRow("pasted with spaces around") << "currency" << turkish << true << "  8690000000024 "
+                                               << "Şeker"
                                                << "12,75";
-    QTest::newRow("quote in the barcode") << "currency" << turkish << false << "86'90" << "Tırnaklı Kutu"
+    QTest::newRow("quote in the barcode") << "currency" << turkish << false << "86'90"
+                                          << "Tırnaklı Kutu"
                                           << "3,00";
-    QTest::newRow("null name") << "currency" << turkish << false << "8690000000031" << "" << "5,00";
-    QTest::newRow("null price") << "currency" << turkish << false << "8690000000048" << "Tuz" << "0,00";
+    QTest::newRow("null name") << "currency" << turkish << false << "8690000000031"
+                               << ""
+                               << "5,00";
+    QTest::newRow("null price") << "currency" << turkish << false << "8690000000048"
+                                << "Tuz"
+                                << "0,00";
     QTest::newRow("same barcode twice: the first row") << "currency" << turkish << false << "8690000000055"
-                                                       << "İlk" << "1,00";
-    QTest::newRow("currency halfway") << "currency" << turkish << false << "8690000000093" << "Yarım kuruş"
+                                                       << "İlk"
+                                                       << "1,00";
+    QTest::newRow("currency halfway") << "currency" << turkish << false << "8690000000093"
+                                      << "Yarım kuruş"
                                       << "1,01";
-    QTest::newRow("double halfway") << "double" << turkish << false << "8690000000062" << "Yarım kuruş" << "1,01";
-    QTest::newRow("text price, Turkish") << "text" << turkish << false << "8690000000086" << "Pirinç"
+    QTest::newRow("double halfway") << "double" << turkish << false << "8690000000062"
+                                    << "Yarım kuruş"
+                                    << "1,01";
+    QTest::newRow("text price, Turkish") << "text" << turkish << false << "8690000000086"
+                                         << "Pirinç"
                                          << "12.000,50";
-    QTest::newRow("text price not a number") << "text" << turkish << false << "8690000000079" << "Un" << "0,00";
-    QTest::newRow("Turkish text price under US English")
-        << "text" << american << false << "8690000000086" << "Pirinç" << "0,00";
+    QTest::newRow("text price not a number") << "text" << turkish << false << "8690000000079"
+                                             << "Un"
+                                             << "0,00";
+    QTest::newRow("Turkish text price under US English") << "text" << american << false << "8690000000086"
+                                                         << "Pirinç"
+                                                         << "0,00";
 }
 
-void WindowLookupTest::scan()
-{
+void WindowLookupTest::scan() {
     QFETCH(QString, priceType);
     QFETCH(QLocale, locale);
     QFETCH(bool, pasted);
@@ -126,7 +136,8 @@ void WindowLookupTest::scan()
 
     QLocale::setDefault(locale);
     TempProgramFolder folder;
-    QVERIFY2(folder.install(csvFor(priceType), {password, true, priceType}), qPrintable(folder.errorString()));
+    QVERIFY2(folder.install(csvFor(priceType), {password, true, priceType}),
+             qPrintable(folder.errorString()));
     WindowUnderTest w(folder.path());
     QVERIFY(w.show());
     auto* box = w.control<QLineEdit>("zolvekbarkodu");
@@ -143,8 +154,7 @@ void WindowLookupTest::scan()
     checkReadyForNextScan(w);
 }
 
-void WindowLookupTest::failureLeavesCleared_data()
-{
+void WindowLookupTest::failureLeavesCleared_data() {
     QTest::addColumn<QString>("setup");
     QTest::newRow("no settings file") << "no-settings";
     QTest::newRow("database not reachable") << "unreachable";
@@ -152,13 +162,13 @@ void WindowLookupTest::failureLeavesCleared_data()
     QTest::newRow("no password setting") << "no-key";
 }
 
-void WindowLookupTest::failureLeavesCleared()
-{
+void WindowLookupTest::failureLeavesCleared() {
     QFETCH(QString, setup);
     QLocale::setDefault(turkish);
     TempProgramFolder folder;
-    QVERIFY2(folder.install(csvFor(QStringLiteral("currency")), {password, false, QStringLiteral("currency")}),
-             qPrintable(folder.errorString()));
+    QVERIFY2(
+        folder.install(csvFor(QStringLiteral("currency")), {password, false, QStringLiteral("currency")}),
+        qPrintable(folder.errorString()));
     if (setup == QLatin1String("no-settings"))
         QVERIFY(QFile::remove(folder.filePath(QStringLiteral("QEL.dll"))));
     else if (setup == QLatin1String("unreachable"))
@@ -178,8 +188,7 @@ void WindowLookupTest::failureLeavesCleared()
     checkReadyForNextScan(w);
 }
 
-void WindowLookupTest::keysTypedDuringLookupComeAfter()
-{
+void WindowLookupTest::keysTypedDuringLookupComeAfter() {
     QLocale::setDefault(turkish);
     TempProgramFolder folder;
     QVERIFY2(folder.install(csvFor(QStringLiteral("currency")), {password, true, QStringLiteral("currency")}),
@@ -213,12 +222,12 @@ void WindowLookupTest::keysTypedDuringLookupComeAfter()
     checkReadyForNextScan(w);
 }
 
-void WindowLookupTest::settingsReadAtEveryScan()
-{
+void WindowLookupTest::settingsReadAtEveryScan() {
     QLocale::setDefault(turkish);
     TempProgramFolder folder;
-    QVERIFY2(folder.install(csvFor(QStringLiteral("currency")), {password, false, QStringLiteral("currency")}),
-             qPrintable(folder.errorString()));
+    QVERIFY2(
+        folder.install(csvFor(QStringLiteral("currency")), {password, false, QStringLiteral("currency")}),
+        qPrintable(folder.errorString()));
     WindowUnderTest w(folder.path());
     QVERIFY(w.show());
     auto* box = w.control<QLineEdit>("zolvekbarkodu");

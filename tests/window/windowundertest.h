@@ -7,7 +7,6 @@
 #include "pricecheckwindow.h"
 
 #include <QSize>
-
 #include <memory>
 
 inline constexpr QSize designSize(619, 386); // 9285 x 5790 twips at 15 twips a pixel
@@ -17,8 +16,7 @@ public:
     explicit WindowUnderTest(const QString& programFolder);
 
     zolvek::window::PriceCheckWindow& window() { return *window_; }
-    template <typename T> T* control(const char* name) const
-    {
+    template <typename T> T* control(const char* name) const {
         return window_->findChild<T*>(QLatin1String(name));
     }
     // Sized, shown and active, with the barcode box focused by the activation handler.
