@@ -37,11 +37,12 @@ QString listFile(const QTemporaryDir& dir) {
     return path;
 }
 
-void readList(benchmark::State& state, bool sorted) {
+void readList(benchmark::State& state, bool sorted, Qt::SortOrder order = Qt::AscendingOrder) {
     QTemporaryDir dir;
     const QString path = listFile(dir);
     for (auto _ : state) {
         QListWidget list;
+        list.sortItems(order);
         list.setSortingEnabled(sorted);
         ayarlarkayit::ReadList(&list, path);
         if (list.count() != itemCount)
@@ -72,6 +73,9 @@ void BM_ReadListUnsorted(benchmark::State& state) {
 void BM_ReadListSorted(benchmark::State& state) {
     readList(state, true);
 }
+void BM_ReadListSortedDescending(benchmark::State& state) {
+    readList(state, true, Qt::DescendingOrder);
+}
 void BM_WriteListUnsorted(benchmark::State& state) {
     writeList(state, false);
 }
@@ -81,6 +85,7 @@ void BM_WriteListSorted(benchmark::State& state) {
 
 BENCHMARK(BM_ReadListUnsorted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadListSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadListSortedDescending)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteListUnsorted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteListSorted)->Unit(benchmark::kMillisecond);
 
