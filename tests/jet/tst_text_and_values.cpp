@@ -1,0 +1,181 @@
+// Text encodings, case folding and the exact text of numbers and dates.
+
+#include "case_fold.h"
+#include "text.h"
+#include "utf8.h"
+#include "value.h"
+#include "value_decode.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::vector<std::uint8_t> bytes(const QByteArray& hex)
+{
+    const QByteArray raw = QByteArray::fromHex(hex);
+    return std::vector<std::uint8_t>(raw.begin(), raw.end());
+}
+
+} // namespace
+
+class TextAndValues : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodeText_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain UTF-16LE") << QByteArray("41004200") << "AB";
+        QTest::newRow("plain, odd byte dropped") << QByteArray("410042") << "A";
+        QTest::newRow("empty") << QByteArray("") << "";
+        QTest::newRow("compressed") << QByteArray("fffe414243") << "ABC";
+        QTest::newRow("compressed, only the mark") << QByteArray("fffe") << "";
+        QTest::newRow("compressed with a two-byte run") << QByteArray("fffe41001f015f0100 42") << "AğşB";
+        QTest::newRow("compressed, ends in two-byte run") << QByteArray("fffe5400 3001") << "Tİ";
+        QTest::newRow("compressed, lone trailing byte") << QByteArray("fffe41001f01 5f") << "Ağ";
+        QTest::newRow("compressed, Latin-1 bytes") << QByteArray("fffec7fc") << "Çü";
+    }
+
+    void decodeText()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdU16String(jet::decodeText(bytes(stored.replace(' ', "")))), text);
+    }
+
+    void storedTextEquals_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("plain, same") << QByteArray("610062006300") << "abc" << true;
+        QTest::newRow("plain, other case") << QByteArray("610062006300") << "ABC" << true;
+        QTest::newRow("plain, prefix") << QByteArray("610062006300") << "ab" << false;
+        QTest::newRow("plain, longer") << QByteArray("610062006300") << "abcd" << false;
+        QTest::newRow("compressed, same") << QByteArray("fffe616263") << "ABC" << true;
+        QTest::newRow("compressed, prefix") << QByteArray("fffe616263") << "ab" << false;
+        QTest::newRow("compressed, longer") << QByteArray("fffe616263") << "abcd" << false;
+        QTest::newRow("compressed, Turkish case") << QByteArray("fffec70069005f0100") << "çIŞ" << true;
+        QTest::newRow("empty stored, empty value") << QByteArray("") << "" << true;
+        QTest::newRow("digits differ") << QByteArray("fffe3030303037") << "00008" << false;
+    }
+
+    void storedTextEquals()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, value);
+        QFETCH(bool, equal);
+        QCOMPARE(jet::storedTextEquals(bytes(stored), jet::foldCase(value.toStdU16String())), equal);
+    }
+
+    void foldCase_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("ASCII") << "barkod-12" << "BARKOD-12" << true;
+        QTest::newRow("Turkish letters") << "çğıöşü" << "ÇĞIÖŞÜ" << true;
+        QTest::newRow("dotted and dotless i") << "iİ" << "ıI" << true;
+        QTest::newRow("Latin-1 and ÿ") << "àéÿ" << "ÀÉŸ" << true;
+        QTest::newRow("Greek final sigma") << "ς" << "Σ" << true;
+        QTest::newRow("Cyrillic") << "яё" << "ЯЁ" << true;
+        QTest::newRow("digits are not letters") << "1" << "2" << false;
+        QTest::newRow("accents matter") << "e" << "é" << false;
+        QTest::newRow("division sign is not a letter") << "÷" << "×" << false;
+    }
+
+    void foldCase()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(jet::foldCase(a.toStdU16String()) == jet::foldCase(b.toStdU16String()), same);
+    }
+
+    void currency_data()
+    {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "0.0000";
+        QTest::newRow("twelve and a half") << qint64(125000) << "12.5000";
+        QTest::newRow("smallest negative step") << qint64(-1) << "-0.0001";
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "922337203685477.5807";
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "-922337203685477.5808";
+    }
+
+    void currency()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(jet::formatCurrency(stored)), text);
+    }
+
+    void numeric_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // sign, then four 32-bit words, most significant first
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("12.50") << QByteArray("00 00000000 00000000 00000000 e2040000") << 2 << "12.50";
+        QTest::newRow("negative") << QByteArray("80 00000000 00000000 00000000 e2040000") << 2 << "-12.50";
+        QTest::newRow("zero, scale 2") << QByteArray("00 00000000 00000000 00000000 00000000") << 2 << "0.00";
+        QTest::newRow("below one") << QByteArray("00 00000000 00000000 00000000 05000000") << 3 << "0.005";
+        QTest::newRow("whole") << QByteArray("00 00000000 00000000 00000000 2a000000") << 0 << "42";
+        QTest::newRow("word order") << QByteArray("00 00000000 00000000 01000000 00000000") << 0 << "4294967296";
+        QTest::newRow("28 digits") << QByteArray("00 00000000 ffffffff ffffffff ffffffff") << 4 << "7922816251426433759354395.0335";
+    }
+
+    void numeric()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, scale);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(jet::formatNumeric(bytes(stored.replace(' ', "")), unsigned(scale))), text);
+    }
+
+    void dateTime_data()
+    {
+        QTest::addColumn<double>("days");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("day zero") << 0.0 << "1899-12-30T00:00:00";
+        QTest::newRow("noon next day") << 1.5 << "1899-12-31T12:00:00";
+        QTest::newRow("before 1899, time counts forward") << -1.25 << "1899-12-29T06:00:00";
+        QTest::newRow("leap day") << 36585.0 << "2000-02-29T00:00:00";
+        QTest::newRow("rounds into the next day") << 45000.999999999 << "2023-03-16T00:00:00";
+        QTest::newRow("not a number") << std::nan("") << "";
+        QTest::newRow("beyond year 9999") << 1.0e7 << "";
+    }
+
+    void dateTime()
+    {
+        QFETCH(double, days);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(jet::formatDateTime(days)), text);
+    }
+
+    void utf8_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Turkish") << QByteArray("Ürün İğdır") << "Ürün İğdır";
+        QTest::newRow("outside the BMP") << QByteArray("\xf0\x9f\x8d\x8e") << "\U0001F34E";
+        QTest::newRow("truncated sequence") << QByteArray("a\xc3") << "a\uFFFD";
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << "\uFFFD\uFFFD";
+        QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << "\uFFFD\uFFFD\uFFFD";
+    }
+
+    void utf8()
+    {
+        QFETCH(QByteArray, utf8);
+        QFETCH(QString, text);
+        const std::u16string decoded = jet::fromUtf8(utf8.toStdString());
+        QCOMPARE(QString::fromStdU16String(decoded), text);
+        QCOMPARE(QString::fromStdString(jet::toUtf8(decoded)), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TextAndValues)
+#include "tst_text_and_values.moc"
