@@ -1,5 +1,6 @@
 #include "databasecheck.h"
 
+#include "databasefailure.h"
 #include "programfolder.h"
 
 #include <QElapsedTimer>
@@ -16,48 +17,6 @@ namespace {
 constexpr qint64 lookupBudgetMs = 5000;
 
 using State = platform::PasswordSetting::State;
-
-// A failure of the file or its format, in the installer's words.
-void reportOpenFailure(Report& report, const QString& location, const jet::Error& error)
-{
-    const QString fromBackup = QStringLiteral("satış programının son yedeğini kopyalayın ya da dosyayı "
-                                              "Access'te \"Sıkıştır ve Onar\" ile onarın.");
-    switch (error.kind) {
-    case jet::ErrorKind::NotJet:
-        report.failure(Stage::Database, QStringLiteral("%1 bir Jet 4.0 (Access 2000-2003 .mdb) veritabanı değil.")
-                                            .arg(location),
-                       QStringLiteral("ip= satırına satış programının .mdb dosyasını yazın."));
-        break;
-    case jet::ErrorKind::Jet3:
-        report.failure(Stage::Database, QStringLiteral("%1 bir Access 97 (Jet 3) veritabanı; yalnızca Jet 4.0 okunur.")
-                                            .arg(location),
-                       QStringLiteral("dosyayı Access'te 2000-2003 (.mdb) biçimine dönüştürün."));
-        break;
-    case jet::ErrorKind::NewerFormat:
-        report.failure(Stage::Database,
-                       QStringLiteral("%1 Access 2007 ya da sonrası (.accdb) biçiminde; yalnızca Jet 4.0 okunur.")
-                           .arg(location),
-                       QStringLiteral("dosyayı Access'te 2000-2003 (.mdb) biçiminde kaydedin."));
-        break;
-    case jet::ErrorKind::Damaged:
-        report.failure(Stage::Database,
-                       QStringLiteral("%1 bozuk: %2. sayfada okunamayan veri (%3).")
-                           .arg(location)
-                           .arg(error.page)
-                           .arg(QString::fromStdString(error.detail)),
-                       fromBackup);
-        break;
-    case jet::ErrorKind::AccessDenied:
-        report.failure(Stage::Database, QStringLiteral("%1 açılamıyor: izin yok.").arg(location),
-                       QStringLiteral("okuma izni verin (chmod o+r), paylaşımda mount seçeneklerini denetleyin."));
-        break;
-    default:
-        report.failure(Stage::Database,
-                       QStringLiteral("%1 okunamıyor (%2).").arg(location, QString::fromLatin1(jet::errorKindName(error.kind))),
-                       QStringLiteral("dosyanın bulunduğu disk ya da paylaşım erişilebilir mi, denetleyin."));
-        break;
-    }
-}
 
 // Missing, a folder, or not readable for this user or for the one that runs the window.
 bool checkFile(Report& report, const CheckContext& context, const QString& location)
@@ -111,7 +70,7 @@ std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& c
     const std::u16string given = password.password.toStdU16String();
     const jet::Error header = jet::Database::checkPassword(path, u"");
     if (header && header.kind != jet::ErrorKind::WrongPassword) {
-        reportOpenFailure(report, location, header);
+        reportDatabaseFailure(report, location, header);
         return std::nullopt;
     }
     const bool hasPassword = header.kind == jet::ErrorKind::WrongPassword;
@@ -144,7 +103,7 @@ std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& c
     jet::Result<jet::Database> opened = jet::Database::openFile(path, given);
     const qint64 took = clock.elapsed();
     if (const jet::Error* error = jet::failure(opened)) {
-        reportOpenFailure(report, location, *error);
+        reportDatabaseFailure(report, location, *error);
         return std::nullopt;
     }
     jet::Database database = std::move(std::get<jet::Database>(opened));

@@ -43,7 +43,7 @@ int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& pro
         std::optional<jet::Database> database = checkDatabase(report, context, *location, password);
         std::optional<QString> barcode;
         if (database)
-            barcode = checkProductTable(report, *database, progress);
+            barcode = checkProductTable(report, *database, *location, progress);
         if (barcode && !report.failed())
             trialLookup(report, context, *barcode);
     }

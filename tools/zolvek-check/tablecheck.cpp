@@ -1,5 +1,7 @@
 #include "tablecheck.h"
 
+#include "databasefailure.h"
+
 #include "jet/case_fold.h"
 #include "jet/name_match.h"
 #include "jet/utf8.h"
@@ -88,18 +90,14 @@ void reportSatisType(Report& report, jet::ColumnType type)
 
 } // namespace
 
-std::optional<QString> checkProductTable(Report& report, jet::Database& database, QTextStream& progress)
+std::optional<QString> checkProductTable(Report& report, jet::Database& database, const QString& location,
+                                         QTextStream& progress)
 {
     report.heading(QStringLiteral("Tablo: urunler"));
     jet::Result<jet::TableInfo> found = database.table(u"urunler");
     if (const jet::Error* error = jet::failure(found)) {
         if (error->kind != jet::ErrorKind::NoSuchTable) {
-            report.failure(Stage::Database,
-                           QStringLiteral("Tablo okunamıyor: %1 (sayfa %2).")
-                               .arg(QString::fromLatin1(jet::errorKindName(error->kind)))
-                               .arg(error->page),
-                           QStringLiteral("satış programının son yedeğini kopyalayın ya da dosyayı Access'te "
-                                          "\"Sıkıştır ve Onar\" ile onarın."));
+            reportDatabaseFailure(report, location, *error);
             return std::nullopt;
         }
         const jet::Result<std::vector<std::u16string>> tables = database.tableNames();
@@ -155,12 +153,7 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         return true;
     });
     if (error) {
-        report.failure(Stage::Database,
-                       QStringLiteral("urunler okunurken veritabanı bozuk çıktı: %1. sayfada (%2).")
-                           .arg(error.page)
-                           .arg(QString::fromStdString(error.detail)),
-                       QStringLiteral("satış programının son yedeğini kopyalayın ya da dosyayı Access'te "
-                                      "\"Sıkıştır ve Onar\" ile onarın."));
+        reportDatabaseFailure(report, location, error);
         return std::nullopt;
     }
     if (rows == 0)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "report.h"
+
+#include "jet/error.h"
+
+#include <QString>
+
+namespace zolvek::check {
+
+// A database file that cannot be opened or read (not Jet 4.0, damaged at a page...), in the
+// installer's words, with the fix.
+void reportDatabaseFailure(Report& report, const QString& location, const jet::Error& error);
+
+} // namespace zolvek::check
