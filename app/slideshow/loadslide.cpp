@@ -14,7 +14,7 @@ namespace {
 // first shown the label has not taken its final size yet; the window then fills its screen.
 QSize shownSize(const QLabel& label) {
     QSize size = label.size();
-    if (!label.window()->isVisible() || size.isEmpty())
+    if ((!label.window()->isVisible() || size.isEmpty()) && label.screen())
         size = label.screen()->size();
     const qreal ratio = label.devicePixelRatioF();
     return QSize(static_cast<int>(std::lround(size.width() * ratio)),

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -39,6 +40,7 @@ private slots:
     void badPictureKeepsPrevious();
     void pictureIsReadAfreshEachTime();
     void pictureDecodedAtShownSize();
+    void pictureLoadedBeforeShowFitsTheScreen();
     void focusReturnsToBarcodeBox_data();
     void focusReturnsToBarcodeBox();
     void activatesWindowWhenAnotherIsActive();
@@ -208,6 +210,17 @@ void SlideTickTest::pictureDecodedAtShownSize() {
     const QPixmap pixmap = window_->slaytresmi->pixmap();
     QCOMPARE(pixmap.deviceIndependentSize().toSize(), QSize(300, 120));
     QCOMPARE(shownSlide(), 2);
+}
+
+void SlideTickTest::pictureLoadedBeforeShowFitsTheScreen() {
+    // The load handler runs before the window has its full-screen size.
+    QVERIFY(
+        zolvek::testsupport::writeJpeg(folder_->filePath("slayt/1.jpg"), QSize(1600, 1200), slideColour(1)));
+    SlideshowTestWindow hidden;
+
+    QVERIFY(loadSlide(hidden.slaytresmi, folder_->filePath("slayt/1.jpg")));
+
+    QCOMPARE(hidden.slaytresmi->pixmap().deviceIndependentSize().toSize(), hidden.screen()->size());
 }
 
 void SlideTickTest::focusReturnsToBarcodeBox_data() {
