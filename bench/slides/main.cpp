@@ -71,13 +71,27 @@ int main(int argc, char** argv) {
         std::vector<double> plain;
         for (int i = 0; i < warmUps + runs; ++i) {
             say->setText(before);
-            const double t = milliseconds(
-                [&] { zolvek::slideshow::slideTick(say, slaytresmi, zolvekbarkodu, folder.path()); });
-            const double p = milliseconds([&] {
-                const QImage full(path);
-                slaytresmi->setPixmap(
-                    QPixmap::fromImage(full.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-            });
+            const auto ourTick = [&] {
+                return milliseconds(
+                    [&] { zolvek::slideshow::slideTick(say, slaytresmi, zolvekbarkodu, folder.path()); });
+            };
+            const auto plainWay = [&] {
+                return milliseconds([&] {
+                    const QImage full(path);
+                    slaytresmi->setPixmap(QPixmap::fromImage(
+                        full.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+                });
+            };
+            // Alternate which goes first, so that neither always meets the other's warm caches.
+            double t = 0;
+            double p = 0;
+            if (i % 2) {
+                t = ourTick();
+                p = plainWay();
+            } else {
+                p = plainWay();
+                t = ourTick();
+            }
             if (slaytresmi->pixmap().size() != shown) {
                 std::fprintf(stderr, "slide %d did not load\n", slide);
                 std::exit(1);
