@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs inside xvfb-run, with no window manager: starts the kiosk from its program folder, scans
-# a barcode with xdotool, takes a screenshot, presses Space and reports how the process ended.
+# a barcode with xdotool, takes screenshots until the test on stdin is content, presses Space
+# and reports how the process ended.
 # Usage: drive-kiosk.sh PROGRAM_FOLDER BARCODE SCREENSHOT
 set -uo pipefail
 folder=$1 barcode=$2 shot=$3
@@ -18,9 +19,15 @@ echo "focus=$(xdotool getwindowfocus)"
 
 xdotool type --delay 20 "$barcode"
 xdotool key Return
-# The look-up and the repaint after it take a moment; nothing on screen can be waited for.
-sleep 0.7
-import -window root "$shot"
+# Screenshots until the test, reading them, answers "done" (the look-up and the repaint after
+# it take a moment on a busy machine).
+for ((try = 0; try < 50; try++)); do
+    import -window root "$shot"
+    echo "shot-taken"
+    read -r reply || break
+    [[ "$reply" == done ]] && break
+    sleep 0.2
+done
 
 xdotool key space
 started=$(date +%s%N)

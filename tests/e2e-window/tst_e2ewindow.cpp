@@ -11,6 +11,25 @@
 #include <QStandardPaths>
 #include <QTest>
 
+namespace {
+
+QRect inkBounds(const QImage& image, const QRect& area) {
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 80)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// The scanned product's name, far wider than the "STOK ADI" shown before, in the name label
+// (y 240..491 at 1366 x 768).
+bool productShown(const QImage& image) {
+    return image.size() == QSize(1366, 768) && inkBounds(image, QRect(20, 240, 1326, 200)).width() > 700;
+}
+
+} // namespace
+
 class E2eWindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -50,8 +69,17 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds() {
                {QStringLiteral("-a"), QStringLiteral("-s"),
                 QStringLiteral("-screen 0 1366x768x24 -nolisten tcp"), QStringLiteral(ZOLVEK_DRIVE_SCRIPT),
                 folder.path(), QStringLiteral("8690504012345"), shot});
-    QVERIFY(xvfb.waitForFinished(90000));
-    const QString output = QString::fromLocal8Bit(xvfb.readAll());
+    QString output;
+    while (xvfb.waitForReadyRead(60000) || xvfb.canReadLine()) {
+        while (xvfb.canReadLine()) {
+            const QString line = QString::fromLocal8Bit(xvfb.readLine());
+            output += line;
+            if (line.startsWith(QLatin1String("shot-taken")))
+                xvfb.write(productShown(QImage(shot)) ? "done\n" : "again\n");
+        }
+    }
+    QVERIFY(xvfb.state() == QProcess::NotRunning || xvfb.waitForFinished(30000));
+    output += QString::fromLocal8Bit(xvfb.readAll());
     if (!output.contains(QLatin1String("x-server-ready")))
         QSKIP(qPrintable(QStringLiteral("no X server can be started here: ") + output.trimmed()));
 
@@ -66,16 +94,13 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds() {
     QCOMPARE(image.size(), QSize(1366, 768));
     // The price checker is on show, not the slideshow: the dark grey title band across the top.
     QCOMPARE(image.pixelColor(683, 20), QColor(0x40, 0x40, 0x40));
-    // Dark ink in the name label (y 265..513) and in the price label (x 212..1081, y 477..830).
-    const auto inkIn = [&](const QRect& area) {
-        int ink = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                ink += qGray(image.pixel(x, y)) < 80;
-        return ink;
-    };
-    QVERIFY(inkIn(QRect(20, 270, 1320, 200)) > 2000);
-    QVERIFY(inkIn(QRect(212, 480, 870, 280)) > 10000);
+    // The product, not the start texts: the name is far wider than "STOK ADI", the price far
+    // wider than "0,00" and drawn whole inside its label, and the box has been cleared.
+    QVERIFY(productShown(image));
+    const QRect price = inkBounds(image, QRect(212, 480, 870, 280)); // price label: x 212..1081, y 477..830
+    QVERIFY2(price.width() > 750, qPrintable(QString::number(price.width())));
+    QVERIFY(price.left() > 212 && price.right() < 1081);
+    QVERIFY(inkBounds(image, QRect(30, 150, 1300, 70)).width() <= 3); // the box: at most the text cursor
 }
 
 QTEST_GUILESS_MAIN(E2eWindowTest)
