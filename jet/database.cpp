@@ -182,6 +182,7 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
     }
 
     const std::u16string folded = foldCase(value);
+    const TextMatcher matcher(value);
     std::optional<Row> found;
     Error failed;
     const auto decodeMatch = [&](const RowView& row, std::uint32_t page) {
@@ -202,7 +203,7 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
             if (key->type == ColumnType::Text) {
                 // The fast path: compare the stored bytes, decode nothing else.
                 const auto stored = row.bytes(*key);
-                if (!stored || !storedTextEquals(*stored, folded))
+                if (!stored || !matcher.matches(*stored))
                     return true;
             } else {
                 auto v = decodeValue(d->pages, *key, row, page);

@@ -3,6 +3,9 @@
 #include "case_fold.h"
 #include "format.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace jet {
 
 namespace {
@@ -74,6 +77,41 @@ bool storedTextEquals(Bytes stored, std::u16string_view folded)
         return true;
     });
     return whole && k == folded.size();
+}
+
+TextMatcher::TextMatcher(std::u16string_view value) : folded_(foldCase(value))
+{
+    // ASCII other than letters: no other character folds to these, so equal means equal bytes.
+    caseless_ = std::all_of(value.begin(), value.end(), [](char16_t c) {
+        return c < 0x80 && !((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'));
+    });
+    if (!caseless_)
+        return;
+    compressed_.assign(std::begin(kCompressedTextMark), std::end(kCompressedTextMark));
+    for (const char16_t c : value) {
+        plain_.push_back(static_cast<std::uint8_t>(c));
+        plain_.push_back(0);
+        if (c == 0)
+            compressed_.clear(); // a 00 byte would switch runs: such text is never stored compressed
+        else if (!compressed_.empty())
+            compressed_.push_back(static_cast<std::uint8_t>(c));
+    }
+}
+
+bool TextMatcher::matches(Bytes stored) const
+{
+    if (!caseless_)
+        return storedTextEquals(stored, folded_);
+    const auto same = [&](const std::vector<std::uint8_t>& form) {
+        return stored.size() == form.size() && std::equal(stored.begin(), stored.end(), form.begin());
+    };
+    if (!isCompressed(stored))
+        return same(plain_);
+    if (!compressed_.empty() && same(compressed_))
+        return true;
+    // A compressed value with a two-byte run holds a 00 byte; only then is there another spelling.
+    return std::find(stored.begin() + 2, stored.end(), std::uint8_t(0)) != stored.end() &&
+           storedTextEquals(stored, folded_);
 }
 
 } // namespace jet

@@ -41,7 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!table)
             continue;
         std::size_t rows = 0;
-        (void)db->scan(*table, [&](const jet::Row&) { return ++rows < kMaxRows; });
+        (void)db->scan(*table, [&](const jet::Row& row) {
+            for (const auto& v : row) {
+                if (v.kind == jet::Value::Kind::DateTime)
+                    (void)jet::formatDateTime(v.number);
+            }
+            return ++rows < kMaxRows;
+        });
         for (const auto& c : table->columns) {
             if (c.type == jet::ColumnType::Text || c.type == jet::ColumnType::Memo) {
                 lookUp(*db, table->name, c.name, u"One");

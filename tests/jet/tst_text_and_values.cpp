@@ -72,6 +72,34 @@ private slots:
         QCOMPARE(jet::storedTextEquals(bytes(stored), jet::foldCase(value.toStdU16String())), equal);
     }
 
+    // The look-up's matcher: byte comparison for digit barcodes, decoding only where needed.
+    void textMatcher_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("digits, plain") << "123" << QByteArray("310032003300") << true;
+        QTest::newRow("digits, compressed") << "123" << QByteArray("fffe313233") << true;
+        QTest::newRow("digits, compressed with a two-byte run") << "123" << QByteArray("fffe3132003300") << true;
+        QTest::newRow("digits, other digits") << "123" << QByteArray("fffe313234") << false;
+        QTest::newRow("digits, longer plain") << "123" << QByteArray("31003200330034 00") << false;
+        QTest::newRow("digits and dash, compressed") << "12-3" << QByteArray("fffe31322d33") << true;
+        QTest::newRow("letters, other case") << "abc-1" << QByteArray("fffe4142432d31") << true;
+        QTest::newRow("Turkish letters, plain") << "şi" << QByteArray("5e013000") << false;
+        QTest::newRow("Turkish letters, other case") << "şi" << QByteArray("5e014900") << true;
+        QTest::newRow("empty value, empty plain") << "" << QByteArray("") << true;
+        QTest::newRow("empty value, compressed mark only") << "" << QByteArray("fffe") << true;
+    }
+
+    void textMatcher()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, equal);
+        const jet::TextMatcher matcher(value.toStdU16String());
+        QCOMPARE(matcher.matches(bytes(stored.replace(' ', ""))), equal);
+    }
+
     void foldCase_data()
     {
         QTest::addColumn<QString>("a");
