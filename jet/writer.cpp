@@ -35,21 +35,22 @@ struct Table {
 
 const WriteError kFileFull{"the database would grow past 2 GB"};
 
-std::vector<ColumnSpec> catalogColumns()
-{
+std::vector<ColumnSpec> catalogColumns() {
     return {
-        {u"Id", ColumnType::Long},     {u"ParentId", ColumnType::Long},
-        {u"Name", ColumnType::Text, kCatalogNameLength}, {u"Type", ColumnType::Integer},
-        {u"Flags", ColumnType::Long},  {u"LvProp", ColumnType::Ole},
+        {u"Id", ColumnType::Long},
+        {u"ParentId", ColumnType::Long},
+        {u"Name", ColumnType::Text, kCatalogNameLength},
+        {u"Type", ColumnType::Integer},
+        {u"Flags", ColumnType::Long},
+        {u"LvProp", ColumnType::Ole},
     };
 }
 
-bool sameName(const std::u16string& a, const std::u16string& b)
-{
+bool sameName(const std::u16string& a, const std::u16string& b) {
     // Jet names ignore letter case.
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
 } // namespace
@@ -69,10 +70,10 @@ struct DatabaseWriter::State {
     std::vector<Table> tables; // the catalog first
 };
 
-std::variant<DatabaseWriter, WriteError> DatabaseWriter::create(const WriterOptions& options)
-{
+std::variant<DatabaseWriter, WriteError> DatabaseWriter::create(const WriterOptions& options) {
     if (options.password.size() > kMaxPasswordLength)
-        return WriteError{"the password is longer than " + std::to_string(kMaxPasswordLength) + " characters"};
+        return WriteError{"the password is longer than " + std::to_string(kMaxPasswordLength) +
+                          " characters"};
     if (std::find(options.password.begin(), options.password.end(), u'\0') != options.password.end())
         return WriteError{"the password holds a NUL character"};
 
@@ -93,8 +94,7 @@ DatabaseWriter::DatabaseWriter(DatabaseWriter&&) noexcept = default;
 DatabaseWriter& DatabaseWriter::operator=(DatabaseWriter&&) noexcept = default;
 DatabaseWriter::~DatabaseWriter() = default;
 
-std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& spec)
-{
+std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& spec) {
     if (spec.name.empty() || spec.name.size() > kMaxNameLength)
         return WriteError{"a table name needs 1 to " + std::to_string(kMaxNameLength) + " characters"};
     for (const auto& table : state_->tables) {
@@ -106,7 +106,8 @@ std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& 
     for (std::size_t i = 0; i < spec.columns.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
             if (sameName(spec.columns[i].name, spec.columns[j].name))
-                return WriteError{"table " + toUtf8(spec.name) + ": two columns " + toUtf8(spec.columns[i].name)};
+                return WriteError{"table " + toUtf8(spec.name) + ": two columns " +
+                                  toUtf8(spec.columns[i].name)};
         }
     }
     auto layout = layoutRow(spec.columns);
@@ -126,8 +127,7 @@ std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& 
     return state_->tables.size() - 1;
 }
 
-std::optional<WriteError> DatabaseWriter::addRow(std::size_t table, const WriteRow& row)
-{
+std::optional<WriteError> DatabaseWriter::addRow(std::size_t table, const WriteRow& row) {
     if (table == 0 || table >= state_->tables.size())
         return WriteError{"no such table"};
     auto& target = state_->tables[table];
@@ -136,8 +136,7 @@ std::optional<WriteError> DatabaseWriter::addRow(std::size_t table, const WriteR
     return state_->placeRow(target, row);
 }
 
-std::optional<WriteError> DatabaseWriter::State::placeRow(Table& table, const WriteRow& row)
-{
+std::optional<WriteError> DatabaseWriter::State::placeRow(Table& table, const WriteRow& row) {
     if (table.rowCount == UINT32_MAX)
         return WriteError{"too many rows"};
     const auto bytes = encodeRow(table.layout, row, options.compressText, longValues);
@@ -155,14 +154,14 @@ std::optional<WriteError> DatabaseWriter::State::placeRow(Table& table, const Wr
     return std::nullopt;
 }
 
-std::optional<WriteError> DatabaseWriter::State::writeCatalog()
-{
+std::optional<WriteError> DatabaseWriter::State::writeCatalog() {
     // Collected first: placing rows adds to the catalog table itself.
     std::vector<WriteRow> rows;
     for (const auto& table : tables) {
         const std::int64_t flags = table.system ? std::int64_t(catalog::kSystemFlags) : 0;
         rows.push_back({std::int64_t(table.definitionPage), kTablesContainer, table.name,
-                        std::int64_t(catalog::kTypeTable), std::int64_t(std::int32_t(flags)), std::monostate{}});
+                        std::int64_t(catalog::kTypeTable), std::int64_t(std::int32_t(flags)),
+                        std::monostate{}});
     }
     for (const auto& row : rows) {
         if (auto error = placeRow(tables.front(), row))
@@ -171,8 +170,7 @@ std::optional<WriteError> DatabaseWriter::State::writeCatalog()
     return std::nullopt;
 }
 
-std::optional<WriteError> DatabaseWriter::State::writeDefinitions()
-{
+std::optional<WriteError> DatabaseWriter::State::writeDefinitions() {
     initDataPage(file.page(kUsageMapPage), kUsageMapPage);
     for (const auto& table : tables) {
         const auto used = buildUsageMap(table.pages, file);
@@ -181,15 +179,18 @@ std::optional<WriteError> DatabaseWriter::State::writeDefinitions()
             return kFileFull;
         const auto usedRow = *appendRow(file.page(kUsageMapPage), *used);
         const auto freeRow = *appendRow(file.page(kUsageMapPage), *free);
-        TableDefinition definition{&table.layout, table.system, options.compressText, table.rowCount,
-                                   rowPointer(kUsageMapPage, usedRow), rowPointer(kUsageMapPage, freeRow)};
+        TableDefinition definition{&table.layout,
+                                   table.system,
+                                   options.compressText,
+                                   table.rowCount,
+                                   rowPointer(kUsageMapPage, usedRow),
+                                   rowPointer(kUsageMapPage, freeRow)};
         writeTableDefinition(file.page(table.definitionPage), definition);
     }
     return std::nullopt;
 }
 
-void DatabaseWriter::State::writeHeader()
-{
+void DatabaseWriter::State::writeHeader() {
     auto page = file.page(kHeaderPage);
     page[1] = 0x01;
     Header header;
@@ -200,16 +201,14 @@ void DatabaseWriter::State::writeHeader()
     encodeHeader(page, header);
 }
 
-void DatabaseWriter::State::encodePages()
-{
+void DatabaseWriter::State::encodePages() {
     if (options.databaseKey == 0)
         return;
     for (std::uint32_t number = 1; number < file.pageCount(); ++number)
         applyPageCipher(file.page(number), options.databaseKey, number);
 }
 
-std::variant<std::vector<std::uint8_t>, WriteError> DatabaseWriter::finish()
-{
+std::variant<std::vector<std::uint8_t>, WriteError> DatabaseWriter::finish() {
     auto& state = *state_;
     if (auto error = state.writeCatalog())
         return *error;
@@ -221,8 +220,7 @@ std::variant<std::vector<std::uint8_t>, WriteError> DatabaseWriter::finish()
 }
 
 std::variant<std::vector<std::uint8_t>, WriteError>
-writeDatabase(const WriterOptions& options, const TableSpec& table, std::span<const WriteRow> rows)
-{
+writeDatabase(const WriterOptions& options, const TableSpec& table, std::span<const WriteRow> rows) {
     auto created = DatabaseWriter::create(options);
     if (auto* error = std::get_if<WriteError>(&created))
         return *error;

@@ -33,10 +33,10 @@ struct TableSpec {
 };
 
 struct WriterOptions {
-    std::u16string password;            // empty: none; at most 20 UTF-16 code units
-    std::uint32_t databaseKey = 0;      // not 0: every page but the header is RC4-encoded with it
-    double creationDate = 45000.0;      // days since 1899-12-30; also masks the password
-    bool compressText = false;          // Text and Memo columns use Jet's compressed Unicode
+    std::u16string password;       // empty: none; at most 20 UTF-16 code units
+    std::uint32_t databaseKey = 0; // not 0: every page but the header is RC4-encoded with it
+    double creationDate = 45000.0; // days since 1899-12-30; also masks the password
+    bool compressText = false;     // Text and Memo columns use Jet's compressed Unicode
     std::uint16_t codePage = 1254;
 };
 

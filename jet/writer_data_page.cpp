@@ -6,8 +6,7 @@ namespace jet {
 
 namespace {
 
-void initPage(std::span<std::uint8_t> page)
-{
+void initPage(std::span<std::uint8_t> page) {
     std::fill(page.begin(), page.end(), std::uint8_t(0));
     page[data_page::kType] = static_cast<std::uint8_t>(PageType::Data);
     page[data_page::kUnknown1] = 0x01;
@@ -17,21 +16,18 @@ void initPage(std::span<std::uint8_t> page)
 
 } // namespace
 
-void initDataPage(std::span<std::uint8_t> page, std::uint32_t tablePage)
-{
+void initDataPage(std::span<std::uint8_t> page, std::uint32_t tablePage) {
     initPage(page);
     writeLE<std::uint32_t>(&page[data_page::kTablePage], tablePage);
 }
 
-void initLongValuePage(std::span<std::uint8_t> page)
-{
+void initLongValuePage(std::span<std::uint8_t> page) {
     initPage(page);
     std::copy(std::begin(data_page::kLongValueTag), std::end(data_page::kLongValueTag),
               page.begin() + data_page::kTablePage);
 }
 
-std::optional<std::uint8_t> appendRow(std::span<std::uint8_t> page, Bytes row)
-{
+std::optional<std::uint8_t> appendRow(std::span<std::uint8_t> page, Bytes row) {
     const Bytes view(page);
     const auto count = *readLE<std::uint16_t>(view, data_page::kRowCount);
     const auto freeSpace = *readLE<std::uint16_t>(view, data_page::kFreeSpace);
@@ -40,8 +36,9 @@ std::optional<std::uint8_t> appendRow(std::span<std::uint8_t> page, Bytes row)
 
     // Row 0 ends at the page end; each further row ends where the one before it starts.
     const std::size_t end =
-        count == 0 ? kPageSize
-                   : *readLE<std::uint16_t>(view, data_page::kRowOffsets + (count - 1u) * data_page::kRowOffsetSize);
+        count == 0
+            ? kPageSize
+            : *readLE<std::uint16_t>(view, data_page::kRowOffsets + (count - 1u) * data_page::kRowOffsetSize);
     const std::size_t start = end - row.size();
     std::copy(row.begin(), row.end(), page.begin() + static_cast<std::ptrdiff_t>(start));
     writeLE<std::uint16_t>(&page[data_page::kRowOffsets + count * data_page::kRowOffsetSize],

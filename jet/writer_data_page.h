@@ -26,6 +26,8 @@ void initLongValuePage(std::span<std::uint8_t> page);
 std::optional<std::uint8_t> appendRow(std::span<std::uint8_t> page, Bytes row);
 
 // The 4-byte row pointer: row number in the low byte, page number above.
-inline std::uint32_t rowPointer(std::uint32_t page, std::uint8_t row) { return page << 8 | row; }
+inline std::uint32_t rowPointer(std::uint32_t page, std::uint8_t row) {
+    return page << 8 | row;
+}
 
 } // namespace jet

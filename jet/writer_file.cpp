@@ -11,13 +11,11 @@ namespace jet {
 
 namespace {
 
-WriteError systemError(const std::string& what, const std::string& path)
-{
+WriteError systemError(const std::string& what, const std::string& path) {
     return WriteError{what + " " + path + ": " + std::strerror(errno)};
 }
 
-bool writeAll(int fd, Bytes bytes)
-{
+bool writeAll(int fd, Bytes bytes) {
     while (!bytes.empty()) {
         const auto written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
@@ -31,8 +29,7 @@ bool writeAll(int fd, Bytes bytes)
 
 } // namespace
 
-std::optional<WriteError> saveDatabaseFile(const std::string& path, Bytes bytes)
-{
+std::optional<WriteError> saveDatabaseFile(const std::string& path, Bytes bytes) {
     // Beside the target, so the rename stays on one file system and replaces it in one step.
     std::string temporary;
     int fd = -1;

@@ -8,8 +8,7 @@ namespace {
 
 constexpr std::size_t kChainChunk = kMaxRowSize - long_value::kChainPointerSize;
 
-std::vector<std::uint8_t> pointer(std::uint32_t lengthAndFlags, std::uint32_t row)
-{
+std::vector<std::uint8_t> pointer(std::uint32_t lengthAndFlags, std::uint32_t row) {
     std::vector<std::uint8_t> out(long_value::kPointerSize, 0);
     writeLE<std::uint32_t>(&out[long_value::kLengthAndFlags], lengthAndFlags);
     writeLE<std::uint32_t>(&out[long_value::kRowPointer], row);
@@ -18,8 +17,7 @@ std::vector<std::uint8_t> pointer(std::uint32_t lengthAndFlags, std::uint32_t ro
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> LongValueStore::store(Bytes value)
-{
+std::optional<std::vector<std::uint8_t>> LongValueStore::store(Bytes value) {
     const auto length = static_cast<std::uint32_t>(value.size());
     if (value.size() <= kMaxInlineLongValue) {
         auto out = pointer(length | long_value::kFlagInline, 0);
@@ -38,8 +36,7 @@ std::optional<std::vector<std::uint8_t>> LongValueStore::store(Bytes value)
     return pointer(length, *first);
 }
 
-std::optional<std::uint32_t> LongValueStore::storeOnSharedPage(Bytes value)
-{
+std::optional<std::uint32_t> LongValueStore::storeOnSharedPage(Bytes value) {
     if (sharedPage_ != 0) {
         if (const auto row = appendRow(file_.page(sharedPage_), value))
             return rowPointer(sharedPage_, *row);
@@ -51,8 +48,7 @@ std::optional<std::uint32_t> LongValueStore::storeOnSharedPage(Bytes value)
     return rowPointer(sharedPage_, *appendRow(file_.page(sharedPage_), value));
 }
 
-std::optional<std::uint32_t> LongValueStore::storeAsChain(Bytes value)
-{
+std::optional<std::uint32_t> LongValueStore::storeAsChain(Bytes value) {
     // Each piece gets a page of its own and begins with the pointer to the next piece.
     const std::size_t pieces = (value.size() + kChainChunk - 1) / kChainChunk;
     if (std::size_t(file_.pageCount()) + pieces > kMaxPages)
@@ -61,7 +57,8 @@ std::optional<std::uint32_t> LongValueStore::storeAsChain(Bytes value)
     for (std::size_t i = 0; i < pieces; ++i) {
         const std::uint32_t page = file_.allocate();
         initLongValuePage(file_.page(page));
-        const auto chunk = value.subspan(i * kChainChunk, std::min(kChainChunk, value.size() - i * kChainChunk));
+        const auto chunk =
+            value.subspan(i * kChainChunk, std::min(kChainChunk, value.size() - i * kChainChunk));
         std::vector<std::uint8_t> row(long_value::kChainPointerSize, 0);
         if (i + 1 < pieces)
             writeLE<std::uint32_t>(row.data(), rowPointer(page + 1, 0));

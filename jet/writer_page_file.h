@@ -17,8 +17,7 @@ constexpr std::uint32_t kMaxPages = 524288;
 class PageFile {
 public:
     // The number of a new zero-filled page, or 0 when the file would pass kMaxPages.
-    std::uint32_t allocate()
-    {
+    std::uint32_t allocate() {
         if (pageCount() >= kMaxPages)
             return 0;
         const auto number = pageCount();
@@ -26,8 +25,7 @@ public:
         return number;
     }
 
-    std::span<std::uint8_t> page(std::uint32_t number)
-    {
+    std::span<std::uint8_t> page(std::uint32_t number) {
         return std::span<std::uint8_t>(bytes_).subspan(std::size_t(number) * kPageSize, kPageSize);
     }
 

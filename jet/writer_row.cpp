@@ -14,29 +14,33 @@ constexpr std::size_t kMaxColumns = 255;
 // Access compresses long text only up to this many characters.
 constexpr std::size_t kMaxCompressedMemo = 1024;
 
-std::uint16_t fixedSize(ColumnType type)
-{
+std::uint16_t fixedSize(ColumnType type) {
     switch (type) {
-    case ColumnType::Byte: return 1;
-    case ColumnType::Integer: return 2;
+    case ColumnType::Byte:
+        return 1;
+    case ColumnType::Integer:
+        return 2;
     case ColumnType::Long:
-    case ColumnType::Single: return 4;
+    case ColumnType::Single:
+        return 4;
     case ColumnType::Currency:
     case ColumnType::Double:
-    case ColumnType::DateTime: return 8;
-    default: return 0;
+    case ColumnType::DateTime:
+        return 8;
+    default:
+        return 0;
     }
 }
 
-bool isLongValue(ColumnType type) { return type == ColumnType::Memo || type == ColumnType::Ole; }
+bool isLongValue(ColumnType type) {
+    return type == ColumnType::Memo || type == ColumnType::Ole;
+}
 
-WriteError columnError(const ColumnSpec& column, const std::string& what)
-{
+WriteError columnError(const ColumnSpec& column, const std::string& what) {
     return WriteError{"column " + toUtf8(column.name) + ": " + what};
 }
 
-std::optional<WriteError> checkWhole(const ColumnSpec& column, std::int64_t value)
-{
+std::optional<WriteError> checkWhole(const ColumnSpec& column, std::int64_t value) {
     std::int64_t low = std::numeric_limits<std::int32_t>::min();
     std::int64_t high = std::numeric_limits<std::int32_t>::max();
     if (column.type == ColumnType::Byte) {
@@ -51,8 +55,7 @@ std::optional<WriteError> checkWhole(const ColumnSpec& column, std::int64_t valu
     return std::nullopt;
 }
 
-std::optional<WriteError> checkNumber(const ColumnSpec& column, double value)
-{
+std::optional<WriteError> checkNumber(const ColumnSpec& column, double value) {
     if (!std::isfinite(value))
         return columnError(column, "not a finite number");
     if (column.type == ColumnType::Single && std::fabs(value) > double(std::numeric_limits<float>::max()))
@@ -60,17 +63,16 @@ std::optional<WriteError> checkNumber(const ColumnSpec& column, double value)
     return std::nullopt;
 }
 
-std::optional<WriteError> checkText(const ColumnSpec& column, const std::u16string& text)
-{
+std::optional<WriteError> checkText(const ColumnSpec& column, const std::u16string& text) {
     const std::size_t limit = column.type == ColumnType::Memo ? kMaxMemoLength : column.maxLength;
     if (text.size() > limit)
-        return columnError(column, "text of " + std::to_string(text.size()) + " characters is longer than the " +
-                                       std::to_string(limit) + " the column holds");
+        return columnError(column, "text of " + std::to_string(text.size()) +
+                                       " characters is longer than the " + std::to_string(limit) +
+                                       " the column holds");
     return std::nullopt;
 }
 
-std::optional<WriteError> checkValue(const ColumnSpec& column, const WriteValue& value)
-{
+std::optional<WriteError> checkValue(const ColumnSpec& column, const WriteValue& value) {
     if (std::holds_alternative<std::monostate>(value))
         return std::nullopt;
     switch (column.type) {
@@ -107,38 +109,51 @@ std::optional<WriteError> checkValue(const ColumnSpec& column, const WriteValue&
     }
 }
 
-void writeFixed(std::uint8_t* out, const ColumnLayout& column, const WriteValue& value)
-{
+void writeFixed(std::uint8_t* out, const ColumnLayout& column, const WriteValue& value) {
     switch (column.spec.type) {
-    case ColumnType::Byte: *out = static_cast<std::uint8_t>(std::get<std::int64_t>(value)); break;
-    case ColumnType::Integer: writeLE<std::int16_t>(out, static_cast<std::int16_t>(std::get<std::int64_t>(value))); break;
-    case ColumnType::Long: writeLE<std::int32_t>(out, static_cast<std::int32_t>(std::get<std::int64_t>(value))); break;
-    case ColumnType::Single: writeLE<float>(out, static_cast<float>(std::get<double>(value))); break;
+    case ColumnType::Byte:
+        *out = static_cast<std::uint8_t>(std::get<std::int64_t>(value));
+        break;
+    case ColumnType::Integer:
+        writeLE<std::int16_t>(out, static_cast<std::int16_t>(std::get<std::int64_t>(value)));
+        break;
+    case ColumnType::Long:
+        writeLE<std::int32_t>(out, static_cast<std::int32_t>(std::get<std::int64_t>(value)));
+        break;
+    case ColumnType::Single:
+        writeLE<float>(out, static_cast<float>(std::get<double>(value)));
+        break;
     case ColumnType::Double:
-    case ColumnType::DateTime: writeLE<double>(out, std::get<double>(value)); break;
-    case ColumnType::Currency: writeLE<std::int64_t>(out, std::get<Currency>(value).tenThousandths); break;
-    default: break;
+    case ColumnType::DateTime:
+        writeLE<double>(out, std::get<double>(value));
+        break;
+    case ColumnType::Currency:
+        writeLE<std::int64_t>(out, std::get<Currency>(value).tenThousandths);
+        break;
+    default:
+        break;
     }
 }
 
 std::optional<std::vector<std::uint8_t>> variableBytes(const ColumnLayout& column, const WriteValue& value,
-                                                       bool compressText, LongValueStore& longValues)
-{
+                                                       bool compressText, LongValueStore& longValues) {
     switch (column.spec.type) {
-    case ColumnType::Text: return encodeText(std::get<std::u16string>(value), compressText);
+    case ColumnType::Text:
+        return encodeText(std::get<std::u16string>(value), compressText);
     case ColumnType::Memo: {
         const auto& text = std::get<std::u16string>(value);
         return longValues.store(encodeText(text, compressText && text.size() <= kMaxCompressedMemo));
     }
-    case ColumnType::Ole: return longValues.store(std::get<std::vector<std::uint8_t>>(value));
-    default: return std::vector<std::uint8_t>{};
+    case ColumnType::Ole:
+        return longValues.store(std::get<std::vector<std::uint8_t>>(value));
+    default:
+        return std::vector<std::uint8_t>{};
     }
 }
 
 } // namespace
 
-std::variant<RowLayout, WriteError> layoutRow(const std::vector<ColumnSpec>& columns)
-{
+std::variant<RowLayout, WriteError> layoutRow(const std::vector<ColumnSpec>& columns) {
     if (columns.empty() || columns.size() > kMaxColumns)
         return WriteError{"a table needs 1 to " + std::to_string(kMaxColumns) + " columns"};
     RowLayout layout;
@@ -156,7 +171,8 @@ std::variant<RowLayout, WriteError> layoutRow(const std::vector<ColumnSpec>& col
             largestRow += size;
         } else if (spec.type == ColumnType::Text) {
             if (spec.maxLength < 1 || spec.maxLength > kMaxTextLength)
-                return columnError(spec, "a text column holds 1 to " + std::to_string(kMaxTextLength) + " characters");
+                return columnError(spec, "a text column holds 1 to " + std::to_string(kMaxTextLength) +
+                                             " characters");
             column.length = static_cast<std::uint16_t>(spec.maxLength * 2);
             column.variableIndex = layout.variableCount++;
             largestRow += column.length + row::kOffsetSize;
@@ -170,15 +186,15 @@ std::variant<RowLayout, WriteError> layoutRow(const std::vector<ColumnSpec>& col
     }
     largestRow += 2 * row::kOffsetSize + (columns.size() + 7) / 8;
     if (largestRow > kMaxRowSize)
-        return WriteError{"the columns' largest row (" + std::to_string(largestRow) + " bytes) does not fit on a page"};
+        return WriteError{"the columns' largest row (" + std::to_string(largestRow) +
+                          " bytes) does not fit on a page"};
     return layout;
 }
 
-std::optional<WriteError> checkRow(const RowLayout& layout, const WriteRow& row)
-{
+std::optional<WriteError> checkRow(const RowLayout& layout, const WriteRow& row) {
     if (row.size() != layout.columns.size())
-        return WriteError{std::to_string(row.size()) + " values for " + std::to_string(layout.columns.size()) +
-                          " columns"};
+        return WriteError{std::to_string(row.size()) + " values for " +
+                          std::to_string(layout.columns.size()) + " columns"};
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (auto error = checkValue(layout.columns[i].spec, row[i]))
             return error;
@@ -187,8 +203,7 @@ std::optional<WriteError> checkRow(const RowLayout& layout, const WriteRow& row)
 }
 
 std::optional<std::vector<std::uint8_t>> encodeRow(const RowLayout& layout, const WriteRow& row,
-                                                   bool compressText, LongValueStore& longValues)
-{
+                                                   bool compressText, LongValueStore& longValues) {
     const std::size_t columnCount = layout.columns.size();
     std::vector<std::uint8_t> out(row::kFixedStart + layout.fixedSize, 0);
     writeLE<std::uint16_t>(&out[row::kColumnCount], static_cast<std::uint16_t>(columnCount));

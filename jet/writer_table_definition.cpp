@@ -9,8 +9,7 @@ namespace {
 // Ends the list of variable columns with usage maps of their own (none here).
 constexpr std::uint16_t kEndOfList = 0xFFFF;
 
-void writeColumn(std::uint8_t* out, const ColumnLayout& column, std::uint16_t number, bool compressText)
-{
+void writeColumn(std::uint8_t* out, const ColumnLayout& column, std::uint16_t number, bool compressText) {
     const auto type = column.spec.type;
     const bool text = type == ColumnType::Text || type == ColumnType::Memo;
     out[column::kType] = static_cast<std::uint8_t>(type);
@@ -19,7 +18,8 @@ void writeColumn(std::uint8_t* out, const ColumnLayout& column, std::uint16_t nu
     writeLE<std::uint16_t>(&out[column::kRowNumber], number);
     if (text)
         writeLE<std::uint16_t>(&out[column::kSortOrder], column::kGeneralSortOrder);
-    out[column::kFlags] = static_cast<std::uint8_t>(column::kFlagNullable | (column.fixed ? column::kFlagFixed : 0));
+    out[column::kFlags] =
+        static_cast<std::uint8_t>(column::kFlagNullable | (column.fixed ? column::kFlagFixed : 0));
     out[column::kMiscFlags] = text && compressText ? column::kMiscCompressedUnicode : 0;
     writeLE<std::uint16_t>(&out[column::kFixedOffset], column.fixed ? column.fixedOffset : 0);
     writeLE<std::uint16_t>(&out[column::kLength], column.length);
@@ -27,16 +27,15 @@ void writeColumn(std::uint8_t* out, const ColumnLayout& column, std::uint16_t nu
 
 } // namespace
 
-std::size_t tableDefinitionSize(const RowLayout& layout)
-{
-    std::size_t size = tdef::kRealIndexStart + layout.columns.size() * (column::kSize + tdef::kNameLengthSize);
+std::size_t tableDefinitionSize(const RowLayout& layout) {
+    std::size_t size =
+        tdef::kRealIndexStart + layout.columns.size() * (column::kSize + tdef::kNameLengthSize);
     for (const auto& column : layout.columns)
         size += column.spec.name.size() * 2;
     return size + sizeof kEndOfList;
 }
 
-void writeTableDefinition(std::span<std::uint8_t> page, const TableDefinition& table)
-{
+void writeTableDefinition(std::span<std::uint8_t> page, const TableDefinition& table) {
     const RowLayout& layout = *table.layout;
     const auto size = tableDefinitionSize(layout);
     const auto columnCount = static_cast<std::uint16_t>(layout.columns.size());

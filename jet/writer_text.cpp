@@ -6,8 +6,7 @@ namespace jet {
 
 namespace {
 
-std::vector<std::uint8_t> plainText(const std::u16string& text)
-{
+std::vector<std::uint8_t> plainText(const std::u16string& text) {
     std::vector<std::uint8_t> out;
     out.reserve(text.size() * 2);
     for (const char16_t unit : text) {
@@ -19,8 +18,7 @@ std::vector<std::uint8_t> plainText(const std::u16string& text)
 
 } // namespace
 
-std::vector<std::uint8_t> encodeText(const std::u16string& text, bool compress)
-{
+std::vector<std::uint8_t> encodeText(const std::u16string& text, bool compress) {
     if (!compress)
         return plainText(text);
 
@@ -45,12 +43,12 @@ std::vector<std::uint8_t> encodeText(const std::u16string& text, bool compress)
     return out;
 }
 
-std::string toUtf8(const std::u16string& text)
-{
+std::string toUtf8(const std::u16string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
             ++i;
         } else if (c >= 0xD800 && c < 0xE000) {

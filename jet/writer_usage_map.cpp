@@ -9,12 +9,14 @@ namespace {
 constexpr std::size_t kInlinePages = usage_map::kInlineBitmapSize * 8;
 constexpr std::size_t kMapPageSlots = (kUsageMapRowSize - usage_map::kIndirectPages) / 4;
 
-void setBit(std::uint8_t* bitmap, std::size_t bit) { bitmap[bit / 8] = static_cast<std::uint8_t>(bitmap[bit / 8] | 1u << (bit % 8)); }
+void setBit(std::uint8_t* bitmap, std::size_t bit) {
+    bitmap[bit / 8] = static_cast<std::uint8_t>(bitmap[bit / 8] | 1u << (bit % 8));
+}
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> buildUsageMap(const std::vector<std::uint32_t>& pages, PageFile& file)
-{
+std::optional<std::vector<std::uint8_t>> buildUsageMap(const std::vector<std::uint32_t>& pages,
+                                                       PageFile& file) {
     std::vector<std::uint8_t> row(kUsageMapRowSize, 0);
     if (pages.empty() || pages.back() - pages.front() < kInlinePages) {
         row[usage_map::kType] = usage_map::kInline;

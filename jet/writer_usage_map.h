@@ -14,6 +14,7 @@ constexpr std::size_t kUsageMapRowSize = usage_map::kInlineBitmap + usage_map::k
 
 // pages ascending. Within 512 pages of the first page the map is inline (type 0); beyond that
 // it lists usage map pages (type 1), which are allocated here. nullopt: the file is full.
-std::optional<std::vector<std::uint8_t>> buildUsageMap(const std::vector<std::uint32_t>& pages, PageFile& file);
+std::optional<std::vector<std::uint8_t>> buildUsageMap(const std::vector<std::uint32_t>& pages,
+                                                       PageFile& file);
 
 } // namespace jet

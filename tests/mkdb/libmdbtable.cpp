@@ -5,7 +5,6 @@
 // mdbtools.h wraps <glib.h> in extern "C", which C++ does not accept; glib first avoids that.
 #include <glib.h>
 #include <mdbtools.h>
-
 #include <memory>
 #include <vector>
 
@@ -23,8 +22,7 @@ struct TableFreer {
 
 } // namespace
 
-LibmdbTable readWithLibmdb(const QString& path, const QString& tableName)
-{
+LibmdbTable readWithLibmdb(const QString& path, const QString& tableName) {
     LibmdbTable result;
     std::unique_ptr<MdbHandle, HandleCloser> mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
     if (!mdb) {

@@ -10,8 +10,7 @@ using Fields = QList<QStringList>; // each record's fields; a leading '\x01' mar
 
 namespace {
 
-Fields fieldsOf(const CsvParse& parse)
-{
+Fields fieldsOf(const CsvParse& parse) {
     Fields out;
     for (const auto& record : parse.records) {
         QStringList fields;
@@ -41,33 +40,33 @@ private slots:
     void generatedRows();
 };
 
-void MkdbCsv::parse_data()
-{
+void MkdbCsv::parse_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Fields>("fields");
     QTest::addColumn<QString>("error");
 
     QTest::newRow("plain") << u"a;b;c\n1;2;3\n"_qs << Fields{{"a", "b", "c"}, {"1", "2", "3"}} << QString();
-    QTest::newRow("CRLF and no final line end") << u"a;b\r\n1;2"_qs << Fields{{"a", "b"}, {"1", "2"}} << QString();
+    QTest::newRow("CRLF and no final line end")
+        << u"a;b\r\n1;2"_qs << Fields{{"a", "b"}, {"1", "2"}} << QString();
     QTest::newRow("empty fields") << u";;\n"_qs << Fields{{"", "", ""}} << QString();
     QTest::newRow("quoted separator, quote and line breaks")
-        << u"\"a;b\";\"say \"\"hi\"\"\";\"x\r\ny\nz\"\n"_qs << Fields{{q + "a;b", q + "say \"hi\"", q + "x\r\ny\nz"}}
-        << QString();
+        << u"\"a;b\";\"say \"\"hi\"\"\";\"x\r\ny\nz\"\n"_qs
+        << Fields{{q + "a;b", q + "say \"hi\"", q + "x\r\ny\nz"}} << QString();
     QTest::newRow("quoted empty") << u"\"\";x;\"\""_qs << Fields{{q, "x", q}} << QString();
     QTest::newRow("quote inside a plain field stays") << u"5\"5;b\n"_qs << Fields{{"5\"5", "b"}} << QString();
     QTest::newRow("blank lines skipped") << u"\n\r\na\n\n\nb\n\n"_qs << Fields{{"a"}, {"b"}} << QString();
     QTest::newRow("a lone CR is text") << u"a\rb;c\n"_qs << Fields{{"a\rb", "c"}} << QString();
     QTest::newRow("spaces kept") << u" a ; b \n"_qs << Fields{{" a ", " b "}} << QString();
     QTest::newRow("Turkish") << u"çğıöşü;ÇĞİÖŞÜ\n"_qs << Fields{{"çğıöşü", "ÇĞİÖŞÜ"}} << QString();
-    QTest::newRow("never closed") << u"a\n\"b;c\nd\n"_qs << Fields{} << u"line 2: the quoted field is never closed"_qs;
-    QTest::newRow("text after the quote") << u"a\nb\n\"c\"d;e\n"_qs << Fields{}
-                                          << u"line 3: text after the closing quote"_qs;
-    QTest::newRow("line counted inside quotes") << u"\"a\nb\" ;c\n"_qs << Fields{}
-                                                << u"line 2: text after the closing quote"_qs;
+    QTest::newRow("never closed") << u"a\n\"b;c\nd\n"_qs << Fields{}
+                                  << u"line 2: the quoted field is never closed"_qs;
+    QTest::newRow("text after the quote")
+        << u"a\nb\n\"c\"d;e\n"_qs << Fields{} << u"line 3: text after the closing quote"_qs;
+    QTest::newRow("line counted inside quotes")
+        << u"\"a\nb\" ;c\n"_qs << Fields{} << u"line 2: text after the closing quote"_qs;
 }
 
-void MkdbCsv::parse()
-{
+void MkdbCsv::parse() {
     QFETCH(QString, text);
     QFETCH(Fields, fields);
     QFETCH(QString, error);
@@ -77,8 +76,7 @@ void MkdbCsv::parse()
     QCOMPARE(fieldsOf(result), fields);
 }
 
-void MkdbCsv::recordLines()
-{
+void MkdbCsv::recordLines() {
     // Records name the line they start on, counting line breaks inside quotes and blank lines.
     const CsvParse result = parseCsv(u"h\n\"a\nb\nc\"\n\nd\r\ne\n"_qs);
     QCOMPARE(result.records.size(), 4);
@@ -88,8 +86,7 @@ void MkdbCsv::recordLines()
     QCOMPARE(result.records[3].line, 7);
 }
 
-void MkdbCsv::currency_data()
-{
+void MkdbCsv::currency_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<qint64>("tenThousandths");
@@ -116,8 +113,7 @@ void MkdbCsv::currency_data()
     QTest::newRow("Arabic-Indic digits") << u"٥"_qs << false << qint64(0);
 }
 
-void MkdbCsv::currency()
-{
+void MkdbCsv::currency() {
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(qint64, tenThousandths);
@@ -128,8 +124,7 @@ void MkdbCsv::currency()
         QCOMPARE(parsed->tenThousandths, tenThousandths);
 }
 
-void MkdbCsv::number_data()
-{
+void MkdbCsv::number_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<double>("value");
@@ -144,8 +139,7 @@ void MkdbCsv::number_data()
     QTest::newRow("nan") << u"nan"_qs << false << 0.0;
 }
 
-void MkdbCsv::number()
-{
+void MkdbCsv::number() {
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(double, value);
@@ -156,8 +150,7 @@ void MkdbCsv::number()
         QCOMPARE(*parsed, value);
 }
 
-void MkdbCsv::nullsAndFieldCount()
-{
+void MkdbCsv::nullsAndFieldCount() {
     const auto record = [](QList<CsvField> fields) { return CsvRecord{7, std::move(fields)}; };
     const CsvField empty{};
     const CsvField quotedEmpty{QString(), true};
@@ -173,15 +166,15 @@ void MkdbCsv::nullsAndFieldCount()
     // A quoted empty price is empty text when prices are text, and null when they are numbers.
     const auto textPrice = productRow({PriceType::Text, NameType::Text}, record({empty, empty, quotedEmpty}));
     QCOMPARE(std::get<std::u16string>(std::get<jet::WriteRow>(textPrice)[2]), std::u16string());
-    const auto numberPrice = productRow({PriceType::Double, NameType::Text}, record({empty, empty, quotedEmpty}));
+    const auto numberPrice =
+        productRow({PriceType::Double, NameType::Text}, record({empty, empty, quotedEmpty}));
     QVERIFY(std::holds_alternative<std::monostate>(std::get<jet::WriteRow>(numberPrice)[2]));
 
     const auto shortRow = productRow({}, record({empty, empty}));
     QCOMPARE(std::get<QString>(shortRow), u"2 fields where barkod;urun;satis needs 3"_qs);
 }
 
-void MkdbCsv::generatedRows()
-{
+void MkdbCsv::generatedRows() {
     const auto row = generatedProductRow({PriceType::Currency, NameType::Text}, 1234567);
     QCOMPARE(std::get<std::u16string>(row[0]), std::u16string(u"0000001234567"));
     QCOMPARE(std::get<std::u16string>(row[1]), std::u16string(u"Ürün 1234567"));

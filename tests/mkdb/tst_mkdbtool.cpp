@@ -22,8 +22,7 @@ struct Run {
     QByteArray err;
 };
 
-Run runProgram(const QString& program, const QStringList& arguments)
-{
+Run runProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     Run run;
@@ -37,27 +36,25 @@ Run runProgram(const QString& program, const QStringList& arguments)
     return run;
 }
 
-Run mkdb(const QStringList& arguments) { return runProgram(zolvek::testsupport::mkdbProgram(), arguments); }
+Run mkdb(const QStringList& arguments) {
+    return runProgram(zolvek::testsupport::mkdbProgram(), arguments);
+}
 
-QString mdbTool(const char* name)
-{
+QString mdbTool(const char* name) {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
+bool writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-std::optional<jet::Header> headerOf(const QByteArray& file)
-{
+std::optional<jet::Header> headerOf(const QByteArray& file) {
     const auto decoded = jet::decodeHeader(
         jet::Bytes(reinterpret_cast<const std::uint8_t*>(file.constData()), std::size_t(file.size())));
     if (!std::holds_alternative<jet::Header>(decoded))
@@ -65,8 +62,7 @@ std::optional<jet::Header> headerOf(const QByteArray& file)
     return std::get<jet::Header>(decoded);
 }
 
-QByteArray utf16(const QString& text)
-{
+QByteArray utf16(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
@@ -101,16 +97,14 @@ private:
     QTemporaryDir dir_;
 };
 
-void MkdbTool::initTestCase()
-{
+void MkdbTool::initTestCase() {
     QVERIFY(dir_.isValid());
     QVERIFY2(QFileInfo(zolvek::testsupport::mkdbProgram()).isExecutable(), "zolvek-mkdb is not built");
     for (const char* tool : {"mdb-export", "mdb-count", "mdb-tables"})
         QVERIFY2(!mdbTool(tool).isEmpty(), "the mdbtools package is missing");
 }
 
-void MkdbTool::csvRoundTrip_data()
-{
+void MkdbTool::csvRoundTrip_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QByteArray>("exported"); // mdb-export's output
@@ -123,7 +117,8 @@ void MkdbTool::csvRoundTrip_data()
                                 "\"123\",,\n"
                                 ",\"İğne\",-12000.5000\n";
     QTest::newRow("currency") << QStringList{} << kProductsCsv << currency << 5;
-    QTest::newRow("currency by name") << QStringList{"--price-type", "currency"} << kProductsCsv << currency << 5;
+    QTest::newRow("currency by name")
+        << QStringList{"--price-type", "currency"} << kProductsCsv << currency << 5;
     QTest::newRow("double") << QStringList{"--price-type", "double"} << kProductsCsv
                             << QByteArray("barkod,urun,satis\n"
                                           "\"8690000000011\",\"Çay 500 g\",12.5\n"
@@ -146,25 +141,26 @@ void MkdbTool::csvRoundTrip_data()
     QTest::newRow("compressed text") << QStringList{"--compress-text"} << kProductsCsv << currency << 5;
     QTest::newRow("memo name") << QStringList{"--name-type", "memo"} << kProductsCsv << currency << 5;
     QTest::newRow("memo name, compressed, encoded, password")
-        << QStringList{"--name-type", "memo", "--compress-text", "--encode", "--password", "şifre"} << kProductsCsv
-        << currency << 5;
+        << QStringList{"--name-type", "memo", "--compress-text", "--encode", "--password", "şifre"}
+        << kProductsCsv << currency << 5;
     QTest::newRow("BOM, CRLF, line break in a field, blank lines")
-        << QStringList{} << QByteArray("\xEF\xBB\xBF" "barkod;urun;satis\r\n\r\n1;\"iki\nsatır\";0.07\r\n\r\n2;x;3\r\n\r\n")
+        << QStringList{}
+        << QByteArray("\xEF\xBB\xBF"
+                      "barkod;urun;satis\r\n\r\n1;\"iki\nsatır\";0.07\r\n\r\n2;x;3\r\n\r\n")
         << QByteArray("barkod,urun,satis\n\"1\",\"iki\nsatır\",0.0700\n\"2\",\"x\",3.0000\n") << 2;
     QTest::newRow("no final line end") << QStringList{} << QByteArray("barkod;urun;satis\n1;a;2")
                                        << QByteArray("barkod,urun,satis\n\"1\",\"a\",2.0000\n") << 1;
     QTest::newRow("header only") << QStringList{} << QByteArray("barkod;urun;satis\n")
                                  << QByteArray("barkod,urun,satis\n") << 0;
     QTest::newRow("longest texts") << QStringList{"--price-type", "text"}
-                                   << "barkod;urun;satis\n" + QByteArray(50, '1') + ";" + QString(255, u'ğ').toUtf8() +
-                                          ";" + QByteArray(50, '5') + "\n"
+                                   << "barkod;urun;satis\n" + QByteArray(50, '1') + ";" +
+                                          QString(255, u'ğ').toUtf8() + ";" + QByteArray(50, '5') + "\n"
                                    << "barkod,urun,satis\n\"" + QByteArray(50, '1') + "\",\"" +
                                           QString(255, u'ğ').toUtf8() + "\",\"" + QByteArray(50, '5') + "\"\n"
                                    << 1;
 }
 
-void MkdbTool::csvRoundTrip()
-{
+void MkdbTool::csvRoundTrip() {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, csv);
     QFETCH(QByteArray, exported);
@@ -182,8 +178,7 @@ void MkdbTool::csvRoundTrip()
     QCOMPARE(runProgram(mdbTool("mdb-tables"), {"-1", output}).out, QByteArray("urunler\n"));
 }
 
-void MkdbTool::emptyTextIsNotNull()
-{
+void MkdbTool::emptyTextIsNotNull() {
     // mdb-export prints null and empty text alike; libmdb's null mask tells them apart.
     const QString input = dir_.filePath(QStringLiteral("empty.csv"));
     const QString output = dir_.filePath(QStringLiteral("empty.mdb"));
@@ -206,23 +201,23 @@ void MkdbTool::emptyTextIsNotNull()
     QVERIFY(readWithLibmdb(output, QStringLiteral("urunler")).rows.value(0).value(2).null);
 }
 
-void MkdbTool::password_data()
-{
+void MkdbTool::password_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("passwordFile"); // written when not empty
     QTest::addColumn<QString>("password");
 
     QTest::newRow("none") << QStringList{} << QByteArray() << QString();
-    QTest::newRow("on the command line") << QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_qs;
-    QTest::newRow("twenty characters") << QStringList{"--password", QString(20, u'ı')} << QByteArray() << QString(20, u'ı');
-    QTest::newRow("from a file") << QStringList{"--password-file"} << QByteArray("dosya;=\"şifre\r\nsecond line\n")
-                                 << u"dosya;=\"şifre"_qs;
+    QTest::newRow("on the command line")
+        << QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_qs;
+    QTest::newRow("twenty characters")
+        << QStringList{"--password", QString(20, u'ı')} << QByteArray() << QString(20, u'ı');
+    QTest::newRow("from a file") << QStringList{"--password-file"}
+                                 << QByteArray("dosya;=\"şifre\r\nsecond line\n") << u"dosya;=\"şifre"_qs;
     QTest::newRow("with encoding") << QStringList{"--encode", "--password", "password"} << QByteArray()
                                    << u"password"_qs;
 }
 
-void MkdbTool::password()
-{
+void MkdbTool::password() {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, passwordFile);
     QFETCH(QString, password);
@@ -243,13 +238,13 @@ void MkdbTool::password()
     QVERIFY(header);
     QCOMPARE(QString::fromStdU16String(header->password), password);
     if (!password.isEmpty())
-        QVERIFY2(!file.contains(utf16(password)) && !file.contains(password.toUtf8()), "password stored in the clear");
+        QVERIFY2(!file.contains(utf16(password)) && !file.contains(password.toUtf8()),
+                 "password stored in the clear");
     // libmdb checks no password; the data must still read.
     QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray("5"));
 }
 
-void MkdbTool::encodedPages()
-{
+void MkdbTool::encodedPages() {
     const QString input = dir_.filePath(QStringLiteral("in.csv"));
     const QString plainPath = dir_.filePath(QStringLiteral("plain.mdb"));
     const QString encodedPath = dir_.filePath(QStringLiteral("encoded.mdb"));
@@ -279,8 +274,7 @@ void MkdbTool::encodedPages()
              runProgram(mdbTool("mdb-export"), {plainPath, "urunler"}).out);
 }
 
-void MkdbTool::generate_data()
-{
+void MkdbTool::generate_data() {
     QTest::addColumn<QString>("priceType");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QByteArray>("first");
@@ -290,17 +284,16 @@ void MkdbTool::generate_data()
     QTest::newRow("one") << u"currency"_qs << 1 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
                          << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100");
     // Past 512 data pages, where the table's usage map changes form.
-    QTest::newRow("currency, past 512 pages") << u"currency"_qs << 40000
-                                              << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
-                                              << QByteArray("\"0000000040000\",\"Ürün 40000\",400.0000");
+    QTest::newRow("currency, past 512 pages")
+        << u"currency"_qs << 40000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
+        << QByteArray("\"0000000040000\",\"Ürün 40000\",400.0000");
     QTest::newRow("double") << u"double"_qs << 40001 << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
                             << QByteArray("\"0000000040001\",\"Ürün 40001\",400.01");
     QTest::newRow("text") << u"text"_qs << 40005 << QByteArray("\"0000000000001\",\"Ürün 1\",\"0.01\"")
                           << QByteArray("\"0000000040005\",\"Ürün 40005\",\"400.05\"");
 }
 
-void MkdbTool::generate()
-{
+void MkdbTool::generate() {
     QFETCH(QString, priceType);
     QFETCH(int, rows);
     QFETCH(QByteArray, first);
@@ -323,8 +316,7 @@ void MkdbTool::generate()
     }
 }
 
-void MkdbTool::badInput_data()
-{
+void MkdbTool::badInput_data() {
     QTest::addColumn<QStringList>("options"); // before INPUT OUTPUT; "%in" and "%out" are replaced
     QTest::addColumn<QByteArray>("csv");      // written to %in unless the case names no %in
     QTest::addColumn<int>("exitCode");
@@ -332,63 +324,72 @@ void MkdbTool::badInput_data()
 
     const QStringList io{"%in", "%out"};
     const QByteArray header = "barkod;urun;satis\n";
-    QTest::newRow("missing CSV") << QStringList{"%dir/yok.csv", "%out"} << QByteArray() << 1 << u"cannot read"_qs;
+    QTest::newRow("missing CSV") << QStringList{"%dir/yok.csv", "%out"} << QByteArray() << 1
+                                 << u"cannot read"_qs;
     QTest::newRow("CSV is a folder") << QStringList{"%dir", "%out"} << QByteArray() << 1 << u"cannot read"_qs;
     QTest::newRow("empty CSV") << io << QByteArray() << 1 << u"header line"_qs;
-    QTest::newRow("wrong header") << io << QByteArray("barkod,urun,satis\n1,a,2\n") << 1 << u"first line must be"_qs;
-    QTest::newRow("columns in another order") << io << QByteArray("urun;barkod;satis\n") << 1
-                                              << u"first line must be"_qs;
-    QTest::newRow("not UTF-8") << io << header + "1;\xDC" "r\xFC" "n;2\n" << 1 << u"not UTF-8"_qs;
-    QTest::newRow("quote never closed") << io << header + "1;\"a;2\n3;b;4\n" << 1 << u"line 2: the quoted field is never closed"_qs;
-    QTest::newRow("text after a closing quote") << io << header + "1;\"a\"b;2\n" << 1
-                                                << u"line 2: text after the closing quote"_qs;
+    QTest::newRow("wrong header") << io << QByteArray("barkod,urun,satis\n1,a,2\n") << 1
+                                  << u"first line must be"_qs;
+    QTest::newRow("columns in another order")
+        << io << QByteArray("urun;barkod;satis\n") << 1 << u"first line must be"_qs;
+    QTest::newRow("not UTF-8") << io
+                               << header + "1;\xDC"
+                                           "r\xFC"
+                                           "n;2\n"
+                               << 1 << u"not UTF-8"_qs;
+    QTest::newRow("quote never closed") << io << header + "1;\"a;2\n3;b;4\n"
+                                        << 1 << u"line 2: the quoted field is never closed"_qs;
+    QTest::newRow("text after a closing quote") << io << header + "1;\"a\"b;2\n"
+                                                << 1 << u"line 2: text after the closing quote"_qs;
     QTest::newRow("too few fields") << io << header + "1;2;3\n4;5\n" << 1 << u"line 3: 2 fields"_qs;
     QTest::newRow("too many fields") << io << header + "1;2;3;4\n" << 1 << u"line 2: 4 fields"_qs;
-    QTest::newRow("decimal comma in a currency") << io << header + "1;a;12,50\n" << 1 << u"not a currency amount"_qs;
-    QTest::newRow("five decimals in a currency") << io << header + "1;a;1.00001\n" << 1
-                                                 << u"not a currency amount"_qs;
-    QTest::newRow("currency out of range") << io << header + "1;a;922337203685477.5808\n" << 1
-                                           << u"not a currency amount"_qs;
-    QTest::newRow("letters in a double") << QStringList{"--price-type", "double", "%in", "%out"}
-                                         << header + "1;a;on iki\n" << 1 << u"not a number"_qs;
-    QTest::newRow("barkod too long") << io << header + QByteArray(51, '1') + ";a;1\n" << 1
-                                     << u"column barkod: text of 51 characters is longer than the 50"_qs;
-    QTest::newRow("urun too long") << io << header + "1;" + QString(256, u'ü').toUtf8() + ";1\n" << 1
-                                   << u"column urun: text of 256 characters is longer than the 255"_qs;
-    QTest::newRow("text price too long") << QStringList{"--price-type", "text", "%in", "%out"}
-                                         << header + "1;a;" + QByteArray(51, '9') + "\n" << 1
-                                         << u"column satis: text of 51"_qs;
+    QTest::newRow("decimal comma in a currency") << io << header + "1;a;12,50\n"
+                                                 << 1 << u"not a currency amount"_qs;
+    QTest::newRow("five decimals in a currency") << io << header + "1;a;1.00001\n"
+                                                 << 1 << u"not a currency amount"_qs;
+    QTest::newRow("currency out of range") << io << header + "1;a;922337203685477.5808\n"
+                                           << 1 << u"not a currency amount"_qs;
+    QTest::newRow("letters in a double")
+        << QStringList{"--price-type", "double", "%in", "%out"} << header + "1;a;on iki\n"
+        << 1 << u"not a number"_qs;
+    QTest::newRow("barkod too long") << io << header + QByteArray(51, '1') + ";a;1\n"
+                                     << 1 << u"column barkod: text of 51 characters is longer than the 50"_qs;
+    QTest::newRow("urun too long") << io << header + "1;" + QString(256, u'ü').toUtf8() + ";1\n"
+                                   << 1 << u"column urun: text of 256 characters is longer than the 255"_qs;
+    QTest::newRow("text price too long")
+        << QStringList{"--price-type", "text", "%in", "%out"} << header + "1;a;" + QByteArray(51, '9') + "\n"
+        << 1 << u"column satis: text of 51"_qs;
     QTest::newRow("memo too long") << QStringList{"--name-type", "memo", "%in", "%out"}
-                                   << header + "1;" + QByteArray(int(jet::kMaxMemoLength) + 1, 'm') + ";1\n" << 1
-                                   << u"column urun: text of"_qs;
+                                   << header + "1;" + QByteArray(int(jet::kMaxMemoLength) + 1, 'm') + ";1\n"
+                                   << 1 << u"column urun: text of"_qs;
     QTest::newRow("password over 20 characters")
         << QStringList{"--password", "cokuzunbirsifre-21-ch", "%in", "%out"} << header << 1
         << u"the password is longer than 20 characters"_qs;
-    QTest::newRow("password file missing") << QStringList{"--password-file", "%dir/yok.txt", "%in", "%out"} << header
-                                           << 2 << u"cannot read the password file"_qs;
-    QTest::newRow("two passwords") << QStringList{"--password", "a", "--password", "b", "%in", "%out"} << header << 2
-                                   << u"give the password once"_qs;
+    QTest::newRow("password file missing") << QStringList{"--password-file", "%dir/yok.txt", "%in", "%out"}
+                                           << header << 2 << u"cannot read the password file"_qs;
+    QTest::newRow("two passwords") << QStringList{"--password", "a", "--password", "b", "%in", "%out"}
+                                   << header << 2 << u"give the password once"_qs;
     QTest::newRow("unknown option") << QStringList{"--sifre", "x", "%in", "%out"} << header << 2
                                     << u"unknown option --sifre"_qs;
     QTest::newRow("unknown price type") << QStringList{"--price-type", "money", "%in", "%out"} << header << 2
                                         << u"--price-type takes currency, double or text"_qs;
     QTest::newRow("unknown name type") << QStringList{"--name-type", "long", "%in", "%out"} << header << 2
                                        << u"--name-type takes text or memo"_qs;
-    QTest::newRow("option without its value") << QStringList{"%in", "%out", "--price-type"} << header << 2
-                                              << u"--price-type needs a value"_qs;
-    QTest::newRow("no output") << QStringList{"%in"} << header << 2 << u"give an input CSV file and an output file"_qs;
+    QTest::newRow("option without its value")
+        << QStringList{"%in", "%out", "--price-type"} << header << 2 << u"--price-type needs a value"_qs;
+    QTest::newRow("no output") << QStringList{"%in"} << header << 2
+                               << u"give an input CSV file and an output file"_qs;
     QTest::newRow("row count not a number") << QStringList{"--generate", "bin", "%out"} << QByteArray() << 2
                                             << u"--generate takes a row count"_qs;
-    QTest::newRow("negative row count") << QStringList{"--generate", "-5", "%out"} << QByteArray() << 2
-                                        << u"--generate takes a row count"_qs;
+    QTest::newRow("negative row count")
+        << QStringList{"--generate", "-5", "%out"} << QByteArray() << 2 << u"--generate takes a row count"_qs;
     QTest::newRow("generate and a CSV") << QStringList{"--generate", "5", "%in", "%out"} << header << 2
                                         << u"give the output file after --generate N"_qs;
-    QTest::newRow("output folder missing") << QStringList{"%in", "%dir/yok/out.mdb"} << header << 1
-                                           << u"cannot create"_qs;
+    QTest::newRow("output folder missing")
+        << QStringList{"%in", "%dir/yok/out.mdb"} << header << 1 << u"cannot create"_qs;
 }
 
-void MkdbTool::badInput()
-{
+void MkdbTool::badInput() {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, csv);
     QFETCH(int, exitCode);
@@ -416,8 +417,7 @@ void MkdbTool::badInput()
     QCOMPARE(left, QFile::exists(input) ? QStringList{QStringLiteral("in.csv")} : QStringList{});
 }
 
-void MkdbTool::failureKeepsExistingOutput()
-{
+void MkdbTool::failureKeepsExistingOutput() {
     const QString input = dir_.filePath(QStringLiteral("keep.csv"));
     const QString output = dir_.filePath(QStringLiteral("keep.mdb"));
     QVERIFY(writeFile(input, kProductsCsv));
@@ -436,8 +436,7 @@ void MkdbTool::failureKeepsExistingOutput()
     QCOMPARE(partial, QStringList{});
 }
 
-void MkdbTool::help()
-{
+void MkdbTool::help() {
     const Run run = mkdb({"--help"});
     QCOMPARE(run.exitCode, 0);
     const QString text = QString::fromUtf8(run.out);

@@ -8,7 +8,6 @@
 #include "writer_text.h"
 
 #include <QTest>
-
 #include <cmath>
 #include <limits>
 #include <set>
@@ -18,43 +17,38 @@ Q_DECLARE_METATYPE(jet::WriteRow)
 
 namespace {
 
-QByteArray toBytes(const std::vector<std::uint8_t>& bytes)
-{
+QByteArray toBytes(const std::vector<std::uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 std::vector<std::uint8_t> written(const jet::WriterOptions& options, const jet::TableSpec& table,
-                                  const std::vector<jet::WriteRow>& rows)
-{
+                                  const std::vector<jet::WriteRow>& rows) {
     auto bytes = jet::writeDatabase(options, table, rows);
     if (auto* error = std::get_if<jet::WriteError>(&bytes))
         qFatal("%s", error->message.c_str());
     return std::get<std::vector<std::uint8_t>>(std::move(bytes));
 }
 
-std::uint32_t u32(const std::vector<std::uint8_t>& file, std::size_t at)
-{
+std::uint32_t u32(const std::vector<std::uint8_t>& file, std::size_t at) {
     return *jet::readLE<std::uint32_t>(jet::Bytes(file), at);
 }
 
-std::uint16_t u16(const std::vector<std::uint8_t>& file, std::size_t at)
-{
+std::uint16_t u16(const std::vector<std::uint8_t>& file, std::size_t at) {
     return *jet::readLE<std::uint16_t>(jet::Bytes(file), at);
 }
 
 // The bytes of the row a row pointer names.
-jet::Bytes rowAt(const std::vector<std::uint8_t>& file, std::uint32_t pointer)
-{
+jet::Bytes rowAt(const std::vector<std::uint8_t>& file, std::uint32_t pointer) {
     const std::size_t page = std::size_t(pointer >> 8) * jet::kPageSize;
     const unsigned row = pointer & 0xFF;
     const std::size_t start = page + (u16(file, page + 14 + 2 * row) & 0x1FFF);
-    const std::size_t end = row == 0 ? page + jet::kPageSize : page + (u16(file, page + 12 + 2 * row) & 0x1FFF);
+    const std::size_t end =
+        row == 0 ? page + jet::kPageSize : page + (u16(file, page + 12 + 2 * row) & 0x1FFF);
     return jet::Bytes(file).subspan(start, end - start);
 }
 
 // The pages a usage map marks, read by the rules of the format.
-std::set<std::uint32_t> mappedPages(const std::vector<std::uint8_t>& file, jet::Bytes map)
-{
+std::set<std::uint32_t> mappedPages(const std::vector<std::uint8_t>& file, jet::Bytes map) {
     std::set<std::uint32_t> pages;
     if (map[0] == 0) {
         const auto start = *jet::readLE<std::uint32_t>(map, 1);
@@ -97,30 +91,36 @@ private slots:
     void refused();
 };
 
-void WriterFormat::text_data()
-{
+void WriterFormat::text_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("compress");
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("plain") << u"Ab"_qs << false << QByteArray::fromHex("41006200");
     QTest::newRow("plain Turkish") << u"ış"_qs << false << QByteArray::fromHex("31015f01");
-    QTest::newRow("compressed Latin-1") << u"Çay ürün"_qs << true << QByteArray::fromHex("fffec7617920fc72fc6e");
+    QTest::newRow("compressed Latin-1")
+        << u"Çay ürün"_qs << true << QByteArray::fromHex("fffec7617920fc72fc6e");
     QTest::newRow("two-byte run inside") << u"abcdeışfgh"_qs << true
-                                         << QByteArray::fromHex("fffe616263646500" "31015f01" "00666768");
-    QTest::newRow("ends in a two-byte run") << u"abcdeı"_qs << true << QByteArray::fromHex("fffe6162636465003101");
-    QTest::newRow("starts with a two-byte run") << u"ıabcde"_qs << true << QByteArray::fromHex("fffe0031010061626364" "65");
+                                         << QByteArray::fromHex("fffe616263646500"
+                                                                "31015f01"
+                                                                "00666768");
+    QTest::newRow("ends in a two-byte run")
+        << u"abcdeı"_qs << true << QByteArray::fromHex("fffe6162636465003101");
+    QTest::newRow("starts with a two-byte run") << u"ıabcde"_qs << true
+                                                << QByteArray::fromHex("fffe0031010061626364"
+                                                                       "65");
     QTest::newRow("not shorter, so plain") << u"A"_qs << true << QByteArray::fromHex("4100");
     QTest::newRow("mostly two-byte, so plain") << u"ığa"_qs << true << QByteArray::fromHex("31011f016100");
     QTest::newRow("low byte 0 cannot compress") << u"abcdefĀ"_qs << true
-                                                << QByteArray::fromHex("610062006300640065006600" "0001");
+                                                << QByteArray::fromHex("610062006300640065006600"
+                                                                       "0001");
     QTest::newRow("NUL cannot compress") << u"abcdef"_qs + QChar(u'\0') << true
-                                         << QByteArray::fromHex("610062006300640065006600" "0000");
+                                         << QByteArray::fromHex("610062006300640065006600"
+                                                                "0000");
     QTest::newRow("empty") << QString() << true << QByteArray();
 }
 
-void WriterFormat::text()
-{
+void WriterFormat::text() {
     QFETCH(QString, text);
     QFETCH(bool, compress);
     QFETCH(QByteArray, bytes);
@@ -128,8 +128,7 @@ void WriterFormat::text()
     QCOMPARE(toBytes(jet::encodeText(text.toStdU16String(), compress)), bytes);
 }
 
-void WriterFormat::rowLayout()
-{
+void WriterFormat::rowLayout() {
     // Fixed columns in column order, then variable data, then from the end: null mask, variable
     // count, the offsets from the first column nearest the end, and the end of the data.
     const std::vector<jet::ColumnSpec> columns{{u"a", jet::ColumnType::Long},
@@ -145,21 +144,30 @@ void WriterFormat::rowLayout()
     QVERIFY(!jet::checkRow(layout, row));
     const auto bytes = jet::encodeRow(layout, row, false, store);
     QVERIFY(bytes);
-    QCOMPARE(toBytes(*bytes), QByteArray::fromHex("0500"                          // 5 columns
-                                                  "07000000" "1027000000000000" // a, d
-                                                  "7800" "79007a00"             // b, e
-                                                  "1400" "1000" "1000" "0e00"   // end 20; e 16, c 16, b 14
-                                                  "0300"                        // 3 variable columns
-                                                  "1b"));                       // c is null
+    QCOMPARE(toBytes(*bytes), QByteArray::fromHex("0500" // 5 columns
+                                                  "07000000"
+                                                  "1027000000000000" // a, d
+                                                  "7800"
+                                                  "79007a00" // b, e
+                                                  "1400"
+                                                  "1000"
+                                                  "1000"
+                                                  "0e00"  // end 20; e 16, c 16, b 14
+                                                  "0300"  // 3 variable columns
+                                                  "1b")); // c is null
     QCOMPARE(file.pageCount(), 0u);
 
     // A null fixed column keeps its space; a row of nulls has only the frame.
     const auto nulls = jet::encodeRow(layout, jet::WriteRow(5), false, store);
-    QCOMPARE(toBytes(*nulls), QByteArray::fromHex("0500" "000000000000000000000000" "0e00" "0e000e000e00" "0300" "00"));
+    QCOMPARE(toBytes(*nulls), QByteArray::fromHex("0500"
+                                                  "000000000000000000000000"
+                                                  "0e00"
+                                                  "0e000e000e00"
+                                                  "0300"
+                                                  "00"));
 }
 
-void WriterFormat::usageMapNamesTheDataPages_data()
-{
+void WriterFormat::usageMapNamesTheDataPages_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("mapType");
 
@@ -169,8 +177,7 @@ void WriterFormat::usageMapNamesTheDataPages_data()
     QTest::newRow("past 512 pages") << 40000 << 1;
 }
 
-void WriterFormat::usageMapNamesTheDataPages()
-{
+void WriterFormat::usageMapNamesTheDataPages() {
     QFETCH(int, rows);
     QFETCH(int, mapType);
 
@@ -215,8 +222,7 @@ void WriterFormat::usageMapNamesTheDataPages()
     QVERIFY(mappedPages(file, rowAt(file, u32(file, tablePage * jet::kPageSize + 59))).empty());
 }
 
-void WriterFormat::header()
-{
+void WriterFormat::header() {
     jet::WriterOptions options;
     options.password = u"Şifre ığü 12";
     options.databaseKey = 0xA1B2C3D4;
@@ -239,8 +245,7 @@ void WriterFormat::header()
     QVERIFY(!toBytes(file).contains(clear));
 }
 
-void WriterFormat::sameInputSameFile()
-{
+void WriterFormat::sameInputSameFile() {
     jet::WriterOptions options;
     options.password = u"aynı";
     options.databaseKey = 77;
@@ -252,8 +257,7 @@ void WriterFormat::sameInputSameFile()
     QVERIFY(written(options, table, rows) == written(options, table, rows));
 }
 
-void WriterFormat::refused_data()
-{
+void WriterFormat::refused_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<jet::TableSpec>("table");
     QTest::addColumn<jet::WriteRow>("row");
@@ -270,58 +274,73 @@ void WriterFormat::refused_data()
         return std::pair{jet::TableSpec{u"t", {{u"c", type, 10}}}, jet::WriteRow{std::move(value)}};
     };
 
-    QTest::newRow("password of 21") << QString(21, u'p') << products << good << u"the password is longer than 20"_qs;
+    QTest::newRow("password of 21") << QString(21, u'p') << products << good
+                                    << u"the password is longer than 20"_qs;
     QTest::newRow("NUL in the password") << u"a\0b"_qs << products << good << u"NUL"_qs;
-    QTest::newRow("no table name") << QString() << jet::TableSpec{u"", products.columns} << good << u"a table name"_qs;
-    QTest::newRow("table name too long") << QString() << jet::TableSpec{std::u16string(65, u't'), products.columns}
-                                         << good << u"a table name"_qs;
-    QTest::newRow("the catalog's name") << QString() << jet::TableSpec{u"msysOBJECTS", products.columns} << good
-                                        << u"already a table msysOBJECTS"_qs;
-    QTest::newRow("no columns") << QString() << jet::TableSpec{u"t", {}} << jet::WriteRow{} << u"1 to 255 columns"_qs;
+    QTest::newRow("no table name") << QString() << jet::TableSpec{u"", products.columns} << good
+                                   << u"a table name"_qs;
+    QTest::newRow("table name too long")
+        << QString() << jet::TableSpec{std::u16string(65, u't'), products.columns} << good
+        << u"a table name"_qs;
+    QTest::newRow("the catalog's name") << QString() << jet::TableSpec{u"msysOBJECTS", products.columns}
+                                        << good << u"already a table msysOBJECTS"_qs;
+    QTest::newRow("no columns") << QString() << jet::TableSpec{u"t", {}} << jet::WriteRow{}
+                                << u"1 to 255 columns"_qs;
     QTest::newRow("one column twice")
         << QString() << jet::TableSpec{u"t", {{u"Ad", jet::ColumnType::Text}, {u"aD", jet::ColumnType::Long}}}
         << good << u"two columns aD"_qs;
-    QTest::newRow("text of no characters") << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Text, 0}}}
-                                           << good << u"column c: a text column holds 1 to 255"_qs;
-    QTest::newRow("text of 256") << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Text, 256}}} << good
-                                 << u"column c: a text column holds 1 to 255"_qs;
+    QTest::newRow("text of no characters")
+        << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Text, 0}}} << good
+        << u"column c: a text column holds 1 to 255"_qs;
+    QTest::newRow("text of 256") << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Text, 256}}}
+                                 << good << u"column c: a text column holds 1 to 255"_qs;
     QTest::newRow("Boolean") << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Boolean}}} << good
                              << u"column c: type not supported"_qs;
     std::vector<jet::ColumnSpec> wide;
     for (int i = 0; i < 8; ++i)
         wide.push_back({QString::number(i).toStdU16String(), jet::ColumnType::Text, 255});
-    QTest::newRow("row wider than a page") << QString() << jet::TableSpec{u"t", wide} << good
-                                           << u"does not fit on a page"_qs;
+    QTest::newRow("row wider than a page")
+        << QString() << jet::TableSpec{u"t", wide} << good << u"does not fit on a page"_qs;
 
-    QTest::newRow("too few values") << QString() << products << jet::WriteRow(2) << u"2 values for 3 columns"_qs;
+    QTest::newRow("too few values") << QString() << products << jet::WriteRow(2)
+                                    << u"2 values for 3 columns"_qs;
     QTest::newRow("barkod of 51")
-        << QString() << products << jet::WriteRow{std::u16string(51, u'1'), jet::WriteValue{}, jet::WriteValue{}}
+        << QString() << products
+        << jet::WriteRow{std::u16string(51, u'1'), jet::WriteValue{}, jet::WriteValue{}}
         << u"table urunler: column barkod: text of 51 characters is longer than the 50"_qs;
     QTest::newRow("number for text") << QString() << products
                                      << jet::WriteRow{1.5, jet::WriteValue{}, jet::WriteValue{}}
                                      << u"column barkod: expects text"_qs;
-    QTest::newRow("double for currency") << QString() << products << withPrice(1.5)
-                                         << u"column satis: expects a currency amount"_qs;
+    QTest::newRow("double for currency")
+        << QString() << products << withPrice(1.5) << u"column satis: expects a currency amount"_qs;
     const std::pair<jet::ColumnType, jet::WriteValue> values[] = {
-        {jet::ColumnType::Byte, std::int64_t(256)},      {jet::ColumnType::Byte, std::int64_t(-1)},
-        {jet::ColumnType::Integer, std::int64_t(32768)}, {jet::ColumnType::Long, std::int64_t(2147483648)},
-        {jet::ColumnType::Single, 3.5e38},               {jet::ColumnType::Double, std::nan("")},
+        {jet::ColumnType::Byte, std::int64_t(256)},
+        {jet::ColumnType::Byte, std::int64_t(-1)},
+        {jet::ColumnType::Integer, std::int64_t(32768)},
+        {jet::ColumnType::Long, std::int64_t(2147483648)},
+        {jet::ColumnType::Single, 3.5e38},
+        {jet::ColumnType::Double, std::nan("")},
         {jet::ColumnType::DateTime, HUGE_VAL},
     };
-    const char* const names[] = {"Byte 256", "Byte -1", "Integer 32768", "Long 2^31", "Single 3.5e38",
-                                 "Double NaN", "DateTime infinite"};
-    const QString messages[] = {u"out of range"_qs, u"out of range"_qs, u"out of range"_qs, u"out of range"_qs,
-                                u"out of range for Single"_qs, u"not a finite number"_qs, u"not a finite number"_qs};
+    const char* const names[] = {"Byte 256",      "Byte -1",    "Integer 32768",    "Long 2^31",
+                                 "Single 3.5e38", "Double NaN", "DateTime infinite"};
+    const QString messages[] = {u"out of range"_qs,
+                                u"out of range"_qs,
+                                u"out of range"_qs,
+                                u"out of range"_qs,
+                                u"out of range for Single"_qs,
+                                u"not a finite number"_qs,
+                                u"not a finite number"_qs};
     for (std::size_t i = 0; i < std::size(values); ++i) {
         const auto [table, row] = one(values[i].first, values[i].second);
         QTest::newRow(names[i]) << QString() << table << row << messages[i];
     }
-    const auto [longText, longRow] = one(jet::ColumnType::Memo, std::u16string(jet::kMaxMemoLength + 1, u'm'));
+    const auto [longText, longRow] =
+        one(jet::ColumnType::Memo, std::u16string(jet::kMaxMemoLength + 1, u'm'));
     QTest::newRow("memo too long") << QString() << longText << longRow << u"column c: text of 1048577"_qs;
 }
 
-void WriterFormat::refused()
-{
+void WriterFormat::refused() {
     QFETCH(QString, password);
     QFETCH(jet::TableSpec, table);
     QFETCH(jet::WriteRow, row);

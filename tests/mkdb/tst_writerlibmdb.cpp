@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cstring>
 #include <optional>
 
@@ -25,8 +24,7 @@ struct Product {
 // Nulls, empty texts, Turkish letters, quotes and separators, text outside Latin-1 (with a
 // character whose low byte is 0), the longest texts the columns take. (libmdb converts UCS-2,
 // so characters beyond U+FFFF would not read back there.)
-const QList<Product>& products()
-{
+const QList<Product>& products() {
     static const QList<Product> list{
         {u"8690000000011"_qs, u"Çay 500 g"_qs, u"12.50"_qs},
         {u"86'90\"1"_qs, u"Süt \"tam\" yağlı; 1 L"_qs, u"0.99"_qs},
@@ -40,45 +38,45 @@ const QList<Product>& products()
     return list;
 }
 
-jet::WriteValue textValue(const std::optional<QString>& text)
-{
+jet::WriteValue textValue(const std::optional<QString>& text) {
     if (!text)
         return {};
     return text->toStdU16String();
 }
 
-jet::WriteValue priceValue(PriceType type, const std::optional<QString>& price)
-{
+jet::WriteValue priceValue(PriceType type, const std::optional<QString>& price) {
     if (!price)
         return {};
     switch (type) {
-    case PriceType::Currency: return *parseCurrency(*price);
-    case PriceType::Double: return *parseDouble(*price);
-    case PriceType::Text: return price->toStdU16String();
+    case PriceType::Currency:
+        return *parseCurrency(*price);
+    case PriceType::Double:
+        return *parseDouble(*price);
+    case PriceType::Text:
+        return price->toStdU16String();
     }
     return {};
 }
 
-QString currencyText(std::int64_t tenThousandths)
-{
+QString currencyText(std::int64_t tenThousandths) {
     const bool negative = tenThousandths < 0;
-    const auto magnitude = negative ? 0 - static_cast<std::uint64_t>(tenThousandths) : std::uint64_t(tenThousandths);
+    const auto magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(tenThousandths) : std::uint64_t(tenThousandths);
     return QStringLiteral("%1%2.%3")
         .arg(negative ? u"-" : u"")
         .arg(magnitude / 10000)
         .arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
 }
 
-QByteArray doubleBytes(double value)
-{
+QByteArray doubleBytes(double value) {
     QByteArray bytes(8, '\0');
     jet::writeLE<double>(reinterpret_cast<std::uint8_t*>(bytes.data()), value);
     return bytes;
 }
 
 QString saveDatabase(const QTemporaryDir& dir, const jet::WriterOptions& options, const jet::TableSpec& table,
-                     const std::vector<jet::WriteRow>& rows, const QString& name = QStringLiteral("test.mdb"))
-{
+                     const std::vector<jet::WriteRow>& rows,
+                     const QString& name = QStringLiteral("test.mdb")) {
     const auto bytes = jet::writeDatabase(options, table, rows);
     if (const auto* error = std::get_if<jet::WriteError>(&bytes)) {
         qWarning("%s", error->message.c_str());
@@ -90,8 +88,7 @@ QString saveDatabase(const QTemporaryDir& dir, const jet::WriterOptions& options
     return path;
 }
 
-std::optional<jet::Header> headerOf(const QString& path)
-{
+std::optional<jet::Header> headerOf(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -125,8 +122,7 @@ private slots:
     void severalTablesAndTypes();
 };
 
-void WriterLibmdb::productValues_data()
-{
+void WriterLibmdb::productValues_data() {
     QTest::addColumn<PriceType>("priceType");
     QTest::addColumn<NameType>("nameType");
     QTest::addColumn<bool>("compress");
@@ -137,7 +133,8 @@ void WriterLibmdb::productValues_data()
     QTest::newRow("double") << PriceType::Double << NameType::Text << false << QString() << 0u;
     QTest::newRow("text price") << PriceType::Text << NameType::Text << false << QString() << 0u;
     QTest::newRow("password") << PriceType::Currency << NameType::Text << false << u"Gizli_Şifre1"_qs << 0u;
-    QTest::newRow("longest password") << PriceType::Currency << NameType::Text << false << QString(20, u'z') << 0u;
+    QTest::newRow("longest password")
+        << PriceType::Currency << NameType::Text << false << QString(20, u'z') << 0u;
     QTest::newRow("encoded") << PriceType::Currency << NameType::Text << false << QString() << 0x12345678u;
     QTest::newRow("encoded, password, double")
         << PriceType::Double << NameType::Text << false << u"password"_qs << 0xFEDCBA98u;
@@ -147,8 +144,7 @@ void WriterLibmdb::productValues_data()
         << PriceType::Double << NameType::Memo << true << QString() << 0x0BADF00Du;
 }
 
-void WriterLibmdb::productValues()
-{
+void WriterLibmdb::productValues() {
     QFETCH(PriceType, priceType);
     QFETCH(NameType, nameType);
     QFETCH(bool, compress);
@@ -158,7 +154,8 @@ void WriterLibmdb::productValues()
     const ProductFormat format{priceType, nameType};
     std::vector<jet::WriteRow> rows;
     for (const auto& product : products())
-        rows.push_back({textValue(product.barkod), textValue(product.urun), priceValue(priceType, product.satis)});
+        rows.push_back(
+            {textValue(product.barkod), textValue(product.urun), priceValue(priceType, product.satis)});
     jet::WriterOptions options;
     options.password = password.toStdU16String();
     options.databaseKey = databaseKey;
@@ -205,8 +202,12 @@ void WriterLibmdb::productValues()
         case PriceType::Currency:
             QCOMPARE(row[2].text, currencyText(parseCurrency(*product.satis)->tenThousandths));
             break;
-        case PriceType::Double: QCOMPARE(row[2].stored, doubleBytes(*parseDouble(*product.satis))); break;
-        case PriceType::Text: QCOMPARE(row[2].text, *product.satis); break;
+        case PriceType::Double:
+            QCOMPARE(row[2].stored, doubleBytes(*parseDouble(*product.satis)));
+            break;
+        case PriceType::Text:
+            QCOMPARE(row[2].text, *product.satis);
+            break;
         }
     }
 
@@ -218,8 +219,7 @@ void WriterLibmdb::productValues()
         QCOMPARE(table.rows[0][1].stored.startsWith(compressedMark), compress);
 }
 
-void WriterLibmdb::memoStorage_data()
-{
+void WriterLibmdb::memoStorage_data() {
     QTest::addColumn<QList<int>>("lengths"); // characters of each row's urun
     QTest::addColumn<QChar>("letter");
     QTest::addColumn<bool>("compress");
@@ -232,16 +232,17 @@ void WriterLibmdb::memoStorage_data()
     QTest::newRow("single page limit") << QList<int>{2040} << QChar(u'ş') << false << quint8(0x40);
     QTest::newRow("one past single page") << QList<int>{2041} << QChar(u'ş') << false << quint8(0x00);
     QTest::newRow("compressed up to 1024") << QList<int>{1024} << QChar(u'a') << true << quint8(0x40);
-    QTest::newRow("not compressed past 1024") << QList<int>{1025, 3000} << QChar(u'a') << true << quint8(0x40);
+    QTest::newRow("not compressed past 1024")
+        << QList<int>{1025, 3000} << QChar(u'a') << true << quint8(0x40);
     QTest::newRow("sharing long-value pages")
         << QList<int>{600, 600, 600, 600, 600, 600, 600, 10, 600} << QChar(u'ğ') << false << quint8(0x40);
     QTest::newRow("chains and single rows mixed")
         << QList<int>{60000, 900, 5000, 900} << QChar(u'ı') << true << quint8(0x00);
-    QTest::newRow("longest memo") << QList<int>{int(jet::kMaxMemoLength)} << QChar(u'a') << false << quint8(0x00);
+    QTest::newRow("longest memo") << QList<int>{int(jet::kMaxMemoLength)} << QChar(u'a') << false
+                                  << quint8(0x00);
 }
 
-void WriterLibmdb::memoStorage()
-{
+void WriterLibmdb::memoStorage() {
     QFETCH(QList<int>, lengths);
     QFETCH(QChar, letter);
     QFETCH(bool, compress);
@@ -254,7 +255,8 @@ void WriterLibmdb::memoStorage()
     jet::WriterOptions options;
     options.compressText = compress;
     QTemporaryDir dir;
-    const QString path = saveDatabase(dir, options, productTable({PriceType::Currency, NameType::Memo}), rows);
+    const QString path =
+        saveDatabase(dir, options, productTable({PriceType::Currency, NameType::Memo}), rows);
     QVERIFY(!path.isEmpty());
 
     const LibmdbTable table = readWithLibmdb(path, QStringLiteral("urunler"));
@@ -271,8 +273,7 @@ void WriterLibmdb::memoStorage()
     QCOMPARE(quint8(pointer[3]), flags);
 }
 
-void WriterLibmdb::usageMap_data()
-{
+void WriterLibmdb::usageMap_data() {
     QTest::addColumn<int>("rowCount");
     QTest::addColumn<int>("mapType");
 
@@ -283,8 +284,7 @@ void WriterLibmdb::usageMap_data()
     QTest::newRow("a million rows") << 1000000 << 1;
 }
 
-void WriterLibmdb::usageMap()
-{
+void WriterLibmdb::usageMap() {
     QFETCH(int, rowCount);
     QFETCH(int, mapType);
 
@@ -305,20 +305,23 @@ void WriterLibmdb::usageMap()
     for (int i = 0; i < rowCount; ++i) {
         const auto& row = table.rows[i];
         if (row[0].text != QStringLiteral("%1").arg(i + 1, 13, 10, QLatin1Char('0')) ||
-            row[1].text != QStringLiteral("Ürün %1").arg(i + 1) || row[2].text != currencyText(std::int64_t(i + 1) * 100))
-            QFAIL(qPrintable(QStringLiteral("row %1 reads back as %2;%3;%4").arg(i + 1).arg(row[0].text, row[1].text, row[2].text)));
+            row[1].text != QStringLiteral("Ürün %1").arg(i + 1) ||
+            row[2].text != currencyText(std::int64_t(i + 1) * 100))
+            QFAIL(qPrintable(QStringLiteral("row %1 reads back as %2;%3;%4")
+                                 .arg(i + 1)
+                                 .arg(row[0].text, row[1].text, row[2].text)));
     }
 }
 
-void WriterLibmdb::usageMapPagesBeyondTheFirst()
-{
+void WriterLibmdb::usageMapPagesBeyondTheFirst() {
     // A usage map page covers 32736 pages: long values of another table written between the
     // rows push the table's later data pages onto the second map page.
     auto created = jet::DatabaseWriter::create({});
     auto& writer = std::get<jet::DatabaseWriter>(created);
-    const auto products = std::get<std::size_t>(
-        writer.addTable({u"urunler", {{u"barkod", jet::ColumnType::Text, 50}, {u"urun", jet::ColumnType::Text}}}));
-    const auto filler = std::get<std::size_t>(writer.addTable({u"dolgu", {{u"metin", jet::ColumnType::Memo}}}));
+    const auto products = std::get<std::size_t>(writer.addTable(
+        {u"urunler", {{u"barkod", jet::ColumnType::Text, 50}, {u"urun", jet::ColumnType::Text}}}));
+    const auto filler =
+        std::get<std::size_t>(writer.addTable({u"dolgu", {{u"metin", jet::ColumnType::Memo}}}));
     const std::u16string wide(255, u'\u015F');
     constexpr int kRows = 60;
     for (int i = 0; i < kRows; ++i) {
@@ -345,8 +348,7 @@ void WriterLibmdb::usageMapPagesBeyondTheFirst()
     }
 }
 
-void WriterLibmdb::severalTablesAndTypes()
-{
+void WriterLibmdb::severalTablesAndTypes() {
     auto created = jet::DatabaseWriter::create({});
     auto& writer = std::get<jet::DatabaseWriter>(created);
     const auto products = std::get<std::size_t>(writer.addTable(productTable({})));
@@ -405,7 +407,8 @@ void WriterLibmdb::severalTablesAndTypes()
         QCOMPARE(row[5].stored, doubleBytes(std::get<double>(expected[5])));
         QCOMPARE(row[6].text, currencyText(std::get<jet::Currency>(expected[6]).tenThousandths));
         const auto& object = std::get<std::vector<std::uint8_t>>(expected[7]);
-        QCOMPARE(row[7].stored.mid(12), QByteArray(reinterpret_cast<const char*>(object.data()), qsizetype(object.size())));
+        QCOMPARE(row[7].stored.mid(12),
+                 QByteArray(reinterpret_cast<const char*>(object.data()), qsizetype(object.size())));
         QCOMPARE(row[8].text, QString::fromStdU16String(std::get<std::u16string>(expected[8])));
     }
 

@@ -9,8 +9,7 @@ class Parser {
 public:
     explicit Parser(const QString& text) : text_(text) {}
 
-    CsvParse run()
-    {
+    CsvParse run() {
         CsvParse result;
         while (pos_ < text_.size()) {
             CsvRecord record;
@@ -29,19 +28,17 @@ public:
     }
 
 private:
-    bool atLineEnd() const
-    {
-        return text_[pos_] == u'\n' || (text_[pos_] == u'\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == u'\n');
+    bool atLineEnd() const {
+        return text_[pos_] == u'\n' ||
+               (text_[pos_] == u'\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == u'\n');
     }
 
-    void skipLineEnd()
-    {
+    void skipLineEnd() {
         pos_ += text_[pos_] == u'\r' ? 2 : 1;
         ++line_;
     }
 
-    bool readRecord(CsvRecord& record)
-    {
+    bool readRecord(CsvRecord& record) {
         for (;;) {
             CsvField field;
             if (pos_ < text_.size() && text_[pos_] == kQuote) {
@@ -61,16 +58,14 @@ private:
         }
     }
 
-    void readPlain(CsvField& field)
-    {
+    void readPlain(CsvField& field) {
         const qsizetype start = pos_;
         while (pos_ < text_.size() && text_[pos_] != kSeparator && !atLineEnd())
             ++pos_;
         field.text = text_.mid(start, pos_ - start);
     }
 
-    bool readQuoted(CsvField& field)
-    {
+    bool readQuoted(CsvField& field) {
         const int startLine = line_;
         field.quoted = true;
         ++pos_;
@@ -106,7 +101,6 @@ private:
 
 } // namespace
 
-CsvParse parseCsv(const QString& text)
-{
+CsvParse parseCsv(const QString& text) {
     return Parser(text).run();
 }

@@ -11,7 +11,6 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTextStream>
-
 #include <optional>
 
 namespace {
@@ -19,17 +18,18 @@ namespace {
 const QString kHeader = QStringLiteral("barkod;urun;satis");
 
 // Days since 1899-12-30, local time, as Access stamps a new database.
-double creationDateNow()
-{
+double creationDateNow() {
     const QDateTime now = QDateTime::currentDateTime();
     const auto days = QDate(1899, 12, 30).daysTo(now.date());
     return double(days) + double(now.time().msecsSinceStartOfDay()) / 86'400'000.0;
 }
 
-QString fromWriter(const jet::WriteError& error) { return QString::fromStdString(error.message); }
+QString fromWriter(const jet::WriteError& error) {
+    return QString::fromStdString(error.message);
+}
 
-std::optional<QString> addCsvRows(jet::DatabaseWriter& writer, std::size_t table, const MkdbOptions& options)
-{
+std::optional<QString> addCsvRows(jet::DatabaseWriter& writer, std::size_t table,
+                                  const MkdbOptions& options) {
     QFile file(options.input);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read %1: %2").arg(options.input, file.errorString());
@@ -62,8 +62,8 @@ std::optional<QString> addCsvRows(jet::DatabaseWriter& writer, std::size_t table
     return std::nullopt;
 }
 
-std::optional<QString> addGeneratedRows(jet::DatabaseWriter& writer, std::size_t table, const MkdbOptions& options)
-{
+std::optional<QString> addGeneratedRows(jet::DatabaseWriter& writer, std::size_t table,
+                                        const MkdbOptions& options) {
     for (std::uint64_t i = 1; i <= *options.generate; ++i) {
         if (auto error = writer.addRow(table, generatedProductRow(options.format, i)))
             return QStringLiteral("row %1: %2").arg(i).arg(fromWriter(*error));
@@ -71,8 +71,7 @@ std::optional<QString> addGeneratedRows(jet::DatabaseWriter& writer, std::size_t
     return std::nullopt;
 }
 
-std::optional<QString> run(const MkdbOptions& options)
-{
+std::optional<QString> run(const MkdbOptions& options) {
     jet::WriterOptions writerOptions;
     writerOptions.password = options.password.toStdU16String();
     writerOptions.creationDate = creationDateNow();
@@ -104,8 +103,7 @@ std::optional<QString> run(const MkdbOptions& options)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const auto commandLine = parseMkdbCommandLine(app.arguments().mid(1));

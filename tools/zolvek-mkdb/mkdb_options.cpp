@@ -6,8 +6,7 @@ namespace {
 
 constexpr std::uint64_t kMaxGeneratedRows = 100'000'000;
 
-std::optional<QString> readPasswordFile(const QString& path, QString& error)
-{
+std::optional<QString> readPasswordFile(const QString& path, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("cannot read the password file %1: %2").arg(path, file.errorString());
@@ -21,8 +20,7 @@ std::optional<QString> readPasswordFile(const QString& path, QString& error)
 
 } // namespace
 
-QString mkdbUsage()
-{
+QString mkdbUsage() {
     return QStringLiteral(
         "Usage: zolvek-mkdb [options] INPUT.csv OUTPUT.mdb\n"
         "       zolvek-mkdb [options] --generate N OUTPUT.mdb\n"
@@ -48,8 +46,7 @@ QString mkdbUsage()
         "On any error nothing is written and the exit status is not 0.\n");
 }
 
-MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments)
-{
+MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
     MkdbCommandLine result;
     auto& options = result.options;
     QStringList positional;
@@ -97,7 +94,8 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments)
             else if (*given == QLatin1String("text"))
                 options.format.price = PriceType::Text;
             else {
-                result.error = QStringLiteral("--price-type takes currency, double or text, not %1").arg(*given);
+                result.error =
+                    QStringLiteral("--price-type takes currency, double or text, not %1").arg(*given);
                 return result;
             }
         } else if (argument == QLatin1String("--name-type")) {

@@ -6,17 +6,16 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <optional>
 
 struct MkdbOptions {
     ProductFormat format;
-    QString password;        // from --password or the first line of --password-file
+    QString password; // from --password or the first line of --password-file
     bool encode = false;
     bool compressText = false;
     std::optional<std::uint64_t> generate; // rows to generate instead of reading a CSV
-    QString input;           // the CSV, unless generating
+    QString input;                         // the CSV, unless generating
     QString output;
     bool help = false;
 };

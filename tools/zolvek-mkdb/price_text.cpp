@@ -1,22 +1,19 @@
 #include "price_text.h"
 
 #include <QRegularExpression>
-
 #include <cmath>
 #include <limits>
 
 namespace {
 
-const QRegularExpression& decimalPattern()
-{
+const QRegularExpression& decimalPattern() {
     static const QRegularExpression pattern(QStringLiteral("^(-?)([0-9]+)(?:\\.([0-9]+))?$"));
     return pattern;
 }
 
 } // namespace
 
-std::optional<jet::Currency> parseCurrency(const QString& text)
-{
+std::optional<jet::Currency> parseCurrency(const QString& text) {
     const auto match = decimalPattern().match(text);
     if (!match.hasMatch() || match.capturedLength(3) > 4)
         return std::nullopt;
@@ -31,12 +28,12 @@ std::optional<jet::Currency> parseCurrency(const QString& text)
     const auto limit = qulonglong(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
     if (magnitude > limit)
         return std::nullopt;
-    const auto value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    const auto value =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return jet::Currency{value};
 }
 
-std::optional<double> parseDouble(const QString& text)
-{
+std::optional<double> parseDouble(const QString& text) {
     if (!decimalPattern().match(text).hasMatch())
         return std::nullopt;
     bool ok = false;

@@ -5,7 +5,6 @@
 #include "writer.h"
 
 #include <QString>
-
 #include <optional>
 
 // Exact; at most four decimals, as Currency keeps.

@@ -6,7 +6,6 @@
 #include "writer.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <variant>
 
