@@ -11,8 +11,11 @@ namespace {
 class ByteStream {
 public:
     explicit ByteStream(QIODevice& device) : device_(device) {
+        // Room for a whole camera picture at once; a file much larger than its pictures' data
+        // is grown into, so that its stated size alone never asks for memory.
+        constexpr qint64 reserveLimit = 32 * 1024 * 1024;
         if (!device.isSequential())
-            data_.reserve(device.size() - device.pos());
+            data_.reserve(qMin(device.size() - device.pos(), reserveLimit));
     }
 
     // The next byte, or -1 at the end of the data.

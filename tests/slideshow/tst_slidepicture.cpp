@@ -33,6 +33,8 @@ private slots:
     void readsAtShownSize_data();
     void readsAtShownSize();
     void neverDecodesLargePictureAtFullSize();
+    void hugeFileReadNoFurtherThanNeeded_data();
+    void hugeFileReadNoFurtherThanNeeded();
     void refusesBadFiles_data();
     void refusesBadFiles();
     void refusesAboveHundredMegapixels_data();
@@ -90,6 +92,33 @@ void SlidePictureTest::neverDecodesLargePictureAtFullSize() {
     QCOMPARE(picture.error, SlidePictureError::None);
     QCOMPARE(picture.image.size(), QSize(1920, 1080));
     QCOMPARE(slideNumberOf(picture.image.pixel(960, 540)), 8);
+}
+
+void SlidePictureTest::hugeFileReadNoFurtherThanNeeded_data() {
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<SlidePictureError>("error");
+
+    QTest::newRow("picture, then zeros")
+        << jpegBytes(QSize(320, 200), slideColour(9)) << SlidePictureError::None;
+    QTest::newRow("zeros only") << QByteArray() << SlidePictureError::NotAPicture;
+}
+
+void SlidePictureTest::hugeFileReadNoFurtherThanNeeded() {
+    // 8 GB on disk (sparse): reading it all would exhaust memory and stall for seconds.
+    QFETCH(QByteArray, start);
+    QFETCH(SlidePictureError, error);
+    QFile file(path("5.jpg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(start), start.size());
+    if (!file.resize(qint64(8) << 30))
+        QSKIP("this file system cannot hold a sparse 8 GB file");
+    file.close();
+
+    const auto picture = readSlidePicture(path("5.jpg"), QSize(160, 100));
+
+    QCOMPARE(picture.error, error);
+    if (error == SlidePictureError::None)
+        QCOMPARE(slideNumberOf(picture.image.pixel(80, 50)), 9);
 }
 
 void SlidePictureTest::refusesBadFiles_data() {
