@@ -16,6 +16,7 @@ class WindowKeysTest : public QObject {
 private slots:
     void startsWithSlideshow_data();
     void startsWithSlideshow();
+    void activationRunsOnce();
     void spaceEndsProgram_data();
     void spaceEndsProgram();
     void otherKeysResetIdle_data();
@@ -49,6 +50,23 @@ void WindowKeysTest::startsWithSlideshow() {
     QCOMPARE(w.control<QLineEdit>("zolvekbarkodu")->text(), QString());
     // The activation handler gave the box the focus, behind the slideshow panel.
     QTRY_VERIFY(w.control<QLineEdit>("zolvekbarkodu")->hasFocus());
+}
+
+void WindowKeysTest::activationRunsOnce() {
+    QTemporaryDir folder;
+    WindowUnderTest w(folder.path());
+    QVERIFY(w.show());
+    auto* panel = w.control<QWidget>("slaytframe");
+    panel->move(5, 7);
+
+    // Another window takes the activation and gives it back: the handler does not run again.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    w.window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window()));
+    QCOMPARE(panel->pos(), QPoint(5, 7));
 }
 
 void WindowKeysTest::spaceEndsProgram_data() {
