@@ -179,6 +179,7 @@ void WindowLayoutTest::controls() {
         QCOMPARE(label->text(), text);
         QCOMPARE(int(label->alignment()), alignment);
         QVERIFY(!label->autoFillBackground()); // transparent
+        QCOMPARE(label->textFormat(), Qt::PlainText); // a product name is never taken for markup
         QCOMPARE(label->wordWrap(), name != QLatin1String("zolvekfiyati"));
     }
     if (auto* box = qobject_cast<QLineEdit*>(control)) {
