@@ -16,6 +16,7 @@ namespace {
 enum class Damage {
     Missing,
     Folder,
+    Device,
     Empty,
     TruncateTo,       // parameter: bytes kept; negative: that many bytes off the end
     TextFile,
@@ -107,6 +108,7 @@ private slots:
         const int damaged = int(jet::ErrorKind::Damaged);
         QTest::newRow("missing") << Damage::Missing << 0 << notFound;
         QTest::newRow("a folder") << Damage::Folder << 0 << int(jet::ErrorKind::NotAFile);
+        QTest::newRow("a device") << Damage::Device << 0 << int(jet::ErrorKind::NotAFile);
         QTest::newRow("empty") << Damage::Empty << 0 << notJet;
         QTest::newRow("truncated inside the signature area") << Damage::TruncateTo << 100 << notJet;
         QTest::newRow("truncated inside the header page") << Damage::TruncateTo << 3000 << damaged;
@@ -153,6 +155,7 @@ private slots:
         switch (damage) {
         case Damage::Missing: pathOnly = dir.filePath(QStringLiteral("absent.mdb")); break;
         case Damage::Folder: pathOnly = dir.path(); break;
+        case Damage::Device: pathOnly = QStringLiteral("/dev/null"); break;
         case Damage::Empty: b.clear(); break;
         case Damage::TruncateTo: b.resize(parameter >= 0 ? std::size_t(parameter) : b.size() - std::size_t(-parameter)); break;
         case Damage::TextFile: b = toBytes(QByteArrayLiteral("barkod;urun;satis\n1;Çay;2\n").repeated(500)); break;
