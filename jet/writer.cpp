@@ -28,7 +28,8 @@ struct Table {
     RowLayout layout;
     bool system = false;
     std::uint32_t definitionPage = 0;
-    std::uint32_t currentPage = 0; // data page still taking rows; 0 = none yet
+    std::uint32_t currentPage = 0;  // data page still taking rows; 0 = none yet
+    std::uint32_t overflowPage = 0; // the same for the targets of overflow rows
     std::vector<std::uint32_t> pages;
     std::uint32_t rowCount = 0;
 };
@@ -58,7 +59,12 @@ bool sameName(const std::u16string& a, const std::u16string& b) {
 struct DatabaseWriter::State {
     explicit State(const WriterOptions& writerOptions) : options(writerOptions) {}
 
-    std::optional<WriteError> placeRow(Table& table, const WriteRow& row);
+    struct Placed {
+        std::uint32_t page = 0;
+        std::uint8_t row = 0;
+    };
+    std::optional<WriteError> placeRow(Table& table, const WriteRow& row, RowPlacement placement);
+    std::optional<Placed> place(Table& table, std::uint32_t& current, Bytes bytes);
     std::optional<WriteError> writeCatalog();
     std::optional<WriteError> writeDefinitions();
     void writeHeader();
@@ -127,31 +133,61 @@ std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& 
     return state_->tables.size() - 1;
 }
 
-std::optional<WriteError> DatabaseWriter::addRow(std::size_t table, const WriteRow& row) {
+std::optional<WriteError> DatabaseWriter::addRow(std::size_t table, const WriteRow& row,
+                                                 RowPlacement placement) {
     if (table == 0 || table >= state_->tables.size())
         return WriteError{"no such table"};
     auto& target = state_->tables[table];
     if (auto error = checkRow(target.layout, row))
         return WriteError{"table " + toUtf8(target.name) + ": " + error->message};
-    return state_->placeRow(target, row);
+    return state_->placeRow(target, row, placement);
 }
 
-std::optional<WriteError> DatabaseWriter::State::placeRow(Table& table, const WriteRow& row) {
+std::optional<WriteError> DatabaseWriter::State::placeRow(Table& table, const WriteRow& row,
+                                                          RowPlacement placement) {
     if (table.rowCount == UINT32_MAX)
         return WriteError{"too many rows"};
     const auto bytes = encodeRow(table.layout, row, options.compressText, longValues);
     if (!bytes)
         return kFileFull;
-    if (table.currentPage == 0 || !appendRow(file.page(table.currentPage), *bytes)) {
-        table.currentPage = file.allocate();
-        if (table.currentPage == 0)
+
+    if (placement == RowPlacement::Overflow) {
+        const auto target = place(table, table.overflowPage, *bytes);
+        if (!target)
             return kFileFull;
-        initDataPage(file.page(table.currentPage), table.definitionPage);
-        table.pages.push_back(table.currentPage);
-        appendRow(file.page(table.currentPage), *bytes);
+        // Flagged deleted, so a scan of the page does not meet the row a second time.
+        flagRow(file.page(target->page), target->row, data_page::kRowDeleted);
+        std::uint8_t pointer[row_pointer::kSize];
+        writeLE<std::uint32_t>(pointer, rowPointer(target->page, target->row));
+        const auto origin = place(table, table.currentPage, pointer);
+        if (!origin)
+            return kFileFull;
+        flagRow(file.page(origin->page), origin->row, data_page::kRowOverflow);
+    } else {
+        const auto placed = place(table, table.currentPage, *bytes);
+        if (!placed)
+            return kFileFull;
+        if (placement == RowPlacement::Deleted) {
+            flagRow(file.page(placed->page), placed->row, data_page::kRowDeleted | data_page::kRowOverflow);
+            return std::nullopt;
+        }
     }
     ++table.rowCount;
     return std::nullopt;
+}
+
+std::optional<DatabaseWriter::State::Placed>
+DatabaseWriter::State::place(Table& table, std::uint32_t& current, Bytes bytes) {
+    if (current != 0) {
+        if (const auto row = appendRow(file.page(current), bytes))
+            return Placed{current, *row};
+    }
+    current = file.allocate();
+    if (current == 0)
+        return std::nullopt;
+    initDataPage(file.page(current), table.definitionPage);
+    table.pages.push_back(current);
+    return Placed{current, *appendRow(file.page(current), bytes)};
 }
 
 std::optional<WriteError> DatabaseWriter::State::writeCatalog() {
@@ -164,7 +200,7 @@ std::optional<WriteError> DatabaseWriter::State::writeCatalog() {
                         std::monostate{}});
     }
     for (const auto& row : rows) {
-        if (auto error = placeRow(tables.front(), row))
+        if (auto error = placeRow(tables.front(), row, RowPlacement::Normal))
             return error;
     }
     return std::nullopt;

@@ -55,6 +55,14 @@ struct WriteError {
     std::string message;
 };
 
+// How a row is laid down, for files that show what Access leaves behind after edits.
+enum class RowPlacement {
+    Normal,
+    Deleted,  // written, then flagged deleted (0xC000, as Access flags them); not counted
+    Overflow, // on an overflow data page of the table, flagged deleted there, and reached through a
+              // pointer row flagged overflow in the row's own place
+};
+
 class DatabaseWriter {
 public:
     // Fails on a password longer than 20 code units.
@@ -68,7 +76,8 @@ public:
     // list or a definition that does not fit on one page.
     std::variant<std::size_t, WriteError> addTable(const TableSpec& spec);
     // Fails, storing nothing, when a value does not suit its column (type, range, length).
-    std::optional<WriteError> addRow(std::size_t table, const WriteRow& row);
+    std::optional<WriteError> addRow(std::size_t table, const WriteRow& row,
+                                     RowPlacement placement = RowPlacement::Normal);
     // The finished file; fails only when the catalog no longer fits. The writer is spent afterwards.
     std::variant<std::vector<std::uint8_t>, WriteError> finish();
 

@@ -35,10 +35,11 @@ std::optional<std::uint8_t> appendRow(std::span<std::uint8_t> page, Bytes row) {
         return std::nullopt;
 
     // Row 0 ends at the page end; each further row ends where the one before it starts.
-    const std::size_t end =
-        count == 0
-            ? kPageSize
-            : *readLE<std::uint16_t>(view, data_page::kRowOffsets + (count - 1u) * data_page::kRowOffsetSize);
+    const std::size_t end = count == 0
+                                ? kPageSize
+                                : *readLE<std::uint16_t>(view, data_page::kRowOffsets +
+                                                                   (count - 1u) * data_page::kRowOffsetSize) &
+                                      data_page::kRowOffsetMask;
     const std::size_t start = end - row.size();
     std::copy(row.begin(), row.end(), page.begin() + static_cast<std::ptrdiff_t>(start));
     writeLE<std::uint16_t>(&page[data_page::kRowOffsets + count * data_page::kRowOffsetSize],
@@ -47,6 +48,12 @@ std::optional<std::uint8_t> appendRow(std::span<std::uint8_t> page, Bytes row) {
     writeLE<std::uint16_t>(&page[data_page::kFreeSpace],
                            static_cast<std::uint16_t>(freeSpace - row.size() - data_page::kRowOffsetSize));
     return static_cast<std::uint8_t>(count);
+}
+
+void flagRow(std::span<std::uint8_t> page, std::uint8_t row, std::uint16_t flags) {
+    const auto at = data_page::kRowOffsets + std::size_t(row) * data_page::kRowOffsetSize;
+    const auto offset = *readLE<std::uint16_t>(Bytes(page), at);
+    writeLE<std::uint16_t>(&page[at], static_cast<std::uint16_t>(offset | flags));
 }
 
 } // namespace jet

@@ -25,6 +25,9 @@ void initLongValuePage(std::span<std::uint8_t> page);
 // Places the row on the page and returns its row number, or nullopt when it does not fit.
 std::optional<std::uint8_t> appendRow(std::span<std::uint8_t> page, Bytes row);
 
+// Adds data_page::kRowDeleted and kRowOverflow bits to a placed row's offset entry.
+void flagRow(std::span<std::uint8_t> page, std::uint8_t row, std::uint16_t flags);
+
 // The 4-byte row pointer: row number in the low byte, page number above.
 inline std::uint32_t rowPointer(std::uint32_t page, std::uint8_t row) {
     return page << 8 | row;

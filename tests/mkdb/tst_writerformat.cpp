@@ -85,6 +85,7 @@ private slots:
     void rowLayout();
     void usageMapNamesTheDataPages_data();
     void usageMapNamesTheDataPages();
+    void deletedAndOverflowRows();
     void header();
     void sameInputSameFile();
     void refused_data();
@@ -220,6 +221,56 @@ void WriterFormat::usageMapNamesTheDataPages() {
     QCOMPARE(int(map[0]), mapType);
     QCOMPARE(mappedPages(file, map), dataPages);
     QVERIFY(mappedPages(file, rowAt(file, u32(file, tablePage * jet::kPageSize + 59))).empty());
+}
+
+void WriterFormat::deletedAndOverflowRows() {
+    const auto table = productTable({});
+    auto created = jet::DatabaseWriter::create({});
+    auto& writer = std::get<jet::DatabaseWriter>(created);
+    const auto number = std::get<std::size_t>(writer.addTable(table));
+    const jet::RowPlacement placements[] = {jet::RowPlacement::Normal, jet::RowPlacement::Deleted,
+                                            jet::RowPlacement::Overflow, jet::RowPlacement::Normal,
+                                            jet::RowPlacement::Overflow};
+    std::vector<jet::WriteRow> rows;
+    for (std::size_t i = 0; i < std::size(placements); ++i) {
+        rows.push_back(generatedProductRow({}, i + 1));
+        QVERIFY(!writer.addRow(number, rows.back(), placements[i]));
+    }
+    auto finished = writer.finish();
+    const auto file = std::get<std::vector<std::uint8_t>>(std::move(finished));
+
+    constexpr std::uint32_t tablePage = 3;
+    QCOMPARE(file[tablePage * jet::kPageSize], std::uint8_t(0x02));
+    QCOMPARE(u32(file, tablePage * jet::kPageSize + 16), 4u); // the deleted row does not count
+    const auto layout = std::get<jet::RowLayout>(jet::layoutRow(table.columns));
+    jet::PageFile scratch;
+    jet::LongValueStore store(scratch);
+
+    // The rows' own page holds them in order: flags on the offsets, pointers for overflow rows.
+    const auto mapped = mappedPages(file, rowAt(file, u32(file, tablePage * jet::kPageSize + 55)));
+    QCOMPARE(mapped.size(), std::size_t(2));
+    const std::uint32_t page = *mapped.begin();
+    const std::uint32_t overflowPage = *mapped.rbegin();
+    QCOMPARE(u16(file, page * jet::kPageSize + 12), std::uint16_t(5));
+    QCOMPARE(u16(file, overflowPage * jet::kPageSize + 12), std::uint16_t(2));
+    const std::uint16_t flags[] = {0, 0xC000, 0x4000, 0, 0x4000};
+    std::uint8_t overflowRow = 0;
+    for (std::uint8_t i = 0; i < 5; ++i) {
+        QCOMPARE(u16(file, page * jet::kPageSize + 14 + 2u * i) & 0xC000, int(flags[i]));
+        const auto expected = toBytes(*jet::encodeRow(layout, rows[i], false, store));
+        const auto stored = rowAt(file, page << 8 | i);
+        if (placements[i] != jet::RowPlacement::Overflow) {
+            QCOMPARE(toBytes({stored.begin(), stored.end()}), expected);
+            continue;
+        }
+        QCOMPARE(stored.size(), std::size_t(4));
+        const auto pointer = *jet::readLE<std::uint32_t>(stored, 0);
+        QCOMPARE(pointer, overflowPage << 8 | overflowRow);
+        QCOMPARE(u16(file, overflowPage * jet::kPageSize + 14 + 2u * overflowRow) & 0xC000, 0x8000);
+        const auto target = rowAt(file, pointer);
+        QCOMPARE(toBytes({target.begin(), target.end()}), expected);
+        ++overflowRow;
+    }
 }
 
 void WriterFormat::header() {

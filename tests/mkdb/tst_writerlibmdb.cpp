@@ -120,6 +120,7 @@ private slots:
     void usageMap();
     void usageMapPagesBeyondTheFirst();
     void severalTablesAndTypes();
+    void deletedAndOverflowRows();
 };
 
 void WriterLibmdb::productValues_data() {
@@ -415,6 +416,46 @@ void WriterLibmdb::severalTablesAndTypes() {
     table = readWithLibmdb(path, QStringLiteral("urunler"));
     QCOMPARE(table.rows.size(), 300);
     QCOMPARE(table.rows.back()[0].text, QStringLiteral("0000000000300"));
+}
+
+void WriterLibmdb::deletedAndOverflowRows() {
+    // libmdb skips deleted rows and overflow pointer rows, and reads overflow targets where they
+    // lie (it does the same with Access-made files): it must see every row that is not deleted
+    // exactly once, the normal ones in their order.
+    auto created = jet::DatabaseWriter::create({});
+    auto& writer = std::get<jet::DatabaseWriter>(created);
+    const auto number = std::get<std::size_t>(writer.addTable(productTable({})));
+    QStringList normal;
+    QStringList kept;
+    for (int i = 1; i <= 500; ++i) {
+        const auto placement = i % 3 == 0   ? jet::RowPlacement::Overflow
+                               : i % 7 == 0 ? jet::RowPlacement::Deleted
+                                            : jet::RowPlacement::Normal;
+        QVERIFY(!writer.addRow(number, generatedProductRow({}, std::uint64_t(i)), placement));
+        const QString barkod = QStringLiteral("%1").arg(i, 13, 10, QLatin1Char('0'));
+        if (placement == jet::RowPlacement::Normal)
+            normal << barkod;
+        if (placement != jet::RowPlacement::Deleted)
+            kept << barkod;
+    }
+    const auto bytes = writer.finish();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edited.mdb"));
+    QVERIFY(!jet::saveDatabaseFile(path.toStdString(), std::get<std::vector<std::uint8_t>>(bytes)));
+
+    const LibmdbTable table = readWithLibmdb(path, QStringLiteral("urunler"));
+    QCOMPARE(table.error, QString());
+    QCOMPARE(table.definitionRowCount, unsigned(kept.size()));
+    QStringList seen;
+    QStringList normalSeen;
+    for (const auto& row : table.rows) {
+        seen << row[0].text;
+        if (normal.contains(row[0].text))
+            normalSeen << row[0].text;
+    }
+    QCOMPARE(normalSeen, normal);
+    seen.sort();
+    QCOMPARE(seen, kept);
 }
 
 QTEST_GUILESS_MAIN(WriterLibmdb)
