@@ -25,7 +25,7 @@ for ((try = 0; try < 50; try++)); do
     import -window root "$shot"
     echo "shot-taken"
     read -r reply || break
-    [[ "$reply" == done ]] && break
+    [[ "$reply" == "done" ]] && break
     sleep 0.2
 done
 
