@@ -8,12 +8,12 @@
 namespace zolvek::window {
 
 void loadFallbackFonts() {
-    static const bool loaded = [] {
-        for (const char* file : {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"})
-            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
-        return true;
-    }();
-    (void)loaded;
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    for (const char* file : {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"})
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
 }
 
 QString resolvedFamily(const QString& designFamily) {

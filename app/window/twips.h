@@ -3,6 +3,7 @@
 // The window was laid out in twips at 15 twips a pixel (96 dots per inch); fonts in points.
 
 #include <QRect>
+#include <algorithm>
 #include <cmath>
 
 namespace zolvek::window {
