@@ -385,6 +385,10 @@ void MkdbTool::badInput_data() {
         << QStringList{"--generate", "-5", "%out"} << QByteArray() << 2 << u"--generate takes a row count"_qs;
     QTest::newRow("generate and a CSV") << QStringList{"--generate", "5", "%in", "%out"} << header << 2
                                         << u"give the output file after --generate N"_qs;
+    QTest::newRow("output is the input")
+        << QStringList{"%in", "%dir/./in.csv"} << header << 1 << u"is the input file"_qs;
+    QTest::newRow("output is a folder")
+        << QStringList{"%in", "%dir"} << header << 1 << u"cannot rename to"_qs;
     QTest::newRow("output folder missing")
         << QStringList{"%in", "%dir/yok/out.mdb"} << header << 1 << u"cannot create"_qs;
 }
@@ -408,6 +412,8 @@ void MkdbTool::badInput() {
 
     const Run made = mkdb(options);
     QCOMPARE(made.exitCode, exitCode);
+    if (QFile::exists(input))
+        QCOMPARE(readFile(input), csv);
     const QString err = QString::fromUtf8(made.err);
     QVERIFY2(err.startsWith(QStringLiteral("zolvek-mkdb: ")) && err.contains(message), qPrintable(err));
     QVERIFY2(!err.contains(QStringLiteral("cokuzunbirsifre")), "the password was printed");

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTextStream>
@@ -72,6 +73,12 @@ std::optional<QString> addGeneratedRows(jet::DatabaseWriter& writer, std::size_t
 }
 
 std::optional<QString> run(const MkdbOptions& options) {
+    // Renaming over the CSV would lose it.
+    const QFileInfo input(options.input);
+    if (!options.generate && input.exists() &&
+        input.canonicalFilePath() == QFileInfo(options.output).canonicalFilePath())
+        return QStringLiteral("the output file %1 is the input file").arg(options.output);
+
     jet::WriterOptions writerOptions;
     writerOptions.password = options.password.toStdU16String();
     writerOptions.creationDate = creationDateNow();
