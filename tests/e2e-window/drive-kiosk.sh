@@ -15,7 +15,13 @@ if ! window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1$' | 
     exit 1
 fi
 echo "window=$window"
-echo "focus=$(xdotool getwindowfocus)"
+# The kiosk takes the focus itself once it is shown; give it up to 5 s on a busy machine.
+for ((try = 0; try < 50; try++)); do
+    focus=$(xdotool getwindowfocus 2>/dev/null)
+    [[ "$focus" == "$window" ]] && break
+    sleep 0.1
+done
+echo "focus=$focus"
 
 xdotool type --delay 20 "$barcode"
 xdotool key Return
