@@ -78,7 +78,7 @@ public:
     // Fails, storing nothing, when a value does not suit its column (type, range, length).
     std::optional<WriteError> addRow(std::size_t table, const WriteRow& row,
                                      RowPlacement placement = RowPlacement::Normal);
-    // The finished file; fails only when the catalog no longer fits. The writer is spent afterwards.
+    // The finished file; fails only when it would pass 2 GB. The writer is spent afterwards.
     std::variant<std::vector<std::uint8_t>, WriteError> finish();
 
 private:
