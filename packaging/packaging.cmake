@@ -4,6 +4,9 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX /opt/zolvek CACHE PATH "The program folder" FORCE)
 endif()
 set(ZOLVEK_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+# Installing (and cpack) takes the build as it stands instead of first building every target,
+# benchmarks and all: build, then install.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # The executables come from other folders; each is installed once it is part of the build.
 foreach(program zolvek zolvek-check zolvek-jet)

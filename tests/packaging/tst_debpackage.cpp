@@ -1,0 +1,255 @@
+// The Debian package as cpack builds it from this build tree: its control data, its file list,
+// and what dpkg does with a shop's own files when it installs, upgrades and removes it (in a
+// scratch root with dpkg --root, so the machine running the test is left alone).
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString& program, const QStringList& arguments, const QString& workingDirectory = QString())
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    Run result;
+    if (!process.waitForFinished(280000) || process.exitStatus() != QProcess::NormalExit) {
+        result.err = process.errorString();
+        return result;
+    }
+    result.status = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A root that dpkg can install into: its database and nothing else.
+bool makeScratchRoot(const QString& root)
+{
+    return QDir().mkpath(root + QStringLiteral("/var/lib/dpkg/info")) &&
+           QDir().mkpath(root + QStringLiteral("/var/lib/dpkg/updates")) && QDir().mkpath(root + QStringLiteral("/etc")) &&
+           write(root + QStringLiteral("/var/lib/dpkg/status"), QByteArray());
+}
+
+// Maintainer scripts run outside a chroot with DPKG_ROOT set; dependencies are the host's concern.
+Run dpkg(const QString& root, const QStringList& arguments)
+{
+    return run(QStringLiteral("dpkg"), QStringList{QStringLiteral("--root=") + root, QStringLiteral("--force-script-chrootless"),
+                                                   QStringLiteral("--force-depends"), QStringLiteral("--log=/dev/null")} +
+                                           arguments);
+}
+
+} // namespace
+
+class TestDebPackage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void controlData_data();
+    void controlData();
+    void fileList_data();
+    void fileList();
+    void conffiles();
+    void shopFilesSurvive_data();
+    void shopFilesSurvive();
+
+private:
+    QTemporaryDir output_;
+    QString deb_;
+    QString fileList_;
+};
+
+void TestDebPackage::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dpkg-deb")).isEmpty())
+        QSKIP("dpkg-deb is not installed");
+    QVERIFY(output_.isValid());
+    const Run cpack = run(QStringLiteral(ZOLVEK_CPACK), {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"),
+                                                         output_.path(), QStringLiteral("--config"),
+                                                         QStringLiteral(ZOLVEK_BINARY_DIR "/CPackConfig.cmake")},
+                          QStringLiteral(ZOLVEK_BINARY_DIR));
+    QVERIFY2(cpack.status == 0, qPrintable(cpack.out + cpack.err));
+    const QStringList debs = QDir(output_.path()).entryList({QStringLiteral("zolvek_*.deb")}, QDir::Files);
+    QCOMPARE(debs.size(), 1);
+    deb_ = output_.filePath(debs.first());
+    const Run contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb_});
+    QCOMPARE(contents.status, 0);
+    fileList_ = contents.out;
+}
+
+void TestDebPackage::controlData_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("part");
+
+    QTest::newRow("name") << "Package" << "zolvek";
+    QTest::newRow("version") << "Version" << ZOLVEK_VERSION;
+    // Found by dpkg-shlibdeps in the executables.
+    QTest::newRow("Qt from shlibdeps") << "Depends" << "libqt6core6";
+    QTest::newRow("C library from shlibdeps") << "Depends" << "libc6 (>=";
+    // Only loaded at run time, so no shared-library scan can find them.
+    for (const char* runtime : {"qt6-wayland", "cage", "xwayland", "fonts-liberation", "fonts-crosextra-carlito",
+                                "fonts-wine", "fonts-dejavu-core", "libpam-systemd", "locales | locales-all"})
+        QTest::newRow(runtime) << "Depends" << runtime;
+}
+
+void TestDebPackage::controlData()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, part);
+
+    const Run value = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb_, field});
+    QCOMPARE(value.status, 0);
+    QVERIFY2(value.out.contains(part), qPrintable(field + QStringLiteral(": ") + value.out));
+}
+
+void TestDebPackage::fileList_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("shipped");
+    QTest::addColumn<QString>("mode");
+
+    QTest::newRow("window") << "./opt/zolvek/zolvek" << ZOLVEK_HAS_WINDOW << "-rwxr-xr-x";
+    QTest::newRow("check") << "./opt/zolvek/zolvek-check" << true << "-rwxr-xr-x";
+    QTest::newRow("kiosk wrapper") << "./opt/zolvek/zolvek-kiosk" << true << "-rwxr-xr-x";
+    QTest::newRow("desktop wrapper") << "./opt/zolvek/zolvek-desktop" << true << "-rwxr-xr-x";
+    QTest::newRow("autostart entry") << "./opt/zolvek/zolvek.desktop" << true << "-rw-r--r--";
+    QTest::newRow("settings example") << "./opt/zolvek/QEL.dll.example" << true << "-rw-r--r--";
+    QTest::newRow("slide folder") << "./opt/zolvek/slayt/" << true << "drwxr-xr-x";
+    QTest::newRow("hidden pointer") << "./opt/zolvek/cursors/default/cursors/left_ptr" << true << "-rw-r--r--";
+    QTest::newRow("text pointer") << "./opt/zolvek/cursors/default/cursors/xterm" << true << "-rw-r--r--";
+    QTest::newRow("unit") << "./lib/systemd/system/zolvek.service" << true << "-rw-r--r--";
+    QTest::newRow("kiosk user") << "./usr/lib/sysusers.d/zolvek.conf" << true << "-rw-r--r--";
+    QTest::newRow("PAM session") << "./etc/pam.d/zolvek" << true << "-rw-r--r--";
+    QTest::newRow("locale setting") << "./etc/default/zolvek" << true << "-rw-r--r--";
+    // The shop's own files: never in the package, or dpkg would replace and remove them.
+    QTest::newRow("no QEL.dll") << "./opt/zolvek/QEL.dll" << false << "";
+    QTest::newRow("no QEL.key") << "./opt/zolvek/QEL.key" << false << "";
+    QTest::newRow("no slide") << "./opt/zolvek/slayt/1.jpg" << false << "";
+}
+
+void TestDebPackage::fileList()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, shipped);
+    QFETCH(QString, mode);
+
+    QString line;
+    for (const QString& entry : fileList_.split(QLatin1Char('\n')))
+        if (entry.endsWith(QLatin1Char(' ') + path))
+            line = entry;
+    QCOMPARE(!line.isEmpty(), shipped);
+    if (shipped) {
+        QVERIFY2(line.startsWith(mode), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral(" root/root ")), qPrintable(line));
+    }
+}
+
+void TestDebPackage::conffiles()
+{
+    QTemporaryDir control;
+    QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--control"), deb_, control.path()}).status, 0);
+    QStringList listed = QString::fromUtf8(readAll(control.filePath(QStringLiteral("conffiles")))).split(
+        QLatin1Char('\n'), Qt::SkipEmptyParts);
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"/etc/default/zolvek", "/etc/pam.d/zolvek"}));
+    for (const char* script : {"postinst", "prerm", "postrm"})
+        QVERIFY2(QFileInfo(control.filePath(QString::fromLatin1(script))).isExecutable(), script);
+}
+
+void TestDebPackage::shopFilesSurvive_data()
+{
+    QTest::addColumn<QString>("before"); // QEL.dll before the first install: "", a text, or "link"
+
+    QTest::newRow("fresh folder") << "";
+    QTest::newRow("shop's settings already there") << "[ayar]\nip=/mnt/dukkan/satis.mdb\n";
+    QTest::newRow("shop's settings as a link") << "link";
+}
+
+void TestDebPackage::shopFilesSurvive()
+{
+    QFETCH(QString, before);
+
+    if (::geteuid() != 0)
+        QSKIP("installing into a scratch root with dpkg needs root");
+    QTemporaryDir scratch;
+    const QString root = scratch.filePath(QStringLiteral("root"));
+    QVERIFY(makeScratchRoot(root));
+    const QString folder = root + QStringLiteral("/opt/zolvek");
+    const QString settings = folder + QStringLiteral("/QEL.dll");
+    const QString linked = scratch.filePath(QStringLiteral("satis.ini"));
+    QVERIFY(QDir().mkpath(folder));
+    if (before == QLatin1String("link"))
+        QVERIFY(QFile::link(linked, settings)); // dangling: the postinst must not write through it
+    else if (!before.isEmpty())
+        QVERIFY(write(settings, before.toUtf8()));
+
+    Run step = dpkg(root, {QStringLiteral("--install"), deb_});
+    QVERIFY2(step.status == 0, qPrintable(step.out + step.err));
+    QVERIFY2(readAll(root + QStringLiteral("/etc/passwd")).contains("\nzolvek:") ||
+                 readAll(root + QStringLiteral("/etc/passwd")).startsWith("zolvek:"),
+             "the kiosk user was not created");
+    QVERIFY(readAll(root + QStringLiteral("/etc/passwd")).contains(":/var/lib/zolvek:/usr/sbin/nologin"));
+    if (before.isEmpty()) {
+        QCOMPARE(readAll(settings), readAll(folder + QStringLiteral("/QEL.dll.example")));
+    } else if (before == QLatin1String("link")) {
+        QVERIFY(QFileInfo(settings).isSymLink());
+        QVERIFY(!QFileInfo::exists(linked));
+    } else {
+        QCOMPARE(readAll(settings), before.toUtf8());
+    }
+
+    // The shop sets the program up; an upgrade and then a removal must leave all of it.
+    const QByteArray shopSettings = "[ayar]\nip=/mnt/dukkan/urunler.mdb\n";
+    if (before != QLatin1String("link"))
+        QVERIFY(write(settings, shopSettings));
+    QVERIFY(write(folder + QStringLiteral("/QEL.key"), "parola\n"));
+    QVERIFY(write(folder + QStringLiteral("/slayt/1.jpg"), "slide"));
+    const QByteArray settingsNow = before == QLatin1String("link") ? QByteArray() : readAll(settings);
+
+    step = dpkg(root, {QStringLiteral("--install"), deb_});
+    QVERIFY2(step.status == 0, qPrintable(step.out + step.err));
+    step = dpkg(root, {QStringLiteral("--remove"), QStringLiteral("zolvek")});
+    QVERIFY2(step.status == 0, qPrintable(step.out + step.err));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/zolvek-check")));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/QEL.dll.example")));
+    if (before == QLatin1String("link"))
+        QVERIFY(QFileInfo(settings).isSymLink());
+    else
+        QCOMPARE(readAll(settings), settingsNow);
+    QCOMPARE(readAll(folder + QStringLiteral("/QEL.key")), QByteArray("parola\n"));
+    QCOMPARE(readAll(folder + QStringLiteral("/slayt/1.jpg")), QByteArray("slide"));
+
+    step = dpkg(root, {QStringLiteral("--purge"), QStringLiteral("zolvek")});
+    QVERIFY2(step.status == 0, qPrintable(step.out + step.err));
+    QCOMPARE(readAll(folder + QStringLiteral("/QEL.key")), QByteArray("parola\n"));
+    QCOMPARE(readAll(folder + QStringLiteral("/slayt/1.jpg")), QByteArray("slide"));
+}
+
+QTEST_GUILESS_MAIN(TestDebPackage)
+#include "tst_debpackage.moc"
