@@ -1,0 +1,134 @@
+// The kiosk's system files: a unit that systemd accepts and that restarts only on failure, the
+// locale set in one place, an autostart entry that validates, and a pointer that is invisible.
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+const QString packaging = QStringLiteral(ZOLVEK_PACKAGING_DIR);
+
+QString read(const QString& name)
+{
+    QFile file(packaging + QLatin1Char('/') + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList lines(const QString& name)
+{
+    return read(name).split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestKioskSystemFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unitSettings_data();
+    void unitSettings();
+    void systemdAcceptsUnit();
+    void localeInOnePlace();
+    void autostartEntryValidates();
+    void pointerIsTransparent();
+};
+
+void TestKioskSystemFiles::unitSettings_data()
+{
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("the kiosk user") << "User=zolvek";
+    QTest::newRow("the wrapper") << "ExecStart=/opt/zolvek/zolvek-kiosk";
+    // Status 0 (Space) is success and stays down; a crash or any other status restarts.
+    QTest::newRow("restart on failure") << "Restart=on-failure";
+    QTest::newRow("never gives up") << "StartLimitIntervalSec=0";
+    QTest::newRow("locale file") << "EnvironmentFile=/etc/default/zolvek";
+    QTest::newRow("seat session") << "PAMName=zolvek";
+    QTest::newRow("own terminal") << "TTYPath=/dev/tty1";
+    QTest::newRow("console never blanks")
+        << "ExecStartPre=-+/bin/sh -c 'setterm --term linux --blank 0 --powersave off --powerdown 0 </dev/tty1 >/dev/tty1'";
+}
+
+void TestKioskSystemFiles::unitSettings()
+{
+    QFETCH(QString, line);
+    QVERIFY2(lines(QStringLiteral("zolvek.service")).contains(line), qPrintable(line));
+}
+
+void TestKioskSystemFiles::systemdAcceptsUnit()
+{
+    const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+    if (analyze.isEmpty())
+        QSKIP("systemd-analyze is not installed");
+    // Verified in place of the installed file: the wrapper from the source tree stands in for
+    // /opt/zolvek/zolvek-kiosk, which systemd wants to find executable.
+    QTemporaryDir dir;
+    QString unit = read(QStringLiteral("zolvek.service"));
+    unit.replace(QStringLiteral("/opt/zolvek/zolvek-kiosk"), packaging + QStringLiteral("/zolvek-kiosk"));
+    QFile copy(dir.filePath(QStringLiteral("zolvek.service")));
+    QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(unit.toUtf8()) > 0);
+    copy.close();
+
+    QProcess verify;
+    verify.start(analyze, {QStringLiteral("verify"), copy.fileName()});
+    QVERIFY(verify.waitForFinished(60000));
+    const QString said = QString::fromUtf8(verify.readAllStandardError() + verify.readAllStandardOutput());
+    QVERIFY2(verify.exitCode() == 0 && said.trimmed().isEmpty(), qPrintable(said));
+}
+
+void TestKioskSystemFiles::localeInOnePlace()
+{
+    QCOMPARE(lines(QStringLiteral("zolvek.default")).filter(QStringLiteral("LANG=")),
+             QStringList{QStringLiteral("LANG=tr_TR.UTF-8")});
+    for (const char* other : {"zolvek.service", "zolvek-kiosk", "zolvek-desktop", "zolvek.desktop"})
+        QVERIFY2(!read(QString::fromLatin1(other)).contains(QStringLiteral("LANG=")), other);
+    QVERIFY(read(QStringLiteral("zolvek-desktop")).contains(QStringLiteral(". /etc/default/zolvek")));
+}
+
+void TestKioskSystemFiles::autostartEntryValidates()
+{
+    const QStringList entry = lines(QStringLiteral("zolvek.desktop"));
+    QVERIFY(entry.contains(QStringLiteral("Exec=/opt/zolvek/zolvek-desktop")));
+    const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validate.isEmpty())
+        QSKIP("desktop-file-validate (desktop-file-utils) is not installed");
+    QProcess check;
+    check.start(validate, {packaging + QStringLiteral("/zolvek.desktop")});
+    QVERIFY(check.waitForFinished(30000));
+    const QString said = QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
+    QVERIFY2(check.exitCode() == 0 && said.trimmed().isEmpty(), qPrintable(said));
+}
+
+void TestKioskSystemFiles::pointerIsTransparent()
+{
+    // Xcursor: "Xcur", header size, version, table of contents; each image chunk a 36-byte
+    // header (size, type, nominal size, version, width, height, hot spot, delay) and ARGB pixels.
+    QFile file(packaging + QStringLiteral("/cursors/transparent"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    auto at = [&](qsizetype offset) { return qFromLittleEndian<quint32>(bytes.constData() + offset); };
+    QVERIFY(bytes.size() >= 16);
+    QCOMPARE(bytes.left(4), QByteArray("Xcur"));
+    const quint32 entries = at(12);
+    QVERIFY(entries >= 1);
+    QVERIFY(bytes.size() >= 16 + qsizetype(entries) * 12);
+    for (quint32 i = 0; i < entries; ++i) {
+        const qsizetype entry = 16 + qsizetype(i) * 12;
+        QCOMPARE(at(entry), 0xfffd0002u); // an image
+        const qsizetype chunk = at(entry + 8);
+        QVERIFY(bytes.size() >= chunk + 36);
+        const quint32 width = at(chunk + 16);
+        const quint32 height = at(chunk + 20);
+        QVERIFY(width >= 1 && height >= 1);
+        QCOMPARE(bytes.size(), chunk + 36 + qsizetype(width * height * 4));
+        for (quint32 p = 0; p < width * height; ++p)
+            QCOMPARE(at(chunk + 36 + qsizetype(p) * 4) >> 24, 0u); // alpha 0
+    }
+}
+
+QTEST_GUILESS_MAIN(TestKioskSystemFiles)
+#include "tst_kiosksystemfiles.moc"
