@@ -12,9 +12,7 @@ namespace jet {
 
 using Bytes = std::span<const std::uint8_t>;
 
-template <typename T>
-std::optional<T> readLE(Bytes bytes, std::size_t offset)
-{
+template <typename T> std::optional<T> readLE(Bytes bytes, std::size_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < sizeof(T))
         return std::nullopt;
     std::uint64_t v = 0;
@@ -33,8 +31,7 @@ std::optional<T> readLE(Bytes bytes, std::size_t offset)
 }
 
 // 3-byte little-endian page number, as used in long-value and overflow pointers.
-inline std::optional<std::uint32_t> readLE24(Bytes bytes, std::size_t offset)
-{
+inline std::optional<std::uint32_t> readLE24(Bytes bytes, std::size_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < 3)
         return std::nullopt;
     return std::uint32_t(bytes[offset]) | std::uint32_t(bytes[offset + 1]) << 8 |
@@ -42,16 +39,13 @@ inline std::optional<std::uint32_t> readLE24(Bytes bytes, std::size_t offset)
 }
 
 // Sub-range [offset, offset + length), or nullopt when it does not lie inside bytes.
-inline std::optional<Bytes> slice(Bytes bytes, std::size_t offset, std::size_t length)
-{
+inline std::optional<Bytes> slice(Bytes bytes, std::size_t offset, std::size_t length) {
     if (offset > bytes.size() || bytes.size() - offset < length)
         return std::nullopt;
     return bytes.subspan(offset, length);
 }
 
-template <typename T>
-void writeLE(std::uint8_t* out, T value)
-{
+template <typename T> void writeLE(std::uint8_t* out, T value) {
     std::uint64_t v;
     if constexpr (std::is_floating_point_v<T>) {
         if constexpr (sizeof(T) == 8) {

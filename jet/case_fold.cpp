@@ -2,8 +2,7 @@
 
 namespace jet {
 
-char16_t foldCase(char16_t c)
-{
+char16_t foldCase(char16_t c) {
     if (c < 0x80)
         return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
     // Latin-1: à..þ except ÷; ÿ and µ have capitals outside the block.
@@ -36,8 +35,7 @@ char16_t foldCase(char16_t c)
     return c;
 }
 
-std::u16string foldCase(std::u16string_view text)
-{
+std::u16string foldCase(std::u16string_view text) {
     std::u16string out(text);
     for (auto& c : out)
         c = foldCase(c);

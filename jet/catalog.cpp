@@ -11,8 +11,7 @@ namespace jet {
 
 namespace {
 
-std::optional<std::int64_t> wholeNumber(const Value& v)
-{
+std::optional<std::int64_t> wholeNumber(const Value& v) {
     std::int64_t n = 0;
     if (v.kind != Value::Kind::Exact)
         return std::nullopt;
@@ -24,8 +23,7 @@ std::optional<std::int64_t> wholeNumber(const Value& v)
 
 } // namespace
 
-Result<std::vector<CatalogEntry>> readCatalogTables(PageReader& pages)
-{
+Result<std::vector<CatalogEntry>> readCatalogTables(PageReader& pages) {
     auto def = readTableDefinition(pages, kCatalogPage, u"MSysObjects");
     if (auto* e = std::get_if<Error>(&def))
         return *e;
@@ -39,34 +37,34 @@ Result<std::vector<CatalogEntry>> readCatalogTables(PageReader& pages)
 
     std::vector<CatalogEntry> out;
     Error failed;
-    const Error e = forEachRow(
-        pages, t,
-        [&](const RowView& row, std::uint32_t page) {
-            Value values[4];
-            const ColumnInfo* cols[4] = {id, name, type, flags};
-            for (int i = 0; i < 4; ++i) {
-                auto v = decodeValue(pages, *cols[i], row, page);
-                if (auto* err = std::get_if<Error>(&v)) {
-                    failed = *err;
-                    return false;
-                }
-                values[i] = std::move(std::get<Value>(v));
-            }
-            const auto objectType = wholeNumber(values[2]);
-            const auto objectId = wholeNumber(values[0]);
-            // The high bit of the type marks linked objects' variants; the low bits name the kind.
-            if (!objectType || !objectId || (*objectType & 0x7F) != catalog::kTypeTable ||
-                values[1].kind != Value::Kind::Text)
-                return true;
-            CatalogEntry entry;
-            entry.name = values[1].text;
-            entry.definitionPage = static_cast<std::uint32_t>(*objectId) & catalog::kIdPageMask;
-            const auto f = wholeNumber(values[3]).value_or(0);
-            entry.systemTable = (static_cast<std::uint32_t>(f) & catalog::kSystemFlags) != 0;
-            out.push_back(std::move(entry));
-            return true;
-        },
-        {});
+    const Error e =
+        forEachRow(pages, t,
+                   [&](const RowView& row, std::uint32_t page) {
+                       Value values[4];
+                       const ColumnInfo* cols[4] = {id, name, type, flags};
+                       for (int i = 0; i < 4; ++i) {
+                           auto v = decodeValue(pages, *cols[i], row, page);
+                           if (auto* err = std::get_if<Error>(&v)) {
+                               failed = *err;
+                               return false;
+                           }
+                           values[i] = std::move(std::get<Value>(v));
+                       }
+                       const auto objectType = wholeNumber(values[2]);
+                       const auto objectId = wholeNumber(values[0]);
+                       // The high bit of the type marks linked objects' variants; the low bits name the kind.
+                       if (!objectType || !objectId || (*objectType & 0x7F) != catalog::kTypeTable ||
+                           values[1].kind != Value::Kind::Text)
+                           return true;
+                       CatalogEntry entry;
+                       entry.name = values[1].text;
+                       entry.definitionPage = static_cast<std::uint32_t>(*objectId) & catalog::kIdPageMask;
+                       const auto f = wholeNumber(values[3]).value_or(0);
+                       entry.systemTable = (static_cast<std::uint32_t>(f) & catalog::kSystemFlags) != 0;
+                       out.push_back(std::move(entry));
+                       return true;
+                   },
+                   {});
     if (failed)
         return failed;
     if (e)

@@ -4,13 +4,11 @@
 
 namespace jet {
 
-std::uint16_t rowCount(Bytes page)
-{
+std::uint16_t rowCount(Bytes page) {
     return readLE<std::uint16_t>(page, data_page::kRowCount).value_or(0);
 }
 
-std::optional<RowSlot> rowSlot(Bytes page, std::uint16_t n)
-{
+std::optional<RowSlot> rowSlot(Bytes page, std::uint16_t n) {
     const std::uint16_t count = rowCount(page);
     if (n >= count)
         return std::nullopt;
@@ -39,8 +37,7 @@ std::optional<RowSlot> rowSlot(Bytes page, std::uint16_t n)
     return slot;
 }
 
-bool isDataPageOf(Bytes page, std::uint32_t definitionPage)
-{
+bool isDataPageOf(Bytes page, std::uint32_t definitionPage) {
     return !page.empty() && page[data_page::kType] == std::uint8_t(PageType::Data) &&
            readLE<std::uint32_t>(page, data_page::kTablePage) == definitionPage;
 }

@@ -17,12 +17,9 @@ struct Database::State {
     std::optional<std::vector<CatalogEntry>> catalog;
 
     State(Header h, std::unique_ptr<PageSource> source)
-        : header(std::move(h)), pages(std::move(source), header.databaseKey)
-    {
-    }
+        : header(std::move(h)), pages(std::move(source), header.databaseKey) {}
 
-    Result<const std::vector<CatalogEntry>*> tables()
-    {
+    Result<const std::vector<CatalogEntry>*> tables() {
         if (!catalog) {
             auto read = readCatalogTables(pages);
             if (auto* e = std::get_if<Error>(&read))
@@ -36,14 +33,13 @@ struct Database::State {
 namespace {
 
 // Both a missing file and a wrong password give exactly this.
-Error notFound()
-{
+Error notFound() {
     return Error{ErrorKind::NotFound, 0, "file not found"};
 }
 
-Result<Header> readHeader(PageSource& source)
-{
-    std::vector<std::uint8_t> page0(static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), kPageSize)));
+Result<Header> readHeader(PageSource& source) {
+    std::vector<std::uint8_t> page0(
+        static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), kPageSize)));
     if (Error e = source.read(0, page0))
         return e;
     auto header = decodeHeader(page0);
@@ -62,21 +58,18 @@ Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 Database::Database(std::unique_ptr<State> state) : d(std::move(state)) {}
 
-Result<Database> Database::openFile(const std::string& path, const std::u16string& password)
-{
+Result<Database> Database::openFile(const std::string& path, const std::u16string& password) {
     auto source = openFileSource(path);
     if (auto* e = std::get_if<Error>(&source))
         return *e;
     return fromSource(std::move(std::get<std::unique_ptr<PageSource>>(source)), password);
 }
 
-Result<Database> Database::openBytes(std::vector<std::uint8_t> bytes, const std::u16string& password)
-{
+Result<Database> Database::openBytes(std::vector<std::uint8_t> bytes, const std::u16string& password) {
     return fromSource(memorySource(std::move(bytes)), password);
 }
 
-Result<Database> Database::fromSource(std::unique_ptr<PageSource> source, const std::u16string& password)
-{
+Result<Database> Database::fromSource(std::unique_ptr<PageSource> source, const std::u16string& password) {
     auto header = readHeader(*source);
     if (auto* e = std::get_if<Error>(&header))
         return *e;
@@ -85,8 +78,7 @@ Result<Database> Database::fromSource(std::unique_ptr<PageSource> source, const 
     return Database(std::make_unique<State>(std::move(std::get<Header>(header)), std::move(source)));
 }
 
-Error Database::checkPassword(const std::string& path, const std::u16string& password)
-{
+Error Database::checkPassword(const std::string& path, const std::u16string& password) {
     auto source = openFileSource(path);
     if (auto* e = std::get_if<Error>(&source))
         return *e;
@@ -98,14 +90,12 @@ Error Database::checkPassword(const std::string& path, const std::u16string& pas
     return {};
 }
 
-const Header& Database::header() const
-{
+const Header& Database::header() const {
     static const Header closed;
     return d ? d->header : closed;
 }
 
-Result<std::vector<std::u16string>> Database::tableNames()
-{
+Result<std::vector<std::u16string>> Database::tableNames() {
     if (!d)
         return notFound();
     auto entries = d->tables();
@@ -119,8 +109,7 @@ Result<std::vector<std::u16string>> Database::tableNames()
     return names;
 }
 
-Result<TableInfo> Database::table(std::u16string_view name)
-{
+Result<TableInfo> Database::table(std::u16string_view name) {
     if (!d)
         return notFound();
     auto entries = d->tables();
@@ -137,8 +126,8 @@ Result<TableInfo> Database::table(std::u16string_view name)
     return Error{ErrorKind::NoSuchTable, 0, "no such table"};
 }
 
-Error Database::scan(const TableInfo& table, const std::function<bool(const Row&)>& visit, std::stop_token stop)
-{
+Error Database::scan(const TableInfo& table, const std::function<bool(const Row&)>& visit,
+                     std::stop_token stop) {
     if (!d)
         return notFound();
     Row values(table.columns.size());
@@ -161,9 +150,8 @@ Error Database::scan(const TableInfo& table, const std::function<bool(const Row&
 }
 
 Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, std::u16string_view columnName,
-                                               std::u16string_view value, std::span<const std::u16string> wanted,
-                                               std::stop_token stop)
-{
+                                               std::u16string_view value,
+                                               std::span<const std::u16string> wanted, std::stop_token stop) {
     auto t = table(tableName);
     if (auto* e = std::get_if<Error>(&t))
         return *e;

@@ -29,10 +29,10 @@ struct ColumnInfo {
     std::uint16_t number = 0;        // bit in the null mask
     std::uint16_t variableIndex = 0; // slot in the variable offset table
     std::uint16_t fixedOffset = 0;
-    std::uint16_t length = 0;        // bytes; 0 for Memo and OLE
+    std::uint16_t length = 0; // bytes; 0 for Memo and OLE
     std::uint8_t flags = 0;
-    std::uint8_t precision = 0;      // Numeric
-    std::uint8_t scale = 0;          // Numeric
+    std::uint8_t precision = 0; // Numeric
+    std::uint8_t scale = 0;     // Numeric
     bool fixed() const { return (flags & column::kFlagFixed) != 0; }
 };
 
@@ -46,23 +46,20 @@ struct IndexInfo {
 struct TableInfo {
     std::u16string name;
     std::uint32_t definitionPage = 0;
-    std::uint32_t storedRowCount = 0;    // as the definition says; scan() counts the real rows
-    std::uint32_t usageMap = 0;          // row pointer to the map of the table's pages
+    std::uint32_t storedRowCount = 0; // as the definition says; scan() counts the real rows
+    std::uint32_t usageMap = 0;       // row pointer to the map of the table's pages
     std::uint16_t variableColumnCount = 0;
     bool systemTable = false;
-    std::vector<ColumnInfo> columns;     // in column-number order
+    std::vector<ColumnInfo> columns; // in column-number order
     std::vector<IndexInfo> indexes;
 };
 
 // The values of one row, in the order of TableInfo::columns.
 using Row = std::vector<Value>;
 
-template <typename T>
-using Result = std::variant<T, Error>;
+template <typename T> using Result = std::variant<T, Error>;
 
-template <typename T>
-const Error* failure(const Result<T>& r)
-{
+template <typename T> const Error* failure(const Result<T>& r) {
     return std::get_if<Error>(&r);
 }
 

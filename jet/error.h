@@ -9,19 +9,19 @@ namespace jet {
 // What went wrong, as a value. Nothing in jet/ throws across its interface.
 enum class ErrorKind {
     None,
-    NotFound,           // no such file (a wrong password is reported the same way by Database::open)
-    NotAFile,           // a folder or a device
+    NotFound, // no such file (a wrong password is reported the same way by Database::open)
+    NotAFile, // a folder or a device
     AccessDenied,
-    Io,                 // the operating system failed a read
-    NotJet,             // not a Jet database at all
-    Jet3,               // Jet 3 (Access 97): refused
-    NewerFormat,        // Access 2007 and later: refused
-    Damaged,            // see Error::page
-    WrongPassword,      // only from checkPassword(); Database::open reports NotFound
+    Io,            // the operating system failed a read
+    NotJet,        // not a Jet database at all
+    Jet3,          // Jet 3 (Access 97): refused
+    NewerFormat,   // Access 2007 and later: refused
+    Damaged,       // see Error::page
+    WrongPassword, // only from checkPassword(); Database::open reports NotFound
     NoSuchTable,
     NoSuchColumn,
-    WrongColumnType,    // a look-up on a column that does not hold text
-    Cancelled,          // the caller asked the read to stop
+    WrongColumnType, // a look-up on a column that does not hold text
+    Cancelled,       // the caller asked the read to stop
 };
 
 struct Error {
@@ -32,8 +32,7 @@ struct Error {
     explicit operator bool() const { return kind != ErrorKind::None; }
 };
 
-inline Error damaged(std::uint32_t page, std::string detail)
-{
+inline Error damaged(std::uint32_t page, std::string detail) {
     return Error{ErrorKind::Damaged, page, std::move(detail)};
 }
 

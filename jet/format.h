@@ -26,13 +26,13 @@ constexpr std::uint32_t kCatalogPage = 2;
 
 // Data pages (also long-value pages, which hold "LVAL" where a data page names its table).
 namespace data_page {
-constexpr std::size_t kType = 0;          // PageType::Data
-constexpr std::size_t kUnknown1 = 1;      // 0x01
-constexpr std::size_t kFreeSpace = 2;     // 16 bit: bytes free on the page
-constexpr std::size_t kTablePage = 4;     // 32 bit: the owning table definition page
-constexpr std::size_t kUnknown2 = 8;      // 32 bit
-constexpr std::size_t kRowCount = 12;     // 16 bit
-constexpr std::size_t kRowOffsets = 14;   // 16 bit each, row 0 first
+constexpr std::size_t kType = 0;        // PageType::Data
+constexpr std::size_t kUnknown1 = 1;    // 0x01
+constexpr std::size_t kFreeSpace = 2;   // 16 bit: bytes free on the page
+constexpr std::size_t kTablePage = 4;   // 32 bit: the owning table definition page
+constexpr std::size_t kUnknown2 = 8;    // 32 bit
+constexpr std::size_t kRowCount = 12;   // 16 bit
+constexpr std::size_t kRowOffsets = 14; // 16 bit each, row 0 first
 constexpr std::size_t kRowOffsetSize = 2;
 constexpr std::uint16_t kRowDeleted = 0x8000;  // flag bits on a row offset entry
 constexpr std::uint16_t kRowOverflow = 0x4000; // the row holds a 4-byte pointer to the real row
@@ -44,9 +44,9 @@ constexpr std::uint8_t kLongValueTag[4] = {'L', 'V', 'A', 'L'}; // in place of k
 // the null mask ((count + 7) / 8 bytes, bit set = not null), the variable column count, the
 // variable offset table (entry 0 nearest the end) and the end-of-data offset.
 namespace row {
-constexpr std::size_t kColumnCount = 0;  // 16 bit
-constexpr std::size_t kFixedStart = 2;   // fixed column data begins here (+ the column's fixed offset)
-constexpr std::size_t kOffsetSize = 2;   // variable table entries, var count and end-of-data: 16 bit
+constexpr std::size_t kColumnCount = 0; // 16 bit
+constexpr std::size_t kFixedStart = 2;  // fixed column data begins here (+ the column's fixed offset)
+constexpr std::size_t kOffsetSize = 2;  // variable table entries, var count and end-of-data: 16 bit
 constexpr std::size_t kNullMaskBits = 8;
 } // namespace row
 
@@ -57,66 +57,74 @@ constexpr std::size_t kPage = 1; // 24 bit
 constexpr std::size_t kSize = 4;
 } // namespace row_pointer
 
+// The parts of a row pointer read as one 32-bit little-endian value.
+constexpr std::uint32_t pointerPage(std::uint32_t pointer) {
+    return pointer >> 8;
+}
+constexpr std::uint16_t pointerRow(std::uint32_t pointer) {
+    return static_cast<std::uint16_t>(pointer & 0xFF);
+}
+
 // Table definition pages. A definition longer than a page continues on kNextPage; each further
 // page contributes its bytes from kContinuationStart on.
 namespace tdef {
-constexpr std::size_t kType = 0;              // PageType::TableDefinition
-constexpr std::size_t kUnknown1 = 1;          // 0x01
-constexpr std::size_t kFreeSpace = 2;         // 16 bit ("VC" in Jet 3)
-constexpr std::size_t kNextPage = 4;          // 32 bit, 0 = last page
+constexpr std::size_t kType = 0;      // PageType::TableDefinition
+constexpr std::size_t kUnknown1 = 1;  // 0x01
+constexpr std::size_t kFreeSpace = 2; // 16 bit ("VC" in Jet 3)
+constexpr std::size_t kNextPage = 4;  // 32 bit, 0 = last page
 constexpr std::size_t kContinuationStart = 8;
-constexpr std::size_t kLength = 8;            // 32 bit: definition length
-constexpr std::size_t kUnknown2 = 12;         // 32 bit
-constexpr std::size_t kRowCount = 16;         // 32 bit
-constexpr std::size_t kAutoNumber = 20;       // 32 bit: next autonumber value
-constexpr std::size_t kAutoNumberFlag = 24;   // 8 bit
-constexpr std::size_t kComplexAutoNumber = 28; // 32 bit
-constexpr std::size_t kTableType = 40;        // 8 bit
-constexpr std::size_t kMaxColumns = 41;       // 16 bit: columns a row may hold (deleted ones too)
+constexpr std::size_t kLength = 8;               // 32 bit: definition length
+constexpr std::size_t kUnknown2 = 12;            // 32 bit
+constexpr std::size_t kRowCount = 16;            // 32 bit
+constexpr std::size_t kAutoNumber = 20;          // 32 bit: next autonumber value
+constexpr std::size_t kAutoNumberFlag = 24;      // 8 bit
+constexpr std::size_t kComplexAutoNumber = 28;   // 32 bit
+constexpr std::size_t kTableType = 40;           // 8 bit
+constexpr std::size_t kMaxColumns = 41;          // 16 bit: columns a row may hold (deleted ones too)
 constexpr std::size_t kVariableColumnCount = 43; // 16 bit
-constexpr std::size_t kColumnCount = 45;      // 16 bit
-constexpr std::size_t kLogicalIndexCount = 47; // 32 bit
-constexpr std::size_t kRealIndexCount = 51;   // 32 bit
-constexpr std::size_t kUsedPagesMap = 55;     // row pointer to the table's usage map row
-constexpr std::size_t kFreePagesMap = 59;     // row pointer to the free-space map row
-constexpr std::size_t kRealIndexStart = 63;   // kRealIndexEntrySize bytes per real index, then columns
-constexpr std::size_t kRealIndexEntrySize = 12; // 32 bit unknown, 32 bit row count, 32 bit unknown
+constexpr std::size_t kColumnCount = 45;         // 16 bit
+constexpr std::size_t kLogicalIndexCount = 47;   // 32 bit
+constexpr std::size_t kRealIndexCount = 51;      // 32 bit
+constexpr std::size_t kUsedPagesMap = 55;        // row pointer to the table's usage map row
+constexpr std::size_t kFreePagesMap = 59;        // row pointer to the free-space map row
+constexpr std::size_t kRealIndexStart = 63;      // kRealIndexEntrySize bytes per real index, then columns
+constexpr std::size_t kRealIndexEntrySize = 12;  // 32 bit unknown, 32 bit row count, 32 bit unknown
 constexpr std::uint8_t kUserTable = 0x4E;
 constexpr std::uint8_t kSystemTable = 0x53;
 
 // After the column names: per real index its column list and pages, then per logical index
 // its description, then the logical index names, then variable-column usage maps.
 constexpr std::size_t kRealIndexDefinitionSize = 52;
-constexpr std::size_t kRealIndexColumnsOffset = 4;  // 10 x (16 bit column number, 8 bit order)
+constexpr std::size_t kRealIndexColumnsOffset = 4; // 10 x (16 bit column number, 8 bit order)
 constexpr std::size_t kRealIndexColumnSlots = 10;
 constexpr std::size_t kRealIndexColumnSlotSize = 3;
 constexpr std::uint16_t kNoIndexColumn = 0xFFFF;
-constexpr std::size_t kRealIndexUsedPages = 34;     // 32 bit
-constexpr std::size_t kRealIndexFirstPage = 38;     // 32 bit
-constexpr std::size_t kRealIndexFlags = 46;         // 8 bit after 4 unknown bytes: 0x01 unique, 0x02 ignore nulls
+constexpr std::size_t kRealIndexUsedPages = 34; // 32 bit
+constexpr std::size_t kRealIndexFirstPage = 38; // 32 bit
+constexpr std::size_t kRealIndexFlags = 46;     // 8 bit after 4 unknown bytes: 0x01 unique, 0x02 ignore nulls
 constexpr std::size_t kLogicalIndexDefinitionSize = 28;
-constexpr std::size_t kLogicalIndexNumber = 4;      // 32 bit
-constexpr std::size_t kLogicalIndexRealIndex = 8;   // 32 bit: which real index backs it
-constexpr std::size_t kLogicalIndexType = 23;       // 8 bit: 0x01 primary key, 0x02 foreign key
-constexpr std::size_t kNameLengthSize = 2;          // names: 16 bit byte length, then UTF-16LE
+constexpr std::size_t kLogicalIndexNumber = 4;    // 32 bit
+constexpr std::size_t kLogicalIndexRealIndex = 8; // 32 bit: which real index backs it
+constexpr std::size_t kLogicalIndexType = 23;     // 8 bit: 0x01 primary key, 0x02 foreign key
+constexpr std::size_t kNameLengthSize = 2;        // names: 16 bit byte length, then UTF-16LE
 } // namespace tdef
 
 // One column descriptor in a table definition.
 namespace column {
 constexpr std::size_t kSize = 25;
-constexpr std::size_t kType = 0;           // 8 bit ColumnType
-constexpr std::size_t kUnknown = 1;        // 32 bit
-constexpr std::size_t kNumber = 5;         // 16 bit: number including deleted columns (null mask bit)
-constexpr std::size_t kVariableIndex = 7;  // 16 bit: position in the row's variable offset table
-constexpr std::size_t kRowNumber = 9;      // 16 bit
-constexpr std::size_t kSortOrder = 11;     // 16 bit for text (0x409 = General)
-constexpr std::size_t kPrecision = 11;     // 8 bit for Decimal
-constexpr std::size_t kScale = 12;         // 8 bit for Decimal
+constexpr std::size_t kType = 0;              // 8 bit ColumnType
+constexpr std::size_t kUnknown = 1;           // 32 bit
+constexpr std::size_t kNumber = 5;            // 16 bit: number including deleted columns (null mask bit)
+constexpr std::size_t kVariableIndex = 7;     // 16 bit: position in the row's variable offset table
+constexpr std::size_t kRowNumber = 9;         // 16 bit
+constexpr std::size_t kSortOrder = 11;        // 16 bit for text (0x409 = General)
+constexpr std::size_t kPrecision = 11;        // 8 bit for Decimal
+constexpr std::size_t kScale = 12;            // 8 bit for Decimal
 constexpr std::size_t kSortOrderVersion = 13; // 16 bit
-constexpr std::size_t kFlags = 15;         // 8 bit ColumnFlag bits
-constexpr std::size_t kMiscFlags = 16;     // 8 bit: 0x01 compressed Unicode
-constexpr std::size_t kFixedOffset = 21;   // 16 bit: offset in the fixed part of a row
-constexpr std::size_t kLength = 23;        // 16 bit: bytes (0 for Memo and OLE)
+constexpr std::size_t kFlags = 15;            // 8 bit ColumnFlag bits
+constexpr std::size_t kMiscFlags = 16;        // 8 bit: 0x01 compressed Unicode
+constexpr std::size_t kFixedOffset = 21;      // 16 bit: offset in the fixed part of a row
+constexpr std::size_t kLength = 23;           // 16 bit: bytes (0 for Memo and OLE)
 
 constexpr std::uint8_t kFlagFixed = 0x01;
 constexpr std::uint8_t kFlagNullable = 0x02;
@@ -129,7 +137,7 @@ constexpr std::uint16_t kGeneralSortOrder = 0x409;
 } // namespace column
 
 enum class ColumnType : std::uint8_t {
-    Boolean = 0x01,  // value in the null mask, no data bytes
+    Boolean = 0x01, // value in the null mask, no data bytes
     Byte = 0x02,
     Integer = 0x03,  // 16 bit signed
     Long = 0x04,     // 32 bit signed
@@ -138,11 +146,11 @@ enum class ColumnType : std::uint8_t {
     Double = 0x07,
     DateTime = 0x08, // double, days since 1899-12-30
     Binary = 0x09,
-    Text = 0x0A,     // UTF-16LE or compressed Unicode
-    Ole = 0x0B,      // long binary
-    Memo = 0x0C,     // long text
+    Text = 0x0A, // UTF-16LE or compressed Unicode
+    Ole = 0x0B,  // long binary
+    Memo = 0x0C, // long text
     Guid = 0x0F,
-    Numeric = 0x10,  // 17 bytes: sign, then 16 bytes as four 32-bit words, most significant word first
+    Numeric = 0x10, // 17 bytes: sign, then 16 bytes as four 32-bit words, most significant word first
 };
 
 // Compressed Unicode: a value beginning with these bytes holds one byte a character, a 00 byte
@@ -152,21 +160,21 @@ constexpr std::uint8_t kCompressedTextMark[2] = {0xFF, 0xFE};
 // Numeric layout.
 namespace numeric {
 constexpr std::size_t kSize = 17;
-constexpr std::size_t kSign = 0;        // 0x80 = negative
+constexpr std::size_t kSign = 0; // 0x80 = negative
 constexpr std::uint8_t kNegative = 0x80;
-constexpr std::size_t kMagnitude = 1;   // 4 words, most significant first, each little endian
+constexpr std::size_t kMagnitude = 1; // 4 words, most significant first, each little endian
 } // namespace numeric
 
 // The 12-byte long-value pointer stored in a row for Memo and OLE columns.
 namespace long_value {
 constexpr std::size_t kPointerSize = 12;
-constexpr std::size_t kLengthAndFlags = 0;   // 32 bit: length in the low 30 bits, flags above
+constexpr std::size_t kLengthAndFlags = 0; // 32 bit: length in the low 30 bits, flags above
 constexpr std::uint32_t kLengthMask = 0x3FFFFFFF;
-constexpr std::uint32_t kFlagInline = 0x80000000;   // the value follows the pointer
+constexpr std::uint32_t kFlagInline = 0x80000000;     // the value follows the pointer
 constexpr std::uint32_t kFlagSinglePage = 0x40000000; // one row on one LVAL page
 // Neither flag: a chain of LVAL rows, each starting with a row pointer to the next (0 = end).
-constexpr std::size_t kRowPointer = 4;       // row pointer to the (first) LVAL row
-constexpr std::size_t kUnknown = 8;          // 32 bit
+constexpr std::size_t kRowPointer = 4; // row pointer to the (first) LVAL row
+constexpr std::size_t kUnknown = 8;    // 32 bit
 constexpr std::size_t kInlineData = 12;
 constexpr std::size_t kChainPointerSize = 4; // at the start of each row of a multi-page value
 } // namespace long_value
@@ -180,7 +188,7 @@ constexpr std::size_t kInlineStartPage = 1;
 constexpr std::size_t kInlineBitmap = 5;
 constexpr std::size_t kInlineBitmapSize = 64; // as written by Access: covers 512 pages
 constexpr std::size_t kIndirectPages = 1;
-constexpr std::size_t kMapPageBitmap = 4;     // on a usage map page, the bitmap follows 4 header bytes
+constexpr std::size_t kMapPageBitmap = 4; // on a usage map page, the bitmap follows 4 header bytes
 constexpr std::size_t kPagesPerMapPage = (kPageSize - kMapPageBitmap) * 8;
 } // namespace usage_map
 

@@ -13,29 +13,26 @@ namespace {
 constexpr std::uint8_t kMaskKey[4] = {0xC7, 0xDA, 0x39, 0x6B};
 constexpr char kMagic[] = "Standard Jet DB";
 
-std::array<std::uint8_t, 4> passwordMask(double creationDate)
-{
+std::array<std::uint8_t, 4> passwordMask(double creationDate) {
     // The date truncated to a 32-bit integer; out-of-range dates (damaged headers) give 0.
     std::int32_t whole = 0;
     if (std::isfinite(creationDate) && creationDate > -2147483648.0 && creationDate < 2147483648.0)
         whole = static_cast<std::int32_t>(creationDate);
     const auto u = static_cast<std::uint32_t>(whole);
-    return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u >> 16),
-            static_cast<std::uint8_t>(u >> 24)};
+    return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+            static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
 }
 
 } // namespace
 
-void applyHeaderMask(std::span<std::uint8_t> page0)
-{
+void applyHeaderMask(std::span<std::uint8_t> page0) {
     if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength)
         return;
     Rc4 rc4(kMaskKey);
     rc4.apply(page0.subspan(kHeaderMaskOffset, kHeaderMaskLength));
 }
 
-std::variant<Header, Error> decodeHeader(Bytes page0)
-{
+std::variant<Header, Error> decodeHeader(Bytes page0) {
     if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength || page0[0] != 0x00 ||
         std::memcmp(page0.data() + 4, kMagic, sizeof kMagic - 1) != 0)
         return Error{ErrorKind::NotJet, 0, "no Jet database signature"};
@@ -68,8 +65,7 @@ std::variant<Header, Error> decodeHeader(Bytes page0)
     return h;
 }
 
-void encodeHeader(std::span<std::uint8_t> page0, const Header& header)
-{
+void encodeHeader(std::span<std::uint8_t> page0, const Header& header) {
     if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength)
         return;
     page0[0] = 0x00;
@@ -91,8 +87,7 @@ void encodeHeader(std::span<std::uint8_t> page0, const Header& header)
     applyHeaderMask(page0);
 }
 
-bool passwordMatches(const Header& header, const std::u16string& given)
-{
+bool passwordMatches(const Header& header, const std::u16string& given) {
     return header.password.empty() || header.password == given;
 }
 

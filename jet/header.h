@@ -31,8 +31,8 @@ struct Header {
     std::uint16_t codePage = 0;
     std::uint32_t databaseKey = 0; // 0: pages are not encoded
     std::uint32_t sortOrder = 0x409;
-    double creationDate = 0;       // days since 1899-12-30
-    std::u16string password;       // empty: no password
+    double creationDate = 0; // days since 1899-12-30
+    std::u16string password; // empty: no password
 };
 
 // Unmasks and decodes page 0; fails with NotJet, Jet3, NewerFormat or Damaged(0).

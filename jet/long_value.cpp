@@ -10,14 +10,13 @@ namespace {
 
 // The long-value row a row pointer names, whatever its deleted flag (long-value rows are only
 // reached through pointers).
-Result<Bytes> longValueRow(PageReader& pages, std::uint32_t pointer, Page& page)
-{
-    const std::uint32_t n = pointer >> 8;
+Result<Bytes> longValueRow(PageReader& pages, std::uint32_t pointer, Page& page) {
+    const std::uint32_t n = pointerPage(pointer);
     if (Error e = pages.read(n, page))
         return e;
     if (page[0] != std::uint8_t(PageType::Data))
         return damaged(n, "long value is not on a data page");
-    const auto slot = rowSlot(page, static_cast<std::uint16_t>(pointer & 0xFF));
+    const auto slot = rowSlot(page, pointerRow(pointer));
     if (!slot)
         return damaged(n, "long value row missing");
     return slot->bytes;
@@ -25,8 +24,7 @@ Result<Bytes> longValueRow(PageReader& pages, std::uint32_t pointer, Page& page)
 
 } // namespace
 
-Result<std::vector<std::uint8_t>> readLongValue(PageReader& pages, Bytes pointer, std::uint32_t page)
-{
+Result<std::vector<std::uint8_t>> readLongValue(PageReader& pages, Bytes pointer, std::uint32_t page) {
     const auto head = readLE<std::uint32_t>(pointer, long_value::kLengthAndFlags);
     const auto first = readLE<std::uint32_t>(pointer, long_value::kRowPointer);
     if (!head || !first)
@@ -47,7 +45,7 @@ Result<std::vector<std::uint8_t>> readLongValue(PageReader& pages, Bytes pointer
             return *e;
         const Bytes data = std::get<Bytes>(row);
         if (data.size() < length)
-            return damaged(*first >> 8, "long value shorter than its pointer says");
+            return damaged(pointerPage(*first), "long value shorter than its pointer says");
         return std::vector<std::uint8_t>(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length));
     }
 
@@ -59,14 +57,14 @@ Result<std::vector<std::uint8_t>> readLongValue(PageReader& pages, Bytes pointer
         if (next == 0)
             return damaged(page, "long value chain ends early");
         if (!seen.insert(next).second)
-            return damaged(next >> 8, "long value chain loops");
+            return damaged(pointerPage(next), "long value chain loops");
         auto row = longValueRow(pages, next, lval);
         if (auto* e = std::get_if<Error>(&row))
             return *e;
         const Bytes data = std::get<Bytes>(row);
         const auto link = readLE<std::uint32_t>(data, 0);
         if (!link)
-            return damaged(next >> 8, "long value row too short");
+            return damaged(pointerPage(next), "long value row too short");
         const std::size_t take = std::min(data.size() - long_value::kChainPointerSize, length - out.size());
         out.insert(out.end(), data.begin() + long_value::kChainPointerSize,
                    data.begin() + static_cast<std::ptrdiff_t>(long_value::kChainPointerSize + take));

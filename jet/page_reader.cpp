@@ -7,19 +7,17 @@
 namespace jet {
 
 PageReader::PageReader(std::unique_ptr<PageSource> source, std::uint32_t databaseKey)
-    : source_(std::move(source)), databaseKey_(databaseKey)
-{
+    : source_(std::move(source)), databaseKey_(databaseKey) {
     const std::uint64_t pages = source_->size() / kPageSize;
-    pageCount_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, std::numeric_limits<std::uint32_t>::max()));
+    pageCount_ =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, std::numeric_limits<std::uint32_t>::max()));
 }
 
-Error PageReader::read(std::uint32_t n, Page& out)
-{
+Error PageReader::read(std::uint32_t n, Page& out) {
     return readRun(n, 1, out);
 }
 
-Error PageReader::readRun(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out)
-{
+Error PageReader::readRun(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out) {
     if (count == 0 || first >= pageCount_ || pageCount_ - first < count || out.size() < count * kPageSize)
         return damaged(first, "page outside the file");
     if (Error e = source_->read(std::uint64_t(first) * kPageSize, out.first(count * kPageSize))) {

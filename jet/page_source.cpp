@@ -10,17 +10,20 @@ namespace jet {
 
 namespace {
 
-Error openFailure(int err)
-{
+Error openFailure(int err) {
     switch (err) {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return Error{ErrorKind::NotFound, 0, "file not found"};
+    case ELOOP:
+        return Error{ErrorKind::NotFound, 0, "file not found"};
     case EACCES:
-    case EPERM: return Error{ErrorKind::AccessDenied, 0, "permission denied"};
-    case EISDIR: return Error{ErrorKind::NotAFile, 0, "not a regular file"};
-    default: return Error{ErrorKind::Io, 0, std::strerror(err)};
+    case EPERM:
+        return Error{ErrorKind::AccessDenied, 0, "permission denied"};
+    case EISDIR:
+        return Error{ErrorKind::NotAFile, 0, "not a regular file"};
+    default:
+        return Error{ErrorKind::Io, 0, std::strerror(err)};
     }
 }
 
@@ -31,11 +34,11 @@ public:
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
-    Error read(std::uint64_t offset, std::span<std::uint8_t> out) override
-    {
+    Error read(std::uint64_t offset, std::span<std::uint8_t> out) override {
         std::size_t done = 0;
         while (done < out.size()) {
-            const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+            const ssize_t n =
+                ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -58,8 +61,7 @@ class MemorySource final : public PageSource {
 public:
     explicit MemorySource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
-    Error read(std::uint64_t offset, std::span<std::uint8_t> out) override
-    {
+    Error read(std::uint64_t offset, std::span<std::uint8_t> out) override {
         if (offset > bytes_.size() || bytes_.size() - offset < out.size())
             return Error{ErrorKind::Damaged, 0, "file ends early"};
         if (!out.empty()) // an empty buffer may have no storage at all
@@ -75,8 +77,7 @@ private:
 
 } // namespace
 
-std::variant<std::unique_ptr<PageSource>, Error> openFileSource(const std::string& path)
-{
+std::variant<std::unique_ptr<PageSource>, Error> openFileSource(const std::string& path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below as not a regular file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
@@ -97,8 +98,7 @@ std::variant<std::unique_ptr<PageSource>, Error> openFileSource(const std::strin
     return std::unique_ptr<PageSource>(new FileSource(fd, static_cast<std::uint64_t>(st.st_size)));
 }
 
-std::unique_ptr<PageSource> memorySource(std::vector<std::uint8_t> bytes)
-{
+std::unique_ptr<PageSource> memorySource(std::vector<std::uint8_t> bytes) {
     return std::make_unique<MemorySource>(std::move(bytes));
 }
 

@@ -4,8 +4,7 @@
 
 namespace jet {
 
-Rc4::Rc4(std::span<const std::uint8_t> key)
-{
+Rc4::Rc4(std::span<const std::uint8_t> key) {
     for (int k = 0; k < 256; ++k)
         s_[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
     std::uint8_t j = 0;
@@ -15,8 +14,7 @@ Rc4::Rc4(std::span<const std::uint8_t> key)
     }
 }
 
-void Rc4::apply(std::span<std::uint8_t> data)
-{
+void Rc4::apply(std::span<std::uint8_t> data) {
     for (auto& byte : data) {
         i_ = static_cast<std::uint8_t>(i_ + 1);
         j_ = static_cast<std::uint8_t>(j_ + s_[i_]);
@@ -25,8 +23,7 @@ void Rc4::apply(std::span<std::uint8_t> data)
     }
 }
 
-void applyPageCipher(std::span<std::uint8_t> page, std::uint32_t databaseKey, std::uint32_t pageNumber)
-{
+void applyPageCipher(std::span<std::uint8_t> page, std::uint32_t databaseKey, std::uint32_t pageNumber) {
     const std::uint32_t k = databaseKey ^ pageNumber;
     const std::uint8_t key[4] = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k >> 8),
                                  static_cast<std::uint8_t>(k >> 16), static_cast<std::uint8_t>(k >> 24)};

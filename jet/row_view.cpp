@@ -2,8 +2,7 @@
 
 namespace jet {
 
-std::optional<RowView> RowView::crack(Bytes row, bool tableHasVariableColumns)
-{
+std::optional<RowView> RowView::crack(Bytes row, bool tableHasVariableColumns) {
     RowView v;
     v.row_ = row;
     const auto count = readLE<std::uint16_t>(row, row::kColumnCount);
@@ -32,19 +31,16 @@ std::optional<RowView> RowView::crack(Bytes row, bool tableHasVariableColumns)
     return v;
 }
 
-bool RowView::maskBit(std::uint16_t columnNumber) const
-{
+bool RowView::maskBit(std::uint16_t columnNumber) const {
     const std::size_t byte = columnNumber / 8;
     return byte < nullMask_.size() && (nullMask_[byte] >> (columnNumber % 8) & 1) != 0;
 }
 
-bool RowView::isNull(const ColumnInfo& column) const
-{
+bool RowView::isNull(const ColumnInfo& column) const {
     return !maskBit(column.number);
 }
 
-std::optional<Bytes> RowView::bytes(const ColumnInfo& column) const
-{
+std::optional<Bytes> RowView::bytes(const ColumnInfo& column) const {
     if (isNull(column))
         return std::nullopt;
     if (column.fixed()) {

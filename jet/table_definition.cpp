@@ -11,8 +11,7 @@ namespace jet {
 namespace {
 
 // The definition's bytes: the first page whole, every further page without its header.
-Result<std::vector<std::uint8_t>> collectPages(PageReader& pages, std::uint32_t firstPage)
-{
+Result<std::vector<std::uint8_t>> collectPages(PageReader& pages, std::uint32_t firstPage) {
     std::vector<std::uint8_t> out;
     std::unordered_set<std::uint32_t> seen;
     Page page;
@@ -34,8 +33,7 @@ Result<std::vector<std::uint8_t>> collectPages(PageReader& pages, std::uint32_t 
 }
 
 // A name: 16-bit byte length, then the text.
-std::optional<std::u16string> readName(Bytes b, std::size_t& at)
-{
+std::optional<std::u16string> readName(Bytes b, std::size_t& at) {
     const auto length = readLE<std::uint16_t>(b, at);
     if (!length)
         return std::nullopt;
@@ -48,8 +46,7 @@ std::optional<std::u16string> readName(Bytes b, std::size_t& at)
 
 } // namespace
 
-Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage, std::u16string name)
-{
+Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage, std::u16string name) {
     auto collected = collectPages(pages, firstPage);
     if (auto* e = std::get_if<Error>(&collected))
         return *e;
@@ -108,8 +105,8 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
         if (!d)
             return bad("index definitions run past the definition");
         for (std::size_t s = 0; s < tdef::kRealIndexColumnSlots; ++s) {
-            const auto col = *readLE<std::uint16_t>(
-                *d, tdef::kRealIndexColumnsOffset + s * tdef::kRealIndexColumnSlotSize);
+            const auto col = *readLE<std::uint16_t>(*d, tdef::kRealIndexColumnsOffset +
+                                                            s * tdef::kRealIndexColumnSlotSize);
             if (col != tdef::kNoIndexColumn)
                 r.columns.push_back(col);
         }

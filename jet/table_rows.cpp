@@ -22,19 +22,18 @@ struct Overflow {
 // Follows an overflow pointer to the row it names; the target usually carries the deleted flag
 // so that plain scans pass over it.
 Result<RowSlot> followOverflow(PageReader& pages, const TableInfo& table, RowSlot slot, std::uint32_t from,
-                               Overflow& target)
-{
+                               Overflow& target) {
     for (int hop = 0; hop < kMaxOverflowHops; ++hop) {
         const auto pointer = readLE<std::uint32_t>(slot.bytes, 0);
         if (!pointer)
             return damaged(from, "overflow row too short");
-        const std::uint32_t n = *pointer >> row_pointer::kPage * 8;
+        const std::uint32_t n = pointerPage(*pointer);
         if (Error e = pages.read(n, target.page))
             return e;
         target.number = n;
         if (!isDataPageOf(target.page, table.definitionPage))
             return damaged(n, "overflow row points outside the table");
-        const auto next = rowSlot(target.page, static_cast<std::uint16_t>(*pointer & 0xFF));
+        const auto next = rowSlot(target.page, pointerRow(*pointer));
         if (!next)
             return damaged(n, "overflow row points at a missing row");
         if (!next->overflow)
@@ -47,8 +46,7 @@ Result<RowSlot> followOverflow(PageReader& pages, const TableInfo& table, RowSlo
 
 } // namespace
 
-Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& visit, std::stop_token stop)
-{
+Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& visit, std::stop_token stop) {
     auto mapped = readUsageMap(pages, table.usageMap);
     if (auto* e = std::get_if<Error>(&mapped))
         return *e;

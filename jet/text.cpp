@@ -10,15 +10,12 @@ namespace jet {
 
 namespace {
 
-bool isCompressed(Bytes stored)
-{
+bool isCompressed(Bytes stored) {
     return stored.size() >= 2 && stored[0] == kCompressedTextMark[0] && stored[1] == kCompressedTextMark[1];
 }
 
 // Calls emit(char16_t) for each character; emit returns false to stop. Returns false when stopped.
-template <typename Emit>
-bool forEachChar(Bytes stored, Emit&& emit)
-{
+template <typename Emit> bool forEachChar(Bytes stored, Emit&& emit) {
     if (!isCompressed(stored)) {
         for (std::size_t i = 0; i + 1 < stored.size(); i += 2) {
             if (!emit(static_cast<char16_t>(stored[i] | stored[i + 1] << 8)))
@@ -49,8 +46,7 @@ bool forEachChar(Bytes stored, Emit&& emit)
 
 } // namespace
 
-std::u16string decodeText(Bytes stored)
-{
+std::u16string decodeText(Bytes stored) {
     std::u16string out;
     out.reserve(stored.size());
     forEachChar(stored, [&](char16_t c) {
@@ -60,8 +56,7 @@ std::u16string decodeText(Bytes stored)
     return out;
 }
 
-bool storedTextEquals(Bytes stored, std::u16string_view folded)
-{
+bool storedTextEquals(Bytes stored, std::u16string_view folded) {
     // Cheap length checks first: plain text has two bytes a character, compressed at least one.
     if (!isCompressed(stored)) {
         if (stored.size() / 2 != folded.size())
@@ -79,8 +74,7 @@ bool storedTextEquals(Bytes stored, std::u16string_view folded)
     return whole && k == folded.size();
 }
 
-TextMatcher::TextMatcher(std::u16string_view value) : folded_(foldCase(value))
-{
+TextMatcher::TextMatcher(std::u16string_view value) : folded_(foldCase(value)) {
     // ASCII other than letters: no other character folds to these, so equal means equal bytes.
     caseless_ = std::all_of(value.begin(), value.end(), [](char16_t c) {
         return c < 0x80 && !((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'));
@@ -98,8 +92,7 @@ TextMatcher::TextMatcher(std::u16string_view value) : folded_(foldCase(value))
     }
 }
 
-bool TextMatcher::matches(Bytes stored) const
-{
+bool TextMatcher::matches(Bytes stored) const {
     if (!caseless_)
         return storedTextEquals(stored, folded_);
     const auto same = [&](const std::vector<std::uint8_t>& form) {

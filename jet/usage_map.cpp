@@ -8,8 +8,7 @@ namespace {
 
 // Adds the page of every set bit; bit 0 of byte 0 is firstPage.
 Error addBits(Bytes bitmap, std::uint64_t firstPage, std::uint32_t pageCount, std::uint32_t mapPage,
-              std::vector<std::uint32_t>& out)
-{
+              std::vector<std::uint32_t>& out) {
     for (std::size_t i = 0; i < bitmap.size(); ++i) {
         if (bitmap[i] == 0)
             continue;
@@ -27,15 +26,14 @@ Error addBits(Bytes bitmap, std::uint64_t firstPage, std::uint32_t pageCount, st
 
 } // namespace
 
-Result<std::vector<std::uint32_t>> readUsageMap(PageReader& pages, std::uint32_t rowPointer)
-{
-    const std::uint32_t mapPage = rowPointer >> 8;
+Result<std::vector<std::uint32_t>> readUsageMap(PageReader& pages, std::uint32_t rowPointer) {
+    const std::uint32_t mapPage = pointerPage(rowPointer);
     Page page;
     if (Error e = pages.read(mapPage, page))
         return e;
     if (page[0] != std::uint8_t(PageType::Data))
         return damaged(mapPage, "usage map is not on a data page");
-    const auto slot = rowSlot(page, static_cast<std::uint16_t>(rowPointer & 0xFF));
+    const auto slot = rowSlot(page, pointerRow(rowPointer));
     if (!slot || slot->bytes.empty())
         return damaged(mapPage, "usage map row missing");
     const Bytes map = slot->bytes;
@@ -60,8 +58,8 @@ Result<std::vector<std::uint32_t>> readUsageMap(PageReader& pages, std::uint32_t
             return e;
         if (bits[0] != std::uint8_t(PageType::UsageMap))
             return damaged(n, "not a usage map page");
-        if (Error e = addBits(Bytes(bits).subspan(usage_map::kMapPageBitmap), std::uint64_t(i) * usage_map::kPagesPerMapPage,
-                              pages.pageCount(), n, out))
+        if (Error e = addBits(Bytes(bits).subspan(usage_map::kMapPageBitmap),
+                              std::uint64_t(i) * usage_map::kPagesPerMapPage, pages.pageCount(), n, out))
             return e;
     }
     return out;

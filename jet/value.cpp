@@ -8,8 +8,7 @@ namespace jet {
 namespace {
 
 // Proleptic Gregorian date from days since 1970-01-01 (H. Hinnant's algorithm).
-void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
-{
+void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
     z += 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const auto doe = static_cast<unsigned>(z - era * 146097);
@@ -24,8 +23,7 @@ void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
 
 } // namespace
 
-std::string formatDateTime(double days)
-{
+std::string formatDateTime(double days) {
     // Jet keeps the date in the whole part and the time of day in the fraction, also before 1899.
     if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
         return {};
@@ -44,7 +42,8 @@ std::string formatDateTime(double days)
         return {};
     char out[32];
     std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(y), m, d,
-                  static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+                  static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                  static_cast<int>(seconds % 60));
     return out;
 }
 

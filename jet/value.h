@@ -11,9 +11,9 @@ namespace jet {
 struct Value {
     enum class Kind {
         Null,
-        Text,     // Text and Memo
-        Double,   // Double and Single (as the double the Single holds)
-        Exact,    // Currency ("12.5000"), Decimal/Numeric, Byte, Integer, Long: C-locale digits
+        Text,   // Text and Memo
+        Double, // Double and Single (as the double the Single holds)
+        Exact,  // Currency ("12.5000"), Decimal/Numeric, Byte, Integer, Long: C-locale digits
         Boolean,
         DateTime, // days since 1899-12-30 in number
         Binary,   // Binary, OLE, GUID

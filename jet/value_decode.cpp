@@ -8,17 +8,16 @@
 
 namespace jet {
 
-std::string formatCurrency(std::int64_t tenThousandths)
-{
+std::string formatCurrency(std::int64_t tenThousandths) {
     const bool negative = tenThousandths < 0;
-    const std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(tenThousandths) : static_cast<std::uint64_t>(tenThousandths);
+    const std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(tenThousandths)
+                                     : static_cast<std::uint64_t>(tenThousandths);
     std::string frac = std::to_string(m % 10000);
     frac.insert(0, 4 - frac.size(), '0');
     return (negative ? "-" : "") + std::to_string(m / 10000) + "." + frac;
 }
 
-std::string formatNumeric(Bytes stored, unsigned scale)
-{
+std::string formatNumeric(Bytes stored, unsigned scale) {
     // Four 32-bit words, most significant first; repeated division by ten gives the digits.
     std::array<std::uint32_t, 4> words{};
     for (std::size_t i = 0; i < 4; ++i)
@@ -43,8 +42,8 @@ std::string formatNumeric(Bytes stored, unsigned scale)
     return negative ? "-" + digits : digits;
 }
 
-Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const RowView& row, std::uint32_t page)
-{
+Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const RowView& row,
+                          std::uint32_t page) {
     Value v;
     if (column.type == ColumnType::Boolean) {
         v.kind = Value::Kind::Boolean;

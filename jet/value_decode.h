@@ -9,7 +9,8 @@
 namespace jet {
 
 // page: the data page holding the row, for failure reports and long values.
-Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const RowView& row, std::uint32_t page);
+Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const RowView& row,
+                          std::uint32_t page);
 
 // Exact decimal text of a Currency amount (ten-thousandths): "-12.5000".
 std::string formatCurrency(std::int64_t tenThousandths);

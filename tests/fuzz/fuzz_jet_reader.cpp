@@ -13,8 +13,8 @@ namespace {
 constexpr std::size_t kMaxTables = 8;
 constexpr std::size_t kMaxRows = 5000;
 
-void lookUp(jet::Database& db, std::u16string_view table, std::u16string_view column, std::u16string_view value)
-{
+void lookUp(jet::Database& db, std::u16string_view table, std::u16string_view column,
+            std::u16string_view value) {
     static const std::u16string wanted[] = {u"urun", u"satis"};
     (void)db.findFirst(table, column, value, wanted);
     (void)db.findFirst(table, column, value, {});
@@ -22,8 +22,7 @@ void lookUp(jet::Database& db, std::u16string_view table, std::u16string_view co
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // "password" opens the protected seeds; files without a password open with it as well.
     auto opened = jet::Database::openBytes(std::vector<std::uint8_t>(data, data + size), u"password");
     auto* db = std::get_if<jet::Database>(&opened);

@@ -4,24 +4,20 @@
 
 namespace jettest {
 
-jet::Result<jet::Database> openPath(const QString& path, const QString& password)
-{
+jet::Result<jet::Database> openPath(const QString& path, const QString& password) {
     return jet::Database::openFile(QFile::encodeName(path).toStdString(), password.toStdU16String());
 }
 
-QByteArray readWholeFile(const QString& path)
-{
+QByteArray readWholeFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::vector<std::uint8_t> toBytes(const QByteArray& data)
-{
+std::vector<std::uint8_t> toBytes(const QByteArray& data) {
     return std::vector<std::uint8_t>(data.begin(), data.end());
 }
 
-std::vector<jet::Row> allRows(jet::Database& db, const QString& table, jet::Error* error)
-{
+std::vector<jet::Row> allRows(jet::Database& db, const QString& table, jet::Error* error) {
     std::vector<jet::Row> rows;
     auto info = db.table(table.toStdU16String());
     if (auto* e = jet::failure(info)) {
@@ -38,16 +34,22 @@ std::vector<jet::Row> allRows(jet::Database& db, const QString& table, jet::Erro
     return rows;
 }
 
-QString text(const jet::Value& v)
-{
+QString text(const jet::Value& v) {
     switch (v.kind) {
-    case jet::Value::Kind::Null: return QStringLiteral("<null>");
-    case jet::Value::Kind::Text: return QString::fromStdU16String(v.text);
-    case jet::Value::Kind::Exact: return QString::fromStdString(v.exact);
-    case jet::Value::Kind::Double: return QString::number(v.number, 'g', 17);
-    case jet::Value::Kind::Boolean: return v.boolean ? QStringLiteral("true") : QStringLiteral("false");
-    case jet::Value::Kind::DateTime: return QString::fromStdString(jet::formatDateTime(v.number));
-    case jet::Value::Kind::Binary: return QStringLiteral("<%1 bytes>").arg(v.binary.size());
+    case jet::Value::Kind::Null:
+        return QStringLiteral("<null>");
+    case jet::Value::Kind::Text:
+        return QString::fromStdU16String(v.text);
+    case jet::Value::Kind::Exact:
+        return QString::fromStdString(v.exact);
+    case jet::Value::Kind::Double:
+        return QString::number(v.number, 'g', 17);
+    case jet::Value::Kind::Boolean:
+        return v.boolean ? QStringLiteral("true") : QStringLiteral("false");
+    case jet::Value::Kind::DateTime:
+        return QString::fromStdString(jet::formatDateTime(v.number));
+    case jet::Value::Kind::Binary:
+        return QStringLiteral("<%1 bytes>").arg(v.binary.size());
     }
     return {};
 }

@@ -5,7 +5,6 @@
 #include "database.h"
 
 #include <QString>
-
 #include <vector>
 
 namespace jettest {

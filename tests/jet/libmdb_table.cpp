@@ -3,7 +3,6 @@
 // mdbtools.h wraps <glib.h> in extern "C", which C++ templates in glib refuse; include it first.
 #include <glib.h>
 #include <mdbtools.h>
-
 #include <memory>
 
 namespace jettest {
@@ -17,8 +16,7 @@ struct HandleCloser {
 };
 using Handle = std::unique_ptr<MdbHandle, HandleCloser>;
 
-Handle openHandle(const QString& path)
-{
+Handle openHandle(const QString& path) {
     Handle mdb(mdb_open(path.toLocal8Bit().constData(), MDB_NOFLAGS));
     if (mdb) {
         mdb_set_date_fmt(mdb.get(), "%Y-%m-%dT%H:%M:%S");
@@ -30,8 +28,7 @@ Handle openHandle(const QString& path)
 
 } // namespace
 
-LibmdbFile libmdbTables(const QString& path)
-{
+LibmdbFile libmdbTables(const QString& path) {
     LibmdbFile out;
     Handle mdb = openHandle(path);
     if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE))
@@ -45,8 +42,7 @@ LibmdbFile libmdbTables(const QString& path)
     return out;
 }
 
-std::optional<LibmdbTable> libmdbReadTable(const QString& path, const QString& table)
-{
+std::optional<LibmdbTable> libmdbReadTable(const QString& path, const QString& table) {
     Handle mdb = openHandle(path);
     if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE))
         return std::nullopt;

@@ -7,9 +7,8 @@
 
 namespace jettest {
 
-QString runMkdb(const QTemporaryDir& dir, const QString& name, const QStringList& arguments, const QString& csv,
-                QString* error)
-{
+QString runMkdb(const QTemporaryDir& dir, const QString& name, const QStringList& arguments,
+                const QString& csv, QString* error) {
     QStringList args = arguments;
     if (!csv.isNull()) {
         const QString csvPath = dir.filePath(name + QStringLiteral(".csv"));
@@ -22,7 +21,8 @@ QString runMkdb(const QTemporaryDir& dir, const QString& name, const QStringList
     args << out;
     QProcess mkdb;
     mkdb.start(zolvek::testsupport::mkdbProgram(), args);
-    const bool ok = mkdb.waitForFinished(120000) && mkdb.exitStatus() == QProcess::NormalExit && mkdb.exitCode() == 0;
+    const bool ok =
+        mkdb.waitForFinished(120000) && mkdb.exitStatus() == QProcess::NormalExit && mkdb.exitCode() == 0;
     if (!ok) {
         if (error)
             *error = QString::fromLocal8Bit(mkdb.readAllStandardError()) + mkdb.errorString();

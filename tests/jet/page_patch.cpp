@@ -6,47 +6,41 @@ namespace jettest {
 
 namespace {
 
-std::uint32_t pageCount(const FileBytes& file)
-{
+std::uint32_t pageCount(const FileBytes& file) {
     return static_cast<std::uint32_t>(file.size() / jet::kPageSize);
 }
 
-std::size_t at(std::uint32_t page, std::size_t offset)
-{
+std::size_t at(std::uint32_t page, std::size_t offset) {
     return std::size_t(page) * jet::kPageSize + offset;
 }
 
-std::uint16_t get16(const FileBytes& file, std::size_t offset)
-{
+std::uint16_t get16(const FileBytes& file, std::size_t offset) {
     return static_cast<std::uint16_t>(file[offset] | file[offset + 1] << 8);
 }
 
 } // namespace
 
-std::uint32_t get32(const FileBytes& file, std::size_t offset)
-{
-    return std::uint32_t(file[offset]) | std::uint32_t(file[offset + 1]) << 8 | std::uint32_t(file[offset + 2]) << 16 |
-           std::uint32_t(file[offset + 3]) << 24;
+std::uint32_t get32(const FileBytes& file, std::size_t offset) {
+    return std::uint32_t(file[offset]) | std::uint32_t(file[offset + 1]) << 8 |
+           std::uint32_t(file[offset + 2]) << 16 | std::uint32_t(file[offset + 3]) << 24;
 }
 
-void put32(FileBytes& file, std::size_t offset, std::uint32_t value)
-{
+void put32(FileBytes& file, std::size_t offset, std::uint32_t value) {
     for (std::size_t i = 0; i < 4; ++i)
         file[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-std::vector<std::uint32_t> dataPagesOf(const FileBytes& file, std::uint32_t definitionPage)
-{
+std::vector<std::uint32_t> dataPagesOf(const FileBytes& file, std::uint32_t definitionPage) {
     std::vector<std::uint32_t> out;
     for (std::uint32_t p = 1; p < pageCount(file); ++p) {
-        if (file[at(p, 0)] == std::uint8_t(jet::PageType::Data) && get32(file, at(p, jet::data_page::kTablePage)) == definitionPage)
+        if (file[at(p, 0)] == std::uint8_t(jet::PageType::Data) &&
+            get32(file, at(p, jet::data_page::kTablePage)) == definitionPage)
             out.push_back(p);
     }
     return out;
 }
 
-std::vector<std::uint32_t> longValuePages(const FileBytes& file)
-{
+std::vector<std::uint32_t> longValuePages(const FileBytes& file) {
     std::vector<std::uint32_t> out;
     for (std::uint32_t p = 1; p < pageCount(file); ++p) {
         const std::size_t tag = at(p, jet::data_page::kTablePage);
@@ -57,25 +51,21 @@ std::vector<std::uint32_t> longValuePages(const FileBytes& file)
     return out;
 }
 
-std::uint16_t rowCountOn(const FileBytes& file, std::uint32_t page)
-{
+std::uint16_t rowCountOn(const FileBytes& file, std::uint32_t page) {
     return get16(file, at(page, jet::data_page::kRowCount));
 }
 
-std::uint16_t rowEntry(const FileBytes& file, std::uint32_t page, std::uint16_t row)
-{
+std::uint16_t rowEntry(const FileBytes& file, std::uint32_t page, std::uint16_t row) {
     return get16(file, at(page, jet::data_page::kRowOffsets + std::size_t(row) * 2));
 }
 
-void setRowEntry(FileBytes& file, std::uint32_t page, std::uint16_t row, std::uint16_t entry)
-{
+void setRowEntry(FileBytes& file, std::uint32_t page, std::uint16_t row, std::uint16_t entry) {
     const std::size_t o = at(page, jet::data_page::kRowOffsets + std::size_t(row) * 2);
     file[o] = static_cast<std::uint8_t>(entry);
     file[o + 1] = static_cast<std::uint8_t>(entry >> 8);
 }
 
-std::size_t rowStart(const FileBytes& file, std::uint32_t page, std::uint16_t row)
-{
+std::size_t rowStart(const FileBytes& file, std::uint32_t page, std::uint16_t row) {
     return at(page, rowEntry(file, page, row) & jet::data_page::kRowOffsetMask);
 }
 

@@ -25,8 +25,7 @@ std::size_t rowStart(const FileBytes& file, std::uint32_t page, std::uint16_t ro
 void put32(FileBytes& file, std::size_t at, std::uint32_t value);
 std::uint32_t get32(const FileBytes& file, std::size_t at);
 // A row pointer as Jet stores it: row in the low byte, page above.
-constexpr std::uint32_t rowPointer(std::uint32_t page, std::uint16_t row)
-{
+constexpr std::uint32_t rowPointer(std::uint32_t page, std::uint16_t row) {
     return page << 8 | row;
 }
 

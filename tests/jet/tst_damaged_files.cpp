@@ -18,14 +18,14 @@ enum class Damage {
     Folder,
     Device,
     Empty,
-    TruncateTo,       // parameter: bytes kept; negative: that many bytes off the end
+    TruncateTo, // parameter: bytes kept; negative: that many bytes off the end
     TextFile,
     RandomBytes,
     RandomAfterHeader,
-    Version,          // parameter: version byte
-    ZeroPage,         // parameter: page number; -1 the table's definition; -2 its first data page
-    RandomRows,       // the first data page's rows and offsets, its header kept
-    DefinitionLoop,   // parameter: 2 the catalog, else the table's definition
+    Version,        // parameter: version byte
+    ZeroPage,       // parameter: page number; -1 the table's definition; -2 its first data page
+    RandomRows,     // the first data page's rows and offsets, its header kept
+    DefinitionLoop, // parameter: 2 the catalog, else the table's definition
     OverflowLoop,
     OverflowOutside,
     RowCountHuge,
@@ -38,8 +38,7 @@ struct Fixture {
     std::uint32_t definitionPage = 0;
 };
 
-Fixture writtenFile(const QTemporaryDir& dir, const QStringList& arguments, const QString& csv)
-{
+Fixture writtenFile(const QTemporaryDir& dir, const QStringList& arguments, const QString& csv) {
     Fixture f;
     const QString path = runMkdb(dir, QStringLiteral("base.mdb"), arguments, csv);
     if (path.isEmpty())
@@ -54,8 +53,7 @@ Fixture writtenFile(const QTemporaryDir& dir, const QStringList& arguments, cons
     return f;
 }
 
-QByteArray randomBytes(std::size_t n, quint32 seed)
-{
+QByteArray randomBytes(std::size_t n, quint32 seed) {
     QRandomGenerator rng(seed);
     QByteArray out(qsizetype(n), Qt::Uninitialized);
     for (auto& c : out)
@@ -63,15 +61,13 @@ QByteArray randomBytes(std::size_t n, quint32 seed)
     return out;
 }
 
-void randomize(FileBytes& b, std::size_t from, std::size_t to, quint32 seed)
-{
+void randomize(FileBytes& b, std::size_t from, std::size_t to, quint32 seed) {
     const QByteArray r = randomBytes(to - from, seed);
     std::copy(r.begin(), r.end(), b.begin() + std::ptrdiff_t(from));
 }
 
 // Runs what the price checker and zolvek-jet run; the first failure wins.
-jet::Error exercise(jet::Result<jet::Database> opened)
-{
+jet::Error exercise(jet::Result<jet::Database> opened) {
     if (auto* e = jet::failure(opened))
         return *e;
     auto& db = std::get<jet::Database>(opened);
@@ -99,8 +95,7 @@ class DamagedFiles : public QObject {
     Q_OBJECT
 
 private slots:
-    void failureKind_data()
-    {
+    void failureKind_data() {
         QTest::addColumn<Damage>("damage");
         QTest::addColumn<int>("parameter");
         QTest::addColumn<int>("kind");
@@ -134,15 +129,15 @@ private slots:
         QTest::newRow("memo chain loops") << Damage::MemoChainLoop << 0 << damaged;
     }
 
-    void failureKind()
-    {
+    void failureKind() {
         QFETCH(Damage, damage);
         QFETCH(int, parameter);
         QFETCH(int, kind);
         QTemporaryDir dir;
         const bool memo = damage == Damage::MemoChainLoop;
         const QString longName = QString(QStringLiteral("Uzun ürün adı ")).repeated(1500);
-        Fixture f = memo ? writtenFile(dir, {"--name-type", "memo"}, QStringLiteral("barkod;urun;satis\nM;%1;1\n").arg(longName))
+        Fixture f = memo ? writtenFile(dir, {"--name-type", "memo"},
+                                       QStringLiteral("barkod;urun;satis\nM;%1;1\n").arg(longName))
                          : writtenFile(dir, {"--generate", "3000"}, QString());
         QVERIFY(f.bytes.size() > 40 * 4096 || memo);
         QVERIFY(f.definitionPage != 0);
@@ -153,21 +148,41 @@ private slots:
         std::optional<QString> pathOnly;
 
         switch (damage) {
-        case Damage::Missing: pathOnly = dir.filePath(QStringLiteral("absent.mdb")); break;
-        case Damage::Folder: pathOnly = dir.path(); break;
-        case Damage::Device: pathOnly = QStringLiteral("/dev/null"); break;
-        case Damage::Empty: b.clear(); break;
-        case Damage::TruncateTo: b.resize(parameter >= 0 ? std::size_t(parameter) : b.size() - std::size_t(-parameter)); break;
-        case Damage::TextFile: b = toBytes(QByteArrayLiteral("barkod;urun;satis\n1;Çay;2\n").repeated(500)); break;
-        case Damage::RandomBytes: b = toBytes(randomBytes(64 * 1024, 7)); break;
-        case Damage::RandomAfterHeader: randomize(b, 4096, b.size(), 11); break;
-        case Damage::Version: b[0x14] = std::uint8_t(parameter); break;
+        case Damage::Missing:
+            pathOnly = dir.filePath(QStringLiteral("absent.mdb"));
+            break;
+        case Damage::Folder:
+            pathOnly = dir.path();
+            break;
+        case Damage::Device:
+            pathOnly = QStringLiteral("/dev/null");
+            break;
+        case Damage::Empty:
+            b.clear();
+            break;
+        case Damage::TruncateTo:
+            b.resize(parameter >= 0 ? std::size_t(parameter) : b.size() - std::size_t(-parameter));
+            break;
+        case Damage::TextFile:
+            b = toBytes(QByteArrayLiteral("barkod;urun;satis\n1;Çay;2\n").repeated(500));
+            break;
+        case Damage::RandomBytes:
+            b = toBytes(randomBytes(64 * 1024, 7));
+            break;
+        case Damage::RandomAfterHeader:
+            randomize(b, 4096, b.size(), 11);
+            break;
+        case Damage::Version:
+            b[0x14] = std::uint8_t(parameter);
+            break;
         case Damage::ZeroPage: {
             const std::uint32_t p = parameter == -1 ? f.definitionPage : std::uint32_t(parameter);
             std::fill_n(b.begin() + std::ptrdiff_t(p) * 4096, 4096, 0);
             break;
         }
-        case Damage::RandomRows: randomize(b, std::size_t(first) * 4096 + 12, std::size_t(first + 1) * 4096, 13); break;
+        case Damage::RandomRows:
+            randomize(b, std::size_t(first) * 4096 + 12, std::size_t(first + 1) * 4096, 13);
+            break;
         case Damage::DefinitionLoop: {
             const std::uint32_t p = parameter == 2 ? 2 : f.definitionPage;
             put32(b, std::size_t(p) * 4096 + jet::tdef::kNextPage, p);
@@ -221,20 +236,19 @@ private slots:
     }
 
     // Inputs the fuzzer found, kept with the outcome they must have.
-    void fuzzRegressions_data()
-    {
+    void fuzzRegressions_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("kind");
         QTest::newRow("empty input") << "empty-input.bin" << int(jet::ErrorKind::NotJet);
     }
 
-    void fuzzRegressions()
-    {
+    void fuzzRegressions() {
         QFETCH(QString, file);
         QFETCH(int, kind);
         const QString path = QStringLiteral(ZOLVEK_JET_REGRESSION_DIR "/") + file;
         QVERIFY(QFile::exists(path));
-        QCOMPARE(int(exercise(jet::Database::openBytes(toBytes(readWholeFile(path)), u"password")).kind), kind);
+        QCOMPARE(int(exercise(jet::Database::openBytes(toBytes(readWholeFile(path)), u"password")).kind),
+                 kind);
     }
 };
 

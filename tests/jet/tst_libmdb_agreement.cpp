@@ -10,15 +10,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <cmath>
 
 using namespace jettest;
 
 namespace {
 
-QByteArray runTool(const QString& program, const QStringList& arguments)
-{
+QByteArray runTool(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.start(program, arguments);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
@@ -26,20 +24,27 @@ QByteArray runTool(const QString& program, const QStringList& arguments)
     return p.readAllStandardOutput();
 }
 
-QString fromU16(const std::u16string& s)
-{
+QString fromU16(const std::u16string& s) {
     return QString::fromStdU16String(s);
 }
 
 // Empty when the two readers agree on one value, else what differs.
-QString disagreement(const jet::Value& ours, const jet::ColumnInfo& column, const QString& theirs)
-{
+QString disagreement(const jet::Value& ours, const jet::ColumnInfo& column, const QString& theirs) {
     using Kind = jet::Value::Kind;
     switch (ours.kind) {
-    case Kind::Null: return theirs.isEmpty() ? QString() : QStringLiteral("null against \"%1\"").arg(theirs);
-    case Kind::Text: return fromU16(ours.text) == theirs ? QString() : QStringLiteral("\"%1\" against \"%2\"").arg(fromU16(ours.text), theirs);
-    case Kind::Exact: return QString::fromStdString(ours.exact) == theirs ? QString() : QStringLiteral("%1 against %2").arg(QString::fromStdString(ours.exact), theirs);
-    case Kind::Boolean: return theirs == (ours.boolean ? u"1" : u"0") ? QString() : QStringLiteral("boolean against %1").arg(theirs);
+    case Kind::Null:
+        return theirs.isEmpty() ? QString() : QStringLiteral("null against \"%1\"").arg(theirs);
+    case Kind::Text:
+        return fromU16(ours.text) == theirs
+                   ? QString()
+                   : QStringLiteral("\"%1\" against \"%2\"").arg(fromU16(ours.text), theirs);
+    case Kind::Exact:
+        return QString::fromStdString(ours.exact) == theirs
+                   ? QString()
+                   : QStringLiteral("%1 against %2").arg(QString::fromStdString(ours.exact), theirs);
+    case Kind::Boolean:
+        return theirs == (ours.boolean ? u"1" : u"0") ? QString()
+                                                      : QStringLiteral("boolean against %1").arg(theirs);
     case Kind::DateTime: {
         const QString iso = QString::fromStdString(jet::formatDateTime(ours.number));
         return iso == theirs ? QString() : QStringLiteral("%1 against %2").arg(iso, theirs);
@@ -60,8 +65,7 @@ QString disagreement(const jet::Value& ours, const jet::ColumnInfo& column, cons
     return QStringLiteral("unknown kind");
 }
 
-void compareFile(const QString& path, const std::u16string& password)
-{
+void compareFile(const QString& path, const std::u16string& password) {
     auto opened = jet::Database::openFile(path.toStdString(), password);
     QVERIFY2(!jet::failure(opened), jet::failure(opened) ? jet::failure(opened)->detail.c_str() : "");
     auto& db = std::get<jet::Database>(opened);
@@ -94,7 +98,10 @@ void compareFile(const QString& path, const std::u16string& password)
                 for (std::size_t c = 0; c < row.size() && first.isEmpty(); ++c) {
                     const QString d = disagreement(row[c], info.columns[c], other->rows[n].at(int(c)));
                     if (!d.isEmpty())
-                        first = QStringLiteral("%1 row %2 column %3: %4").arg(name).arg(n).arg(other->columns[c].name, d);
+                        first = QStringLiteral("%1 row %2 column %3: %4")
+                                    .arg(name)
+                                    .arg(n)
+                                    .arg(other->columns[c].name, d);
                 }
             }
             ++n;
@@ -113,8 +120,7 @@ const QString kProducts = QStringLiteral("barkod;urun;satis\n"
                                          "x'y;Şeker;-3\n"
                                          "8690000000001;İğdır ılık ŞÜÖÇ;12000.5\n");
 
-QString longNames()
-{
+QString longNames() {
     QString csv = kProducts;
     csv += QStringLiteral("1;%1;1\n").arg(QString(QStringLiteral("Uzun ürün adı ")).repeated(300));
     csv += QStringLiteral("2;%1;2\n").arg(QString(QStringLiteral("Çok uzun ürün adı ")).repeated(900));
@@ -127,22 +133,28 @@ class LibmdbAgreement : public QObject {
     Q_OBJECT
 
 private slots:
-    void realFiles_data()
-    {
+    void realFiles_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("password");
-        QTest::newRow("access2000 plain") << "access2000-plain.mdb" << "";
-        QTest::newRow("access2000 password") << "access2000-password.mdb" << "password";
-        QTest::newRow("access2003 password") << "access2003-password.mdb" << "password";
-        QTest::newRow("access2000 test, many types") << "access2000-test.mdb" << "";
-        QTest::newRow("encoded pages") << "access-encoded.mdb" << "";
-        QTest::newRow("fixed text") << "fixedText.mdb" << "";
-        QTest::newRow("indexes") << "indexTest.mdb" << "";
-        QTest::newRow("no user tables") << "ucanaccess-password.mdb" << "ucanaccess";
+        QTest::newRow("access2000 plain") << "access2000-plain.mdb"
+                                          << "";
+        QTest::newRow("access2000 password") << "access2000-password.mdb"
+                                             << "password";
+        QTest::newRow("access2003 password") << "access2003-password.mdb"
+                                             << "password";
+        QTest::newRow("access2000 test, many types") << "access2000-test.mdb"
+                                                     << "";
+        QTest::newRow("encoded pages") << "access-encoded.mdb"
+                                       << "";
+        QTest::newRow("fixed text") << "fixedText.mdb"
+                                    << "";
+        QTest::newRow("indexes") << "indexTest.mdb"
+                                 << "";
+        QTest::newRow("no user tables") << "ucanaccess-password.mdb"
+                                        << "ucanaccess";
     }
 
-    void realFiles()
-    {
+    void realFiles() {
         QFETCH(QString, file);
         QFETCH(QString, password);
         const QString path = zolvek::testsupport::sharedTestFile(file);
@@ -151,8 +163,7 @@ private slots:
         compareFile(path, password.toStdU16String());
     }
 
-    void writtenFiles_data()
-    {
+    void writtenFiles_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("csv");
         QTest::addColumn<QString>("password");
@@ -161,19 +172,21 @@ private slots:
         QTest::newRow("one row") << QStringList{gen, "1"} << QString() << "";
         QTest::newRow("1000 rows") << QStringList{gen, "1000"} << QString() << "";
         QTest::newRow("50000 rows, indirect usage map") << QStringList{gen, "50000"} << QString() << "";
-        QTest::newRow("double price") << QStringList{"--price-type", "double", gen, "3000"} << QString() << "";
+        QTest::newRow("double price")
+            << QStringList{"--price-type", "double", gen, "3000"} << QString() << "";
         QTest::newRow("text price") << QStringList{"--price-type", "text"} << kProducts << "";
         QTest::newRow("currency price, csv") << QStringList{} << kProducts << "";
         QTest::newRow("password") << QStringList{"--password", "gizli Şifre"} << kProducts << "gizli Şifre";
         QTest::newRow("encoded pages") << QStringList{"--encode", gen, "2000"} << QString() << "";
-        QTest::newRow("encoded and password") << QStringList{"--encode", "--password", "pw"} << kProducts << "pw";
+        QTest::newRow("encoded and password")
+            << QStringList{"--encode", "--password", "pw"} << kProducts << "pw";
         QTest::newRow("compressed text") << QStringList{"--compress-text", gen, "2000"} << QString() << "";
         QTest::newRow("memo names") << QStringList{"--name-type", "memo"} << longNames() << "";
-        QTest::newRow("memo names, compressed") << QStringList{"--name-type", "memo", "--compress-text"} << longNames() << "";
+        QTest::newRow("memo names, compressed")
+            << QStringList{"--name-type", "memo", "--compress-text"} << longNames() << "";
     }
 
-    void writtenFiles()
-    {
+    void writtenFiles() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, csv);
         QFETCH(QString, password);
@@ -186,21 +199,23 @@ private slots:
 
     // Where values print the same in both (no Double, no binary), zolvek-jet export and
     // mdb-export in its tab-separated, escaped form produce the same bytes.
-    void toolExportMatchesMdbExport_data()
-    {
+    void toolExportMatchesMdbExport_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("mkdbArguments");
         QTest::newRow("written, currency") << QString() << "urunler" << QStringList{};
-        QTest::newRow("written, text price, compressed") << QString() << "urunler" << QStringList{"--price-type", "text", "--compress-text"};
+        QTest::newRow("written, text price, compressed")
+            << QString() << "urunler" << QStringList{"--price-type", "text", "--compress-text"};
         QTest::newRow("written, memo names") << QString() << "urunler" << QStringList{"--name-type", "memo"};
-        QTest::newRow("access2000 many types") << "access2000-test.mdb" << "Table1" << QStringList{};
-        QTest::newRow("access encoded") << "access-encoded.mdb" << "Table1" << QStringList{};
-        QTest::newRow("fixed text") << "fixedText.mdb" << "users" << QStringList{};
+        QTest::newRow("access2000 many types") << "access2000-test.mdb"
+                                               << "Table1" << QStringList{};
+        QTest::newRow("access encoded") << "access-encoded.mdb"
+                                        << "Table1" << QStringList{};
+        QTest::newRow("fixed text") << "fixedText.mdb"
+                                    << "users" << QStringList{};
     }
 
-    void toolExportMatchesMdbExport()
-    {
+    void toolExportMatchesMdbExport() {
         QFETCH(QString, file);
         QFETCH(QString, table);
         QFETCH(QStringList, mkdbArguments);
@@ -216,9 +231,11 @@ private slots:
             if (path.isEmpty())
                 QSKIP("shared Jet test data not present");
         }
-        const QByteArray ours = runTool(QStringLiteral(ZOLVEK_JET_PROGRAM), {QStringLiteral("export"), path, table});
-        const QByteArray theirs = runTool(QStringLiteral("mdb-export"),
-                                          {"-d", "\t", "-Q", "-e", "-0", "\\N", "-T", "%Y-%m-%dT%H:%M:%S", path, table});
+        const QByteArray ours =
+            runTool(QStringLiteral(ZOLVEK_JET_PROGRAM), {QStringLiteral("export"), path, table});
+        const QByteArray theirs =
+            runTool(QStringLiteral("mdb-export"),
+                    {"-d", "\t", "-Q", "-e", "-0", "\\N", "-T", "%Y-%m-%dT%H:%M:%S", path, table});
         QVERIFY(ours.count('\n') > 1);
         QCOMPARE(ours, theirs);
     }

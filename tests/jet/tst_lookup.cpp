@@ -4,7 +4,6 @@
 #include "mkdb_run.h"
 
 #include <QtTest>
-
 #include <stop_token>
 
 using namespace jettest;
@@ -33,13 +32,13 @@ struct Found {
     jet::Value::Kind satisKind = jet::Value::Kind::Null;
 };
 
-Found lookUp(const QString& path, const QString& password, const QString& barcode)
-{
+Found lookUp(const QString& path, const QString& password, const QString& barcode) {
     Found f;
     auto opened = openPath(path, password);
     if (jet::failure(opened))
         return f;
-    auto r = std::get<jet::Database>(opened).findFirst(u"urunler", u"barkod", barcode.toStdU16String(), kWanted);
+    auto r =
+        std::get<jet::Database>(opened).findFirst(u"urunler", u"barkod", barcode.toStdU16String(), kWanted);
     if (jet::failure(r))
         return f;
     f.ok = true;
@@ -59,36 +58,51 @@ class Lookup : public QObject {
     Q_OBJECT
 
 private slots:
-    void byBarcode_data()
-    {
+    void byBarcode_data() {
         QTest::addColumn<QStringList>("mkdb");
         QTest::addColumn<QString>("barcode");
         QTest::addColumn<bool>("found");
         QTest::addColumn<QString>("urun");
         QTest::addColumn<QString>("satis");
-        const QStringList forms[] = {{}, {"--compress-text"}, {"--encode"}, {"--name-type", "memo"},
+        const QStringList forms[] = {{},
+                                     {"--compress-text"},
+                                     {"--encode"},
+                                     {"--name-type", "memo"},
                                      {"--name-type", "memo", "--compress-text", "--encode"}};
         const char* formNames[] = {"plain", "compressed", "encoded", "memo", "memo compressed encoded"};
         for (std::size_t i = 0; i < std::size(forms); ++i) {
             const QStringList& m = forms[i];
-            const auto row = [&](const char* what) -> QTestData& { return QTest::addRow("%s, %s", formNames[i], what); };
-            row("found") << m << "0000000000007" << true << "Çay 500 g" << "12.5000";
-            row("not found") << m << "0000000000008" << false << "" << "";
-            row("no trimming") << m << " 0000000000007" << false << "" << "";
-            row("empty barcode") << m << "" << false << "" << "";
-            row("first of several") << m << "111" << true << "first of two" << "1.0000";
-            row("case, first match") << m << "aBc-12" << true << "Süt tam yağlı" << "0.5000";
-            row("Turkish case") << m << "çağ-IŞ" << true << "İğdır ılık ŞÜÖÇ" << "12000.5000";
-            row("null urun") << m << "NOURUN" << true << "<null>" << "5.0000";
-            row("null satis") << m << "nosatis" << true << "Adsız fiyat" << "<null>";
-            row("single quote") << m << "x'y" << true << "Tek tırnak" << "3.0000";
-            row("double quote") << m << "q\"z" << true << "Çift tırnak" << "4.0000";
-            row("last row, negative") << m << "LAST" << true << "Son" << "-0.0100";
+            const auto row = [&](const char* what) -> QTestData& {
+                return QTest::addRow("%s, %s", formNames[i], what);
+            };
+            row("found") << m << "0000000000007" << true << "Çay 500 g"
+                         << "12.5000";
+            row("not found") << m << "0000000000008" << false << ""
+                             << "";
+            row("no trimming") << m << " 0000000000007" << false << ""
+                               << "";
+            row("empty barcode") << m << "" << false << ""
+                                 << "";
+            row("first of several") << m << "111" << true << "first of two"
+                                    << "1.0000";
+            row("case, first match") << m << "aBc-12" << true << "Süt tam yağlı"
+                                     << "0.5000";
+            row("Turkish case") << m << "çağ-IŞ" << true << "İğdır ılık ŞÜÖÇ"
+                                << "12000.5000";
+            row("null urun") << m << "NOURUN" << true << "<null>"
+                             << "5.0000";
+            row("null satis") << m << "nosatis" << true << "Adsız fiyat"
+                              << "<null>";
+            row("single quote") << m << "x'y" << true << "Tek tırnak"
+                                << "3.0000";
+            row("double quote") << m << "q\"z" << true << "Çift tırnak"
+                                << "4.0000";
+            row("last row, negative") << m << "LAST" << true << "Son"
+                                      << "-0.0100";
         }
     }
 
-    void byBarcode()
-    {
+    void byBarcode() {
         QFETCH(QStringList, mkdb);
         QFETCH(QString, barcode);
         QFETCH(bool, found);
@@ -105,8 +119,7 @@ private slots:
         QCOMPARE(f.satis, satis);
     }
 
-    void priceTypes_data()
-    {
+    void priceTypes_data() {
         QTest::addColumn<QString>("priceType");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("satis");
@@ -115,14 +128,14 @@ private slots:
         QTest::newRow("text, as stored") << "text" << int(jet::Value::Kind::Text) << "12000.5";
     }
 
-    void priceTypes()
-    {
+    void priceTypes() {
         QFETCH(QString, priceType);
         QFETCH(int, kind);
         QFETCH(QString, satis);
         QTemporaryDir dir;
         QString error;
-        const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"), {"--price-type", priceType}, kCsv, &error);
+        const QString path =
+            runMkdb(dir, QStringLiteral("urunler.mdb"), {"--price-type", priceType}, kCsv, &error);
         QVERIFY2(!path.isEmpty(), qPrintable(error));
         const Found f = lookUp(path, {}, QStringLiteral("ÇAĞ-IŞ"));
         QVERIFY(f.found);
@@ -131,23 +144,22 @@ private slots:
     }
 
     // Long memo names on one and on several long-value pages come back whole.
-    void memoNames_data()
-    {
+    void memoNames_data() {
         QTest::addColumn<int>("repeat");
         QTest::newRow("inline") << 2;
         QTest::newRow("one page") << 150;
         QTest::newRow("several pages") << 1500;
     }
 
-    void memoNames()
-    {
+    void memoNames() {
         QFETCH(int, repeat);
         const QString name = QString(QStringLiteral("Uzun ürün adı ")).repeated(repeat);
         for (const QStringList& extra : {QStringList{}, QStringList{"--compress-text"}}) {
             QTemporaryDir dir;
             QString error;
-            const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"), QStringList{"--name-type", "memo"} + extra,
-                                         QStringLiteral("barkod;urun;satis\nM;%1;1\n").arg(name), &error);
+            const QString path =
+                runMkdb(dir, QStringLiteral("urunler.mdb"), QStringList{"--name-type", "memo"} + extra,
+                        QStringLiteral("barkod;urun;satis\nM;%1;1\n").arg(name), &error);
             QVERIFY2(!path.isEmpty(), qPrintable(error));
             const Found f = lookUp(path, {}, QStringLiteral("m"));
             QVERIFY(f.found);
@@ -155,22 +167,22 @@ private slots:
         }
     }
 
-    void passwordProtected()
-    {
+    void passwordProtected() {
         QTemporaryDir dir;
         QString error;
-        const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"), {"--password", "Gizli Şifre"}, kCsv, &error);
+        const QString path =
+            runMkdb(dir, QStringLiteral("urunler.mdb"), {"--password", "Gizli Şifre"}, kCsv, &error);
         QVERIFY2(!path.isEmpty(), qPrintable(error));
         QVERIFY(lookUp(path, QStringLiteral("Gizli Şifre"), QStringLiteral("111")).found);
         QVERIFY(!lookUp(path, QStringLiteral("gizli şifre"), QStringLiteral("111")).ok);
         QVERIFY(!lookUp(path, QString(), QStringLiteral("111")).ok);
     }
 
-    void manyRows()
-    {
+    void manyRows() {
         QTemporaryDir dir;
         QString error;
-        const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"), {"--generate", "60000"}, QString(), &error);
+        const QString path =
+            runMkdb(dir, QStringLiteral("urunler.mdb"), {"--generate", "60000"}, QString(), &error);
         QVERIFY2(!path.isEmpty(), qPrintable(error));
         const Found last = lookUp(path, {}, QStringLiteral("0000000060000"));
         QVERIFY(last.found);
@@ -179,21 +191,29 @@ private slots:
         QVERIFY(!lookUp(path, {}, QStringLiteral("0000000060001")).found);
     }
 
-    void failures_data()
-    {
+    void failures_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("wanted");
         QTest::addColumn<int>("kind");
-        QTest::newRow("no such table") << "urunlerx" << "barkod" << "urun" << int(jet::ErrorKind::NoSuchTable);
-        QTest::newRow("no such key column") << "urunler" << "barkodx" << "urun" << int(jet::ErrorKind::NoSuchColumn);
-        QTest::newRow("no such wanted column") << "urunler" << "barkod" << "fiyat" << int(jet::ErrorKind::NoSuchColumn);
-        QTest::newRow("key not text") << "urunler" << "satis" << "urun" << int(jet::ErrorKind::WrongColumnType);
-        QTest::newRow("names ignore case") << "URUNLER" << "Barkod" << "URUN" << int(jet::ErrorKind::None);
+        QTest::newRow("no such table") << "urunlerx"
+                                       << "barkod"
+                                       << "urun" << int(jet::ErrorKind::NoSuchTable);
+        QTest::newRow("no such key column") << "urunler"
+                                            << "barkodx"
+                                            << "urun" << int(jet::ErrorKind::NoSuchColumn);
+        QTest::newRow("no such wanted column") << "urunler"
+                                               << "barkod"
+                                               << "fiyat" << int(jet::ErrorKind::NoSuchColumn);
+        QTest::newRow("key not text") << "urunler"
+                                      << "satis"
+                                      << "urun" << int(jet::ErrorKind::WrongColumnType);
+        QTest::newRow("names ignore case") << "URUNLER"
+                                           << "Barkod"
+                                           << "URUN" << int(jet::ErrorKind::None);
     }
 
-    void failures()
-    {
+    void failures() {
         QFETCH(QString, table);
         QFETCH(QString, column);
         QFETCH(QString, wanted);
@@ -204,12 +224,12 @@ private slots:
         auto opened = openPath(path);
         QVERIFY(!jet::failure(opened));
         const std::u16string w[] = {wanted.toStdU16String()};
-        auto r = std::get<jet::Database>(opened).findFirst(table.toStdU16String(), column.toStdU16String(), u"111", w);
+        auto r = std::get<jet::Database>(opened).findFirst(table.toStdU16String(), column.toStdU16String(),
+                                                           u"111", w);
         QCOMPARE(int(jet::failure(r) ? jet::failure(r)->kind : jet::ErrorKind::None), kind);
     }
 
-    void stopRequested()
-    {
+    void stopRequested() {
         QTemporaryDir dir;
         const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"), {"--generate", "100"}, QString());
         QVERIFY(!path.isEmpty());
@@ -217,7 +237,8 @@ private slots:
         QVERIFY(!jet::failure(opened));
         std::stop_source stop;
         stop.request_stop();
-        auto r = std::get<jet::Database>(opened).findFirst(u"urunler", u"barkod", u"0000000000100", kWanted, stop.get_token());
+        auto r = std::get<jet::Database>(opened).findFirst(u"urunler", u"barkod", u"0000000000100", kWanted,
+                                                           stop.get_token());
         QVERIFY(jet::failure(r));
         QCOMPARE(jet::failure(r)->kind, jet::ErrorKind::Cancelled);
     }

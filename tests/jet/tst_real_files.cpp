@@ -9,18 +9,16 @@ using namespace jettest;
 
 namespace {
 
-QString sharedOrSkip(const QString& name)
-{
+QString sharedOrSkip(const QString& name) {
     return zolvek::testsupport::sharedTestFile(name);
 }
 
-#define REQUIRE_SHARED(var, name)                                                                                      \
-    const QString var = sharedOrSkip(name);                                                                            \
-    if (var.isEmpty())                                                                                                 \
+#define REQUIRE_SHARED(var, name)                                                                            \
+    const QString var = sharedOrSkip(name);                                                                  \
+    if (var.isEmpty())                                                                                       \
     QSKIP("shared Jet test data not present")
 
-QStringList tableNames(jet::Database& db)
-{
+QStringList tableNames(jet::Database& db) {
     QStringList out;
     auto names = db.tableNames();
     if (jet::failure(names))
@@ -30,8 +28,7 @@ QStringList tableNames(jet::Database& db)
     return out;
 }
 
-QStringList column(const std::vector<jet::Row>& rows, std::size_t c)
-{
+QStringList column(const std::vector<jet::Row>& rows, std::size_t c) {
     QStringList out;
     for (const auto& r : rows)
         out << (c < r.size() ? text(r[c]) : QStringLiteral("<missing>"));
@@ -44,28 +41,38 @@ class RealFiles : public QObject {
     Q_OBJECT
 
 private slots:
-    void passwords_data()
-    {
+    void passwords_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("2000, right") << "access2000-password.mdb" << "password" << true;
-        QTest::newRow("2000, wrong case") << "access2000-password.mdb" << "Password" << false;
-        QTest::newRow("2000, prefix") << "access2000-password.mdb" << "passwor" << false;
-        QTest::newRow("2000, longer") << "access2000-password.mdb" << "password1" << false;
-        QTest::newRow("2000, empty") << "access2000-password.mdb" << "" << false;
-        QTest::newRow("2003, right") << "access2003-password.mdb" << "password" << true;
-        QTest::newRow("2003, wrong") << "access2003-password.mdb" << "ucanaccess" << false;
-        QTest::newRow("ucanaccess, right") << "ucanaccess-password.mdb" << "ucanaccess" << true;
-        QTest::newRow("ucanaccess, trailing blank") << "ucanaccess-password.mdb" << "ucanaccess " << false;
-        QTest::newRow("no password, empty") << "access2000-plain.mdb" << "" << true;
-        QTest::newRow("no password, any") << "access2000-plain.mdb" << "whatever" << true;
-        QTest::newRow("encoded, no password") << "access-encoded.mdb" << "x" << true;
+        QTest::newRow("2000, right") << "access2000-password.mdb"
+                                     << "password" << true;
+        QTest::newRow("2000, wrong case") << "access2000-password.mdb"
+                                          << "Password" << false;
+        QTest::newRow("2000, prefix") << "access2000-password.mdb"
+                                      << "passwor" << false;
+        QTest::newRow("2000, longer") << "access2000-password.mdb"
+                                      << "password1" << false;
+        QTest::newRow("2000, empty") << "access2000-password.mdb"
+                                     << "" << false;
+        QTest::newRow("2003, right") << "access2003-password.mdb"
+                                     << "password" << true;
+        QTest::newRow("2003, wrong") << "access2003-password.mdb"
+                                     << "ucanaccess" << false;
+        QTest::newRow("ucanaccess, right") << "ucanaccess-password.mdb"
+                                           << "ucanaccess" << true;
+        QTest::newRow("ucanaccess, trailing blank") << "ucanaccess-password.mdb"
+                                                    << "ucanaccess " << false;
+        QTest::newRow("no password, empty") << "access2000-plain.mdb"
+                                            << "" << true;
+        QTest::newRow("no password, any") << "access2000-plain.mdb"
+                                          << "whatever" << true;
+        QTest::newRow("encoded, no password") << "access-encoded.mdb"
+                                              << "x" << true;
     }
 
     // A wrong password is indistinguishable from a missing file; checkPassword tells them apart.
-    void passwords()
-    {
+    void passwords() {
         QFETCH(QString, file);
         QFETCH(QString, password);
         QFETCH(bool, opens);
@@ -73,7 +80,8 @@ private slots:
         auto opened = openPath(path, password);
         const auto* e = jet::failure(opened);
         QCOMPARE(e == nullptr, opens);
-        const jet::Error check = jet::Database::checkPassword(QFile::encodeName(path).toStdString(), password.toStdU16String());
+        const jet::Error check =
+            jet::Database::checkPassword(QFile::encodeName(path).toStdString(), password.toStdU16String());
         if (opens) {
             QVERIFY(!check);
             return;
@@ -84,11 +92,11 @@ private slots:
         QCOMPARE(e->kind, jet::ErrorKind::NotFound);
         QCOMPARE(e->kind, jet::failure(missing)->kind);
         QCOMPARE(e->detail, jet::failure(missing)->detail);
-        QVERIFY(QString::fromStdString(e->detail).indexOf(password, 0, Qt::CaseInsensitive) < 0 || password.isEmpty());
+        QVERIFY(QString::fromStdString(e->detail).indexOf(password, 0, Qt::CaseInsensitive) < 0 ||
+                password.isEmpty());
     }
 
-    void tablesAndRows_data()
-    {
+    void tablesAndRows_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QStringList>("tables");
@@ -96,16 +104,23 @@ private slots:
         QTest::addColumn<int>("textColumn");
         QTest::addColumn<QStringList>("texts");
         const QStringList oneTwoThree{"One", "Two", "Three"};
-        QTest::newRow("2000 password") << "access2000-password.mdb" << "password" << QStringList{"Table1"} << "Table1" << 1 << oneTwoThree;
-        QTest::newRow("2003 password") << "access2003-password.mdb" << "password" << QStringList{"Table1"} << "Table1" << 1 << oneTwoThree;
-        QTest::newRow("2000 plain") << "access2000-plain.mdb" << "" << QStringList{"Table1"} << "Table1" << 1 << oneTwoThree;
-        QTest::newRow("encoded pages") << "access-encoded.mdb" << "" << QStringList{"Table1"} << "Table1" << 1 << QStringList{"hello", "world"};
-        QTest::newRow("no user tables") << "ucanaccess-password.mdb" << "ucanaccess" << QStringList{} << "" << 0 << QStringList{};
-        QTest::newRow("four tables") << "access2000-test.mdb" << "" << QStringList{"Table1", "Table2", "Table3", "Table4"} << "Table1" << 0 << QStringList{"abcdefg", "a"};
+        QTest::newRow("2000 password") << "access2000-password.mdb"
+                                       << "password" << QStringList{"Table1"} << "Table1" << 1 << oneTwoThree;
+        QTest::newRow("2003 password") << "access2003-password.mdb"
+                                       << "password" << QStringList{"Table1"} << "Table1" << 1 << oneTwoThree;
+        QTest::newRow("2000 plain") << "access2000-plain.mdb"
+                                    << "" << QStringList{"Table1"} << "Table1" << 1 << oneTwoThree;
+        QTest::newRow("encoded pages")
+            << "access-encoded.mdb"
+            << "" << QStringList{"Table1"} << "Table1" << 1 << QStringList{"hello", "world"};
+        QTest::newRow("no user tables") << "ucanaccess-password.mdb"
+                                        << "ucanaccess" << QStringList{} << "" << 0 << QStringList{};
+        QTest::newRow("four tables") << "access2000-test.mdb"
+                                     << "" << QStringList{"Table1", "Table2", "Table3", "Table4"} << "Table1"
+                                     << 0 << QStringList{"abcdefg", "a"};
     }
 
-    void tablesAndRows()
-    {
+    void tablesAndRows() {
         QFETCH(QString, file);
         QFETCH(QString, password);
         QFETCH(QStringList, tables);
@@ -126,8 +141,7 @@ private slots:
     }
 
     // Every column type of access2000-test's Table1, in its first row.
-    void valueTypes()
-    {
+    void valueTypes() {
         REQUIRE_SHARED(path, "access2000-test.mdb");
         auto opened = openPath(path);
         QVERIFY(!jet::failure(opened));
@@ -135,16 +149,18 @@ private slots:
         auto info = db.table(u"table1"); // names match whatever their case
         QVERIFY(!jet::failure(info));
         const auto& t = std::get<jet::TableInfo>(info);
-        const std::vector<jet::ColumnType> types{jet::ColumnType::Text,     jet::ColumnType::Text,  jet::ColumnType::Byte,
-                                                 jet::ColumnType::Integer,  jet::ColumnType::Long,  jet::ColumnType::Double,
-                                                 jet::ColumnType::DateTime, jet::ColumnType::Currency, jet::ColumnType::Boolean};
+        const std::vector<jet::ColumnType> types{
+            jet::ColumnType::Text,     jet::ColumnType::Text,     jet::ColumnType::Byte,
+            jet::ColumnType::Integer,  jet::ColumnType::Long,     jet::ColumnType::Double,
+            jet::ColumnType::DateTime, jet::ColumnType::Currency, jet::ColumnType::Boolean};
         QCOMPARE(t.columns.size(), types.size());
         for (std::size_t i = 0; i < types.size(); ++i)
             QCOMPARE(int(t.columns[i].type), int(types[i]));
         const auto rows = allRows(db, QStringLiteral("Table1"));
         QCOMPARE(rows.size(), std::size_t(2));
-        const QStringList first{"abcdefg", "hijklmnop", "2", "222", "333333333", "444.55500000000001", "1974-09-21T00:00:00",
-                                "3.5000", "true"};
+        const QStringList first{
+            "abcdefg", "hijklmnop", "2", "222", "333333333", "444.55500000000001", "1974-09-21T00:00:00",
+            "3.5000",  "true"};
         QStringList got;
         for (const auto& v : rows[0])
             got << text(v);
@@ -158,16 +174,14 @@ private slots:
         QCOMPARE(t.indexes[0].columns, std::vector<std::uint16_t>{t.columns[1].number});
     }
 
-    void encodedFileHasKey()
-    {
+    void encodedFileHasKey() {
         REQUIRE_SHARED(path, "access-encoded.mdb");
         auto opened = openPath(path);
         QVERIFY(!jet::failure(opened));
         QVERIFY(std::get<jet::Database>(opened).header().databaseKey != 0);
     }
 
-    void jet3Refused()
-    {
+    void jet3Refused() {
         REQUIRE_SHARED(path, "jet3-encoded.mdb");
         for (const QString& password : {QString(), QStringLiteral("password")}) {
             auto opened = openPath(path, password);
@@ -177,8 +191,7 @@ private slots:
     }
 
     // The same bytes opened from memory give the same rows as from the file.
-    void fromBytesMatchesFile()
-    {
+    void fromBytesMatchesFile() {
         REQUIRE_SHARED(path, "access2000-test.mdb");
         auto fromFile = openPath(path);
         auto fromBytes = jet::Database::openBytes(toBytes(readWholeFile(path)), u"");

@@ -18,10 +18,10 @@ struct Written {
     std::vector<std::uint32_t> pages; // the table's data pages
 };
 
-Written generated(const QTemporaryDir& dir)
-{
+Written generated(const QTemporaryDir& dir) {
     Written w;
-    const QString path = runMkdb(dir, QStringLiteral("g.mdb"), {"--generate", QString::number(kRows)}, QString());
+    const QString path =
+        runMkdb(dir, QStringLiteral("g.mdb"), {"--generate", QString::number(kRows)}, QString());
     if (path.isEmpty())
         return w;
     w.bytes = toBytes(readWholeFile(path));
@@ -31,8 +31,7 @@ Written generated(const QTemporaryDir& dir)
     return w;
 }
 
-QStringList barcodes(const FileBytes& bytes, jet::Error* error)
-{
+QStringList barcodes(const FileBytes& bytes, jet::Error* error) {
     auto db = jet::Database::openBytes(bytes, u"");
     QStringList out;
     for (const auto& row : allRows(std::get<jet::Database>(db), QStringLiteral("urunler"), error))
@@ -40,16 +39,14 @@ QStringList barcodes(const FileBytes& bytes, jet::Error* error)
     return out;
 }
 
-std::optional<jet::Row> find(const FileBytes& bytes, const QString& barcode)
-{
+std::optional<jet::Row> find(const FileBytes& bytes, const QString& barcode) {
     auto db = jet::Database::openBytes(bytes, u"");
     const std::u16string wanted[] = {u"urun", u"satis"};
     auto r = std::get<jet::Database>(db).findFirst(u"urunler", u"barkod", barcode.toStdU16String(), wanted);
     return jet::failure(r) ? std::nullopt : std::get<std::optional<jet::Row>>(r);
 }
 
-QString code(int i)
-{
+QString code(int i) {
     return QStringLiteral("%1").arg(i, 13, 10, QLatin1Char('0'));
 }
 
@@ -59,22 +56,22 @@ class RowLayout : public QObject {
     Q_OBJECT
 
 private slots:
-    void deletedRowsSkipped_data()
-    {
+    void deletedRowsSkipped_data() {
         QTest::addColumn<int>("flags");
         QTest::newRow("deleted") << int(jet::data_page::kRowDeleted);
-        QTest::newRow("deleted overflow (0xC000)") << int(jet::data_page::kRowDeleted | jet::data_page::kRowOverflow);
+        QTest::newRow("deleted overflow (0xC000)")
+            << int(jet::data_page::kRowDeleted | jet::data_page::kRowOverflow);
     }
 
-    void deletedRowsSkipped()
-    {
+    void deletedRowsSkipped() {
         QFETCH(int, flags);
         QTemporaryDir dir;
         Written w = generated(dir);
         QVERIFY(w.pages.size() > 2);
         const std::uint32_t firstPage = w.pages.front(), lastPage = w.pages.back();
         const std::uint16_t lastRow = static_cast<std::uint16_t>(rowCountOn(w.bytes, lastPage) - 1);
-        for (auto [page, row] : {std::pair{firstPage, std::uint16_t(0)}, {firstPage, std::uint16_t(5)}, {lastPage, lastRow}})
+        for (auto [page, row] :
+             {std::pair{firstPage, std::uint16_t(0)}, {firstPage, std::uint16_t(5)}, {lastPage, lastRow}})
             setRowEntry(w.bytes, page, row, static_cast<std::uint16_t>(rowEntry(w.bytes, page, row) | flags));
 
         jet::Error e;
@@ -90,8 +87,7 @@ private slots:
 
     // Jet moves a grown row to another page, leaves a pointer in its place and marks the moved
     // copy deleted so that plain scans pass over it.
-    void overflowRowsFollowed()
-    {
+    void overflowRowsFollowed() {
         QTemporaryDir dir;
         Written w = generated(dir);
         QVERIFY(w.pages.size() > 2);
@@ -99,7 +95,8 @@ private slots:
         const std::uint16_t lastRow = static_cast<std::uint16_t>(rowCountOn(w.bytes, lastPage) - 1);
         setRowEntry(w.bytes, firstPage, 0, rowEntry(w.bytes, firstPage, 0) | jet::data_page::kRowOverflow);
         put32(w.bytes, rowStart(w.bytes, firstPage, 0), rowPointer(lastPage, lastRow));
-        setRowEntry(w.bytes, lastPage, lastRow, rowEntry(w.bytes, lastPage, lastRow) | jet::data_page::kRowDeleted);
+        setRowEntry(w.bytes, lastPage, lastRow,
+                    rowEntry(w.bytes, lastPage, lastRow) | jet::data_page::kRowDeleted);
 
         jet::Error e;
         const QStringList seen = barcodes(w.bytes, &e);

@@ -7,14 +7,12 @@
 #include "value_decode.h"
 
 #include <QtTest>
-
 #include <cmath>
 #include <limits>
 
 namespace {
 
-std::vector<std::uint8_t> bytes(const QByteArray& hex)
-{
+std::vector<std::uint8_t> bytes(const QByteArray& hex) {
     const QByteArray raw = QByteArray::fromHex(hex);
     return std::vector<std::uint8_t>(raw.begin(), raw.end());
 }
@@ -25,8 +23,7 @@ class TextAndValues : public QObject {
     Q_OBJECT
 
 private slots:
-    void decodeText_data()
-    {
+    void decodeText_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("text");
         QTest::newRow("plain UTF-16LE") << QByteArray("41004200") << "AB";
@@ -40,15 +37,13 @@ private slots:
         QTest::newRow("compressed, Latin-1 bytes") << QByteArray("fffec7fc") << "Çü";
     }
 
-    void decodeText()
-    {
+    void decodeText() {
         QFETCH(QByteArray, stored);
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdU16String(jet::decodeText(bytes(stored.replace(' ', "")))), text);
     }
 
-    void storedTextEquals_data()
-    {
+    void storedTextEquals_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("equal");
@@ -64,8 +59,7 @@ private slots:
         QTest::newRow("digits differ") << QByteArray("fffe3030303037") << "00008" << false;
     }
 
-    void storedTextEquals()
-    {
+    void storedTextEquals() {
         QFETCH(QByteArray, stored);
         QFETCH(QString, value);
         QFETCH(bool, equal);
@@ -73,14 +67,14 @@ private slots:
     }
 
     // The look-up's matcher: byte comparison for digit barcodes, decoding only where needed.
-    void textMatcher_data()
-    {
+    void textMatcher_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<bool>("equal");
         QTest::newRow("digits, plain") << "123" << QByteArray("310032003300") << true;
         QTest::newRow("digits, compressed") << "123" << QByteArray("fffe313233") << true;
-        QTest::newRow("digits, compressed with a two-byte run") << "123" << QByteArray("fffe3132003300") << true;
+        QTest::newRow("digits, compressed with a two-byte run")
+            << "123" << QByteArray("fffe3132003300") << true;
         QTest::newRow("digits, other digits") << "123" << QByteArray("fffe313234") << false;
         QTest::newRow("digits, longer plain") << "123" << QByteArray("31003200330034 00") << false;
         QTest::newRow("digits and dash, compressed") << "12-3" << QByteArray("fffe31322d33") << true;
@@ -91,8 +85,7 @@ private slots:
         QTest::newRow("empty value, compressed mark only") << "" << QByteArray("fffe") << true;
     }
 
-    void textMatcher()
-    {
+    void textMatcher() {
         QFETCH(QString, value);
         QFETCH(QByteArray, stored);
         QFETCH(bool, equal);
@@ -100,32 +93,38 @@ private slots:
         QCOMPARE(matcher.matches(bytes(stored.replace(' ', ""))), equal);
     }
 
-    void foldCase_data()
-    {
+    void foldCase_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("same");
-        QTest::newRow("ASCII") << "barkod-12" << "BARKOD-12" << true;
-        QTest::newRow("Turkish letters") << "çğıöşü" << "ÇĞIÖŞÜ" << true;
-        QTest::newRow("dotted and dotless i") << "iİ" << "ıI" << true;
-        QTest::newRow("Latin-1 and ÿ") << "àéÿ" << "ÀÉŸ" << true;
-        QTest::newRow("Greek final sigma") << "ς" << "Σ" << true;
-        QTest::newRow("Cyrillic") << "яё" << "ЯЁ" << true;
-        QTest::newRow("digits are not letters") << "1" << "2" << false;
-        QTest::newRow("accents matter") << "e" << "é" << false;
-        QTest::newRow("division sign is not a letter") << "÷" << "×" << false;
+        QTest::newRow("ASCII") << "barkod-12"
+                               << "BARKOD-12" << true;
+        QTest::newRow("Turkish letters") << "çğıöşü"
+                                         << "ÇĞIÖŞÜ" << true;
+        QTest::newRow("dotted and dotless i") << "iİ"
+                                              << "ıI" << true;
+        QTest::newRow("Latin-1 and ÿ") << "àéÿ"
+                                       << "ÀÉŸ" << true;
+        QTest::newRow("Greek final sigma") << "ς"
+                                           << "Σ" << true;
+        QTest::newRow("Cyrillic") << "яё"
+                                  << "ЯЁ" << true;
+        QTest::newRow("digits are not letters") << "1"
+                                                << "2" << false;
+        QTest::newRow("accents matter") << "e"
+                                        << "é" << false;
+        QTest::newRow("division sign is not a letter") << "÷"
+                                                       << "×" << false;
     }
 
-    void foldCase()
-    {
+    void foldCase() {
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(bool, same);
         QCOMPARE(jet::foldCase(a.toStdU16String()) == jet::foldCase(b.toStdU16String()), same);
     }
 
-    void currency_data()
-    {
+    void currency_data() {
         QTest::addColumn<qint64>("stored");
         QTest::addColumn<QString>("text");
         QTest::newRow("zero") << qint64(0) << "0.0000";
@@ -135,15 +134,13 @@ private slots:
         QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "-922337203685477.5808";
     }
 
-    void currency()
-    {
+    void currency() {
         QFETCH(qint64, stored);
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(jet::formatCurrency(stored)), text);
     }
 
-    void numeric_data()
-    {
+    void numeric_data() {
         QTest::addColumn<QByteArray>("stored"); // sign, then four 32-bit words, most significant first
         QTest::addColumn<int>("scale");
         QTest::addColumn<QString>("text");
@@ -152,20 +149,21 @@ private slots:
         QTest::newRow("zero, scale 2") << QByteArray("00 00000000 00000000 00000000 00000000") << 2 << "0.00";
         QTest::newRow("below one") << QByteArray("00 00000000 00000000 00000000 05000000") << 3 << "0.005";
         QTest::newRow("whole") << QByteArray("00 00000000 00000000 00000000 2a000000") << 0 << "42";
-        QTest::newRow("word order") << QByteArray("00 00000000 00000000 01000000 00000000") << 0 << "4294967296";
-        QTest::newRow("28 digits") << QByteArray("00 00000000 ffffffff ffffffff ffffffff") << 4 << "7922816251426433759354395.0335";
+        QTest::newRow("word order") << QByteArray("00 00000000 00000000 01000000 00000000") << 0
+                                    << "4294967296";
+        QTest::newRow("28 digits") << QByteArray("00 00000000 ffffffff ffffffff ffffffff") << 4
+                                   << "7922816251426433759354395.0335";
     }
 
-    void numeric()
-    {
+    void numeric() {
         QFETCH(QByteArray, stored);
         QFETCH(int, scale);
         QFETCH(QString, text);
-        QCOMPARE(QString::fromStdString(jet::formatNumeric(bytes(stored.replace(' ', "")), unsigned(scale))), text);
+        QCOMPARE(QString::fromStdString(jet::formatNumeric(bytes(stored.replace(' ', "")), unsigned(scale))),
+                 text);
     }
 
-    void dateTime_data()
-    {
+    void dateTime_data() {
         QTest::addColumn<double>("days");
         QTest::addColumn<QString>("text");
         QTest::newRow("day zero") << 0.0 << "1899-12-30T00:00:00";
@@ -177,15 +175,13 @@ private slots:
         QTest::newRow("beyond year 9999") << 1.0e7 << "";
     }
 
-    void dateTime()
-    {
+    void dateTime() {
         QFETCH(double, days);
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(jet::formatDateTime(days)), text);
     }
 
-    void utf8_data()
-    {
+    void utf8_data() {
         QTest::addColumn<QByteArray>("utf8");
         QTest::addColumn<QString>("text");
         QTest::newRow("Turkish") << QByteArray("Ürün İğdır") << "Ürün İğdır";
@@ -195,8 +191,7 @@ private slots:
         QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << "\uFFFD\uFFFD\uFFFD";
     }
 
-    void utf8()
-    {
+    void utf8() {
         QFETCH(QByteArray, utf8);
         QFETCH(QString, text);
         const std::u16string decoded = jet::fromUtf8(utf8.toStdString());

@@ -17,8 +17,7 @@ struct Run {
     QByteArray out, err;
 };
 
-Run zolvekJet(const QStringList& arguments)
-{
+Run zolvekJet(const QStringList& arguments) {
     Run r;
     QProcess p;
     p.start(QStringLiteral(ZOLVEK_JET_PROGRAM), arguments);
@@ -29,8 +28,7 @@ Run zolvekJet(const QStringList& arguments)
     return r;
 }
 
-QString writePasswordFile(const QTemporaryDir& dir, const QByteArray& content)
-{
+QString writePasswordFile(const QTemporaryDir& dir, const QByteArray& content) {
     const QString path = dir.filePath(QStringLiteral("pw"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -45,8 +43,7 @@ class ZolvekJetTool : public QObject {
     Q_OBJECT
 
 private slots:
-    void fields_data()
-    {
+    void fields_data() {
         QTest::addColumn<int>("columnType");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
@@ -55,17 +52,23 @@ private slots:
         using K = jet::Value::Kind;
         using T = jet::ColumnType;
         QTest::newRow("null") << int(T::Text) << int(K::Null) << "" << 0.0 << QByteArray("\\N");
-        QTest::newRow("text escapes") << int(T::Text) << int(K::Text) << "a\tb\nc\\d" << 0.0 << QByteArray("a\\tb\\nc\\\\d");
-        QTest::newRow("Turkish text as UTF-8") << int(T::Memo) << int(K::Text) << "Ürün" << 0.0 << QByteArray("Ürün");
-        QTest::newRow("exact") << int(T::Currency) << int(K::Exact) << "-12.5000" << 0.0 << QByteArray("-12.5000");
-        QTest::newRow("double, shortest") << int(T::Double) << int(K::Double) << "" << 0.07 << QByteArray("0.07");
-        QTest::newRow("double, all digits needed") << int(T::Double) << int(K::Double) << "" << 0.1 + 0.2 << QByteArray("0.30000000000000004");
-        QTest::newRow("single, shortest as a float") << int(T::Single) << int(K::Double) << "" << double(0.1f) << QByteArray("0.1");
-        QTest::newRow("date") << int(T::DateTime) << int(K::DateTime) << "" << 1.5 << QByteArray("1899-12-31T12:00:00");
+        QTest::newRow("text escapes")
+            << int(T::Text) << int(K::Text) << "a\tb\nc\\d" << 0.0 << QByteArray("a\\tb\\nc\\\\d");
+        QTest::newRow("Turkish text as UTF-8")
+            << int(T::Memo) << int(K::Text) << "Ürün" << 0.0 << QByteArray("Ürün");
+        QTest::newRow("exact") << int(T::Currency) << int(K::Exact) << "-12.5000" << 0.0
+                               << QByteArray("-12.5000");
+        QTest::newRow("double, shortest")
+            << int(T::Double) << int(K::Double) << "" << 0.07 << QByteArray("0.07");
+        QTest::newRow("double, all digits needed")
+            << int(T::Double) << int(K::Double) << "" << 0.1 + 0.2 << QByteArray("0.30000000000000004");
+        QTest::newRow("single, shortest as a float")
+            << int(T::Single) << int(K::Double) << "" << double(0.1f) << QByteArray("0.1");
+        QTest::newRow("date") << int(T::DateTime) << int(K::DateTime) << "" << 1.5
+                              << QByteArray("1899-12-31T12:00:00");
     }
 
-    void fields()
-    {
+    void fields() {
         QFETCH(int, columnType);
         QFETCH(int, kind);
         QFETCH(QString, text);
@@ -81,8 +84,7 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(zolvekjet::formatField(v, c)), field);
     }
 
-    void booleans()
-    {
+    void booleans() {
         jet::ColumnInfo c;
         c.type = jet::ColumnType::Boolean;
         jet::Value v;
@@ -93,13 +95,13 @@ private slots:
         QCOMPARE(zolvekjet::formatField(v, c), std::string("0"));
     }
 
-    void exportWithPasswordFile()
-    {
+    void exportWithPasswordFile() {
         QTemporaryDir dir;
         const QString db = runMkdb(dir, QStringLiteral("u.mdb"), {"--password", "Şifre 1"},
                                    QStringLiteral("barkod;urun;satis\n1;\"Çay\tdemli\";12.5\n2;;\n"));
         QVERIFY(!db.isEmpty());
-        const Run ok = zolvekJet({"--password-file", writePasswordFile(dir, "Şifre 1\r\nignored\n"), "export", db, "urunler"});
+        const Run ok = zolvekJet(
+            {"--password-file", writePasswordFile(dir, "Şifre 1\r\nignored\n"), "export", db, "urunler"});
         QCOMPARE(ok.exitCode, 0);
         QCOMPARE(ok.out, QByteArray("barkod\turun\tsatis\n1\tÇay\\tdemli\t12.5000\n2\t\\N\t\\N\n"));
         const Run tables = zolvekJet({"--password-file", writePasswordFile(dir, "Şifre 1\n"), "tables", db});
@@ -107,7 +109,8 @@ private slots:
         QCOMPARE(tables.out, QByteArray("urunler\n"));
 
         // A wrong or missing password reads as a missing file, and the password is never echoed.
-        const Run wrong = zolvekJet({"--password-file", writePasswordFile(dir, "şifre 1\n"), "export", db, "urunler"});
+        const Run wrong =
+            zolvekJet({"--password-file", writePasswordFile(dir, "şifre 1\n"), "export", db, "urunler"});
         QVERIFY(wrong.exitCode > 0);
         QVERIFY(wrong.out.isEmpty());
         QVERIFY(wrong.err.contains("not-found"));
@@ -115,22 +118,24 @@ private slots:
         QCOMPARE(zolvekJet({"tables", db}).err, zolvekJet({"tables", db + ".absent"}).err);
     }
 
-    void failures_data()
-    {
+    void failures_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("no arguments") << QStringList{} << 2 << QByteArray("usage:");
         QTest::newRow("unknown command") << QStringList{"list", "DB"} << 2 << QByteArray("usage:");
         QTest::newRow("export without table") << QStringList{"export", "DB"} << 2 << QByteArray("usage:");
-        QTest::newRow("password file missing") << QStringList{"--password-file", "/nonexistent/pw", "tables", "DB"} << 2 << QByteArray("password file");
-        QTest::newRow("missing database") << QStringList{"tables", "/nonexistent/x.mdb"} << 1 << QByteArray("not-found");
-        QTest::newRow("no such table") << QStringList{"export", "DB", "nope"} << 1 << QByteArray("no-such-table");
+        QTest::newRow("password file missing")
+            << QStringList{"--password-file", "/nonexistent/pw", "tables", "DB"} << 2
+            << QByteArray("password file");
+        QTest::newRow("missing database")
+            << QStringList{"tables", "/nonexistent/x.mdb"} << 1 << QByteArray("not-found");
+        QTest::newRow("no such table")
+            << QStringList{"export", "DB", "nope"} << 1 << QByteArray("no-such-table");
         QTest::newRow("a folder") << QStringList{"tables", "DIR"} << 1 << QByteArray("not-a-file");
     }
 
-    void failures()
-    {
+    void failures() {
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, message);
@@ -145,8 +150,7 @@ private slots:
         QVERIFY(r.out.isEmpty());
     }
 
-    void damagedPageNamed()
-    {
+    void damagedPageNamed() {
         QTemporaryDir dir;
         const QString db = runMkdb(dir, QStringLiteral("u.mdb"), {"--generate", "3"}, QString());
         QFile f(db);

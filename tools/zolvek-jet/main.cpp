@@ -21,8 +21,7 @@ const char kUsage[] = "usage: zolvek-jet [--password-file FILE] tables DATABASE\
                       "       zolvek-jet [--password-file FILE] export DATABASE TABLE\n"
                       "The password file's first line is the database password (UTF-8).\n";
 
-int fail(const jet::Error& e)
-{
+int fail(const jet::Error& e) {
     std::cerr << "zolvek-jet: " << jet::errorKindName(e.kind);
     if (e.kind == jet::ErrorKind::Damaged)
         std::cerr << " at page " << e.page;
@@ -33,8 +32,7 @@ int fail(const jet::Error& e)
 }
 
 // The first line of the file, without its line end.
-bool readPasswordFile(const std::string& path, std::u16string& password)
-{
+bool readPasswordFile(const std::string& path, std::u16string& password) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -46,8 +44,7 @@ bool readPasswordFile(const std::string& path, std::u16string& password)
     return true;
 }
 
-int listTables(jet::Database& db)
-{
+int listTables(jet::Database& db) {
     auto names = db.tableNames();
     if (auto* e = jet::failure(names))
         return fail(*e);
@@ -56,8 +53,7 @@ int listTables(jet::Database& db)
     return 0;
 }
 
-int exportTable(jet::Database& db, const std::string& tableName)
-{
+int exportTable(jet::Database& db, const std::string& tableName) {
     auto table = db.table(jet::fromUtf8(tableName));
     if (auto* e = jet::failure(table))
         return fail(*e);
@@ -75,8 +71,7 @@ int exportTable(jet::Database& db, const std::string& tableName)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args;
     std::u16string password;
