@@ -1,18 +1,15 @@
 #include "checkrun.h"
 
 #include <QProcess>
-
 #include <pwd.h>
 #include <unistd.h>
 
-QString testUser()
-{
+QString testUser() {
     const struct passwd* pw = ::getpwuid(::geteuid());
     return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
 }
 
-CheckRun runCheck(const QStringList& arguments, const QString& lang)
-{
+CheckRun runCheck(const QStringList& arguments, const QString& lang) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& name : env.keys())
         if (name.startsWith(QLatin1String("LC_")))
@@ -20,8 +17,8 @@ CheckRun runCheck(const QStringList& arguments, const QString& lang)
     env.insert(QStringLiteral("LANG"), lang);
 
     QStringList args = arguments;
-    const bool userGiven = std::any_of(args.begin(), args.end(),
-                                       [](const QString& a) { return a.startsWith(QLatin1String("--user")); });
+    const bool userGiven = std::any_of(
+        args.begin(), args.end(), [](const QString& a) { return a.startsWith(QLatin1String("--user")); });
     if (!userGiven)
         args.prepend(QStringLiteral("--user=") + testUser());
 

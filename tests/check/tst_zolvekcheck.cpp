@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -46,8 +45,7 @@ enum class Setup {
     ColumnMissing,
 };
 
-bool replaceAll(const QString& path, const QByteArray& from, const QByteArray& to)
-{
+bool replaceAll(const QString& path, const QByteArray& from, const QByteArray& to) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
@@ -58,20 +56,17 @@ bool replaceAll(const QString& path, const QByteArray& from, const QByteArray& t
     return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
-QByteArray utf16(const QString& text)
-{
+QByteArray utf16(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
-bool overwritePage(const QString& path, qint64 page)
-{
+bool overwritePage(const QString& path, qint64 page) {
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && file.seek(page * 4096) &&
            file.write(QByteArray(4096, '\xAB')) == 4096;
 }
 
-bool protectedFolder(TempProgramFolder& folder, QFileDevice::Permissions keyPermissions)
-{
+bool protectedFolder(TempProgramFolder& folder, QFileDevice::Permissions keyPermissions) {
     DatabaseOptions options;
     options.password = storedPassword;
     return folder.install(products, options) && folder.writePasswordSetting(storedPassword, keyPermissions);
@@ -80,8 +75,7 @@ bool protectedFolder(TempProgramFolder& folder, QFileDevice::Permissions keyPerm
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const QFileDevice::Permissions groupReadable = ownerOnly | QFileDevice::ReadGroup;
 
-bool prepare(TempProgramFolder& folder, Setup setup)
-{
+bool prepare(TempProgramFolder& folder, Setup setup) {
     switch (setup) {
     case Setup::NoSettingsFile:
         return folder.install(products) && QFile::remove(folder.filePath(QStringLiteral("QEL.dll")));
@@ -115,7 +109,8 @@ bool prepare(TempProgramFolder& folder, Setup setup)
         // Page 3 holds the table definition of urunler in what zolvek-mkdb writes.
         return folder.install(products) && overwritePage(folder.filePath(QStringLiteral("urunler.mdb")), 3);
     case Setup::KeyMissing:
-        return protectedFolder(folder, ownerOnly) && QFile::remove(folder.filePath(QStringLiteral("QEL.key")));
+        return protectedFolder(folder, ownerOnly) &&
+               QFile::remove(folder.filePath(QStringLiteral("QEL.key")));
     case Setup::KeyGroupReadable:
         return protectedFolder(folder, groupReadable);
     case Setup::WrongPassword:
@@ -124,28 +119,27 @@ bool prepare(TempProgramFolder& folder, Setup setup)
         return folder.writeSettings(folder.filePath(QStringLiteral("yok.mdb"))) &&
                folder.writePasswordSetting(storedPassword, groupReadable);
     case Setup::ColumnMissing:
-        return folder.install(products) && replaceAll(folder.filePath(QStringLiteral("urunler.mdb")),
-                                                      utf16(QStringLiteral("satis")), utf16(QStringLiteral("fiyat")));
+        return folder.install(products) &&
+               replaceAll(folder.filePath(QStringLiteral("urunler.mdb")), utf16(QStringLiteral("satis")),
+                          utf16(QStringLiteral("fiyat")));
     }
     return false;
 }
 
-void verifyNoPassword(const CheckRun& run)
-{
+void verifyNoPassword(const CheckRun& run) {
     for (const QString& password : {storedPassword, givenPassword}) {
         QVERIFY2(!run.out.contains(password), "a password reached standard output");
         QVERIFY2(!run.err.contains(password), "a password reached standard error");
     }
 }
 
-void verifyFragments(const CheckRun& run, const QStringList& fragments)
-{
+void verifyFragments(const CheckRun& run, const QStringList& fragments) {
     for (const QString& fragment : fragments)
-        QVERIFY2(run.out.contains(fragment), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(fragment, run.out)));
+        QVERIFY2(run.out.contains(fragment),
+                 qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(fragment, run.out)));
 }
 
-QString sharedFile(const QString& name)
-{
+QString sharedFile(const QString& name) {
     const QString folder = qEnvironmentVariable("ZOLVEK_SHARED_TESTDATA");
     return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
 }
@@ -178,49 +172,53 @@ private slots:
     void windowUserPermissions();
 };
 
-void TestZolvekCheck::initTestCase()
-{
+void TestZolvekCheck::initTestCase() {
     QVERIFY2(QFileInfo(QStringLiteral(ZOLVEK_CHECK_PROGRAM)).isExecutable(), ZOLVEK_CHECK_PROGRAM);
     QVERIFY2(QFileInfo(zolvek::testsupport::mkdbProgram()).isExecutable(), "zolvek-mkdb is not built");
 }
 
-void TestZolvekCheck::failingStage_data()
-{
+void TestZolvekCheck::failingStage_data() {
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("fragments");
 
-    QTest::newRow("no QEL.dll") << Setup::NoSettingsFile << 1 << QStringList{"QEL.dll yok", "QEL.dll.example"};
+    QTest::newRow("no QEL.dll") << Setup::NoSettingsFile << 1
+                                << QStringList{"QEL.dll yok", "QEL.dll.example"};
     QTest::newRow("QEL.dll is a folder") << Setup::SettingsIsFolder << 1 << QStringList{"QEL.dll bir klasör"};
     QTest::newRow("no section ayar") << Setup::NoSectionAyar << 1 << QStringList{"[ayar] bölümü yok", "ip="};
     QTest::newRow("ip in another section")
         << Setup::IpInOtherSection << 1 << QStringList{"ip anahtarı yok", "[eski]"};
     QTest::newRow("empty ip") << Setup::EmptyIp << 1 << QStringList{"ip= satırı boş"};
-    QTest::newRow("ip cut at 254 bytes") << Setup::IpCutAt254 << 1 << QStringList{"ilk 254 baytı okur", "ln -s"};
+    QTest::newRow("ip cut at 254 bytes")
+        << Setup::IpCutAt254 << 1 << QStringList{"ilk 254 baytı okur", "ln -s"};
     QTest::newRow("drive path") << Setup::DrivePath << 1
-                                << QStringList{"Windows yolu: C:\\Satis\\urunler.mdb", "salt okunur", "yerel yolu"};
+                                << QStringList{"Windows yolu: C:\\Satis\\urunler.mdb", "salt okunur",
+                                               "yerel yolu"};
     QTest::newRow("UNC path") << Setup::UncPath << 1 << QStringList{"Windows yolu: \\\\KASA", "mount"};
-    QTest::newRow("settings before password") << Setup::NoSettingsAndKeyRefused << 1
-                                              << QStringList{"QEL.dll yok", "chmod 600"};
-    QTest::newRow("database missing") << Setup::DatabaseMissing << 2 << QStringList{"Veritabanı yok", "yok.mdb"};
-    QTest::newRow("database is a folder") << Setup::DatabaseIsFolder << 2 << QStringList{"bir klasör, veritabanı"};
-    QTest::newRow("not a Jet file") << Setup::NotJet << 2 << QStringList{"Jet 4.0 (Access 2000-2003 .mdb) veritabanı değil"};
-    QTest::newRow("damaged definition page") << Setup::DamagedDefinition << 2
-                                             << QStringList{"bozuk: 3. sayfada", "Sıkıştır ve Onar"};
+    QTest::newRow("settings before password")
+        << Setup::NoSettingsAndKeyRefused << 1 << QStringList{"QEL.dll yok", "chmod 600"};
+    QTest::newRow("database missing")
+        << Setup::DatabaseMissing << 2 << QStringList{"Veritabanı yok", "yok.mdb"};
+    QTest::newRow("database is a folder")
+        << Setup::DatabaseIsFolder << 2 << QStringList{"bir klasör, veritabanı"};
+    QTest::newRow("not a Jet file") << Setup::NotJet << 2
+                                    << QStringList{"Jet 4.0 (Access 2000-2003 .mdb) veritabanı değil"};
+    QTest::newRow("damaged definition page")
+        << Setup::DamagedDefinition << 2 << QStringList{"bozuk: 3. sayfada", "Sıkıştır ve Onar"};
     QTest::newRow("QEL.key missing, password set")
         << Setup::KeyMissing << 3 << QStringList{"parolalı, ama QEL.key yok", "chmod 600"};
     QTest::newRow("QEL.key group-readable")
-        << Setup::KeyGroupReadable << 3 << QStringList{"başka kullanıcılarca okunabiliyor", "0640", "chmod 600"};
+        << Setup::KeyGroupReadable << 3
+        << QStringList{"başka kullanıcılarca okunabiliyor", "0640", "chmod 600"};
     QTest::newRow("wrong password") << Setup::WrongPassword << 3 << QStringList{"parolası değil"};
     // The look-up refuses the key before it ever opens the database.
     QTest::newRow("key refused before database")
         << Setup::KeyRefusedAndDatabaseMissing << 3 << QStringList{"okunabiliyor", "Veritabanı yok"};
-    QTest::newRow("column satis missing") << Setup::ColumnMissing << 4
-                                          << QStringList{"satis sütunu yok", "fiyat", "barkod"};
+    QTest::newRow("column satis missing")
+        << Setup::ColumnMissing << 4 << QStringList{"satis sütunu yok", "fiyat", "barkod"};
 }
 
-void TestZolvekCheck::failingStage()
-{
+void TestZolvekCheck::failingStage() {
     QFETCH(Setup, setup);
     QFETCH(int, status);
     QFETCH(QStringList, fragments);
@@ -230,37 +228,38 @@ void TestZolvekCheck::failingStage()
     const CheckRun run = runCheck({folder.path()});
     verifyFragments(run, fragments);
     QCOMPARE(run.status, status);
-    QVERIFY(run.out.contains(QStringLiteral("Sonuç: pencere ürünleri gösteremez (çıkış durumu %1)").arg(status)));
+    QVERIFY(
+        run.out.contains(QStringLiteral("Sonuç: pencere ürünleri gösteremez (çıkış durumu %1)").arg(status)));
     verifyNoPassword(run);
 }
 
-void TestZolvekCheck::workingFolder_data()
-{
+void TestZolvekCheck::workingFolder_data() {
     QTest::addColumn<QString>("csv");
     QTest::addColumn<QString>("priceType");
     QTest::addColumn<bool>("encode");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("fragments");
 
-    QTest::newRow("currency, password")
-        << products << "currency" << false << storedPassword
-        << QStringList{"parola doğru", "Para Birimi", "2 ürün.", "Her barkod bir kez", "12.000,50", "kodlanmamış"};
+    QTest::newRow("currency, password") << products << "currency" << false << storedPassword
+                                        << QStringList{"parola doğru",       "Para Birimi", "2 ürün.",
+                                                       "Her barkod bir kez", "12.000,50",   "kodlanmamış"};
     QTest::newRow("double, no password") << products << "double" << false << QString()
                                          << QStringList{"Veritabanında parola yok", "Sayı (Çift)", "2 ürün."};
-    QTest::newRow("text price") << QStringLiteral("barkod;urun;satis\n1;Un;12,50\n") << "text" << false << QString()
+    QTest::newRow("text price") << QStringLiteral("barkod;urun;satis\n1;Un;12,50\n") << "text" << false
+                                << QString()
                                 << QStringList{"Metin; fiyatlar yerel ayarın sayı biçimiyle", "1 ürün."};
     QTest::newRow("encoded pages") << products << "currency" << true << storedPassword
                                    << QStringList{"sayfaları kodlanmış (RC4)"};
     QTest::newRow("barcode twice, letter case aside")
         << QStringLiteral("barkod;urun;satis\nabc1;Elma;1\nABC1;Armut;2\nx9;Kiraz;3\nX9;Erik;4\nq;Nar;5\n")
         << "currency" << false << QString()
-        << QStringList{"5 ürün.", "2 barkod birden çok satırda geçiyor; pencere ilk satırı gösterir", "(2 satır)"};
+        << QStringList{"5 ürün.", "2 barkod birden çok satırda geçiyor; pencere ilk satırı gösterir",
+                       "(2 satır)"};
     QTest::newRow("empty table") << QStringLiteral("barkod;urun;satis\n") << "currency" << false << QString()
                                  << QStringList{"urunler tablosu boş"};
 }
 
-void TestZolvekCheck::workingFolder()
-{
+void TestZolvekCheck::workingFolder() {
     QFETCH(QString, csv);
     QFETCH(QString, priceType);
     QFETCH(bool, encode);
@@ -281,28 +280,27 @@ void TestZolvekCheck::workingFolder()
     verifyNoPassword(run);
 }
 
-void TestZolvekCheck::slides_data()
-{
-    QTest::addColumn<QStringList>("files");  // under slayt/: "n.jpg" good, "name:text" junk, "name/" folder
+void TestZolvekCheck::slides_data() {
+    QTest::addColumn<QStringList>("files"); // under slayt/: "n.jpg" good, "name:text" junk, "name/" folder
     QTest::addColumn<QStringList>("fragments");
 
-    QTest::newRow("all ten") << QStringList{"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg",
-                                            "9.jpg", "10.jpg"}
+    QTest::newRow("all ten") << QStringList{"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg",
+                                            "6.jpg", "7.jpg", "8.jpg", "9.jpg", "10.jpg"}
                              << QStringList{"Gösterilecek slaytlar: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10"};
     QTest::newRow("first three") << QStringList{"1.jpg", "2.jpg", "3.jpg"}
                                  << QStringList{"slaytlar: 1, 2, 3", "Eksik slaytlar: 4, 5, 6, 7, 8, 9, 10"};
     QTest::newRow("broken ones") << QStringList{"1.jpg", "2.jpg:not a picture", "3.jpg:truncated", "4.jpg/"}
-                                 << QStringList{"2.jpg: resim değil", "3.jpg: yarım kalmış", "4.jpg: dosya değil",
-                                                "slaytlar: 1"};
+                                 << QStringList{"2.jpg: resim değil", "3.jpg: yarım kalmış",
+                                                "4.jpg: dosya değil", "slaytlar: 1"};
     QTest::newRow("never shown") << QStringList{"01.jpg", "11.jpg", "1.JPG", "foto.png"}
-                                 << QStringList{"01.jpg hiç gösterilmez", "11.jpg hiç gösterilmez: yalnızca 1'den 10'a",
-                                                "1.JPG hiç gösterilmez: adı tam olarak 1.jpg", "foto.png hiç gösterilmez",
-                                                "Gösterilecek slayt yok"};
+                                 << QStringList{"01.jpg hiç gösterilmez",
+                                                "11.jpg hiç gösterilmez: yalnızca 1'den 10'a",
+                                                "1.JPG hiç gösterilmez: adı tam olarak 1.jpg",
+                                                "foto.png hiç gösterilmez", "Gösterilecek slayt yok"};
     QTest::newRow("no slide folder") << QStringList{} << QStringList{"slayt klasörü yok", "mkdir"};
 }
 
-void TestZolvekCheck::slides()
-{
+void TestZolvekCheck::slides() {
     QFETCH(QStringList, files);
     QFETCH(QStringList, fragments);
 
@@ -332,18 +330,18 @@ void TestZolvekCheck::slides()
     QCOMPARE(run.status, 0); // slide problems are only warnings
 }
 
-void TestZolvekCheck::priceFormat_data()
-{
+void TestZolvekCheck::priceFormat_data() {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("hint");
 
-    QTest::newRow("Turkish") << "tr_TR.UTF-8" << "\"12.000,50\" görünür." << false;
-    QTest::newRow("US English") << "en_US.UTF-8" << "\"12,000.50\" görünür." << true;
+    QTest::newRow("Turkish") << "tr_TR.UTF-8"
+                             << "\"12.000,50\" görünür." << false;
+    QTest::newRow("US English") << "en_US.UTF-8"
+                                << "\"12,000.50\" görünür." << true;
 }
 
-void TestZolvekCheck::priceFormat()
-{
+void TestZolvekCheck::priceFormat() {
     QFETCH(QString, lang);
     QFETCH(QString, shown);
     QFETCH(bool, hint);
@@ -351,30 +349,31 @@ void TestZolvekCheck::priceFormat()
     TempProgramFolder folder;
     QVERIFY2(folder.install(products), qPrintable(folder.errorString()));
     const CheckRun run = runCheck({folder.path()}, lang);
-    const QString session = run.out.section(QStringLiteral("Bu oturumda"), 1).section(QLatin1Char('\n'), 0, 1);
+    const QString session =
+        run.out.section(QStringLiteral("Bu oturumda"), 1).section(QLatin1Char('\n'), 0, 1);
     QVERIFY2(session.contains(shown), qPrintable(run.out));
     QCOMPARE(session.contains(QStringLiteral("LANG=tr_TR.UTF-8")), hint);
     QCOMPARE(run.status, 0);
 }
 
-void TestZolvekCheck::barcodeOnly_data()
-{
+void TestZolvekCheck::barcodeOnly_data() {
     QTest::addColumn<bool>("settings");
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("fragments");
 
-    QTest::newRow("found") << true << "8690000000011" << 0 << QStringList{"Ad:     Çay 1 kg\n", "Fiyat:  12.000,50\n"};
+    QTest::newRow("found") << true << "8690000000011" << 0
+                           << QStringList{"Ad:     Çay 1 kg\n", "Fiyat:  12.000,50\n"};
     QTest::newRow("trimmed, with a space warning")
-        << true << "  8690000000028 " << 0 << QStringList{"Ad:     Şeker\n", "Fiyat:  45,50\n", "program kapanır"};
+        << true << "  8690000000028 " << 0
+        << QStringList{"Ad:     Şeker\n", "Fiyat:  45,50\n", "program kapanır"};
     QTest::newRow("not found") << true << "123" << 0
                                << QStringList{"Ad:      Ürün Kayıtlı Değil\n", "Fiyat:  0,00\n"};
-    QTest::newRow("settings file missing") << false << "8690000000011" << 1
-                                           << QStringList{"Ad:     \n", "Fiyat:  0,00\n", "QEL.dll"};
+    QTest::newRow("settings file missing")
+        << false << "8690000000011" << 1 << QStringList{"Ad:     \n", "Fiyat:  0,00\n", "QEL.dll"};
 }
 
-void TestZolvekCheck::barcodeOnly()
-{
+void TestZolvekCheck::barcodeOnly() {
     QFETCH(bool, settings);
     QFETCH(QString, barcode);
     QFETCH(int, status);
@@ -393,8 +392,7 @@ void TestZolvekCheck::barcodeOnly()
     verifyNoPassword(run);
 }
 
-void TestZolvekCheck::commandLine_data()
-{
+void TestZolvekCheck::commandLine_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
 
@@ -407,8 +405,7 @@ void TestZolvekCheck::commandLine_data()
     QTest::newRow("help") << QStringList{"--help"} << 0;
 }
 
-void TestZolvekCheck::commandLine()
-{
+void TestZolvekCheck::commandLine() {
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
 
@@ -418,12 +415,12 @@ void TestZolvekCheck::commandLine()
             run.err.contains(QStringLiteral("zolvek-check:")));
 }
 
-void TestZolvekCheck::progressGoesToStandardError()
-{
+void TestZolvekCheck::progressGoesToStandardError() {
     TempProgramFolder folder;
     const QString database = folder.filePath(QStringLiteral("urunler.mdb"));
     QProcess mkdb;
-    mkdb.start(zolvek::testsupport::mkdbProgram(), {QStringLiteral("--generate"), QStringLiteral("250000"), database});
+    mkdb.start(zolvek::testsupport::mkdbProgram(),
+               {QStringLiteral("--generate"), QStringLiteral("250000"), database});
     QVERIFY(mkdb.waitForFinished(120000));
     QCOMPARE(mkdb.exitCode(), 0);
     QVERIFY(folder.writeSettings(database));
@@ -435,28 +432,26 @@ void TestZolvekCheck::progressGoesToStandardError()
     QVERIFY(!run.out.contains(QStringLiteral("okunuyor")));
 }
 
-void TestZolvekCheck::realAccessFiles_data()
-{
+void TestZolvekCheck::realAccessFiles_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("password"); // null: no QEL.key
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("fragments");
 
     QTest::newRow("Access 97") << "jet3-encoded.mdb" << QString() << 2 << QStringList{"Access 97 (Jet 3)"};
-    QTest::newRow("no table urunler") << "access2000-plain.mdb" << QString() << 4
-                                      << QStringList{"urunler tablosu yok (tablolar: Table1)"};
-    QTest::newRow("password, no QEL.key") << "access2000-password.mdb" << QString() << 3
-                                          << QStringList{"parolalı, ama QEL.key yok"};
-    QTest::newRow("password, letter case wrong") << "access2003-password.mdb" << "Password" << 3
-                                                 << QStringList{"parolası değil"};
-    QTest::newRow("password right") << "access2003-password.mdb" << "password" << 4
-                                    << QStringList{"parola doğru", "urunler tablosu yok"};
-    QTest::newRow("encoded by Access") << "access-encoded.mdb" << QString() << 4
-                                       << QStringList{"sayfaları kodlanmış (RC4)"};
+    QTest::newRow("no table urunler")
+        << "access2000-plain.mdb" << QString() << 4 << QStringList{"urunler tablosu yok (tablolar: Table1)"};
+    QTest::newRow("password, no QEL.key")
+        << "access2000-password.mdb" << QString() << 3 << QStringList{"parolalı, ama QEL.key yok"};
+    QTest::newRow("password, letter case wrong") << "access2003-password.mdb"
+                                                 << "Password" << 3 << QStringList{"parolası değil"};
+    QTest::newRow("password right") << "access2003-password.mdb"
+                                    << "password" << 4 << QStringList{"parola doğru", "urunler tablosu yok"};
+    QTest::newRow("encoded by Access")
+        << "access-encoded.mdb" << QString() << 4 << QStringList{"sayfaları kodlanmış (RC4)"};
 }
 
-void TestZolvekCheck::realAccessFiles()
-{
+void TestZolvekCheck::realAccessFiles() {
     QFETCH(QString, file);
     QFETCH(QString, password);
     QFETCH(int, status);
@@ -479,8 +474,7 @@ void TestZolvekCheck::realAccessFiles()
     }
 }
 
-void TestZolvekCheck::windowUserPermissions_data()
-{
+void TestZolvekCheck::windowUserPermissions_data() {
     QTest::addColumn<QString>("privateFile"); // made readable by its owner only
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("fragment");
@@ -490,8 +484,7 @@ void TestZolvekCheck::windowUserPermissions_data()
     QTest::newRow("slide") << "slayt/1.jpg" << 0 << "kullanıcı nobody okuyamaz";
 }
 
-void TestZolvekCheck::windowUserPermissions()
-{
+void TestZolvekCheck::windowUserPermissions() {
     QFETCH(QString, privateFile);
     QFETCH(int, status);
     QFETCH(QString, fragment);
@@ -512,15 +505,18 @@ void TestZolvekCheck::windowUserPermissions()
     QVERIFY(zolvek::testsupport::writeSlides(folder.path(), {1, 2}));
     // Everything open to others but the one file, as an installer copying as root leaves it.
     const QFileDevice::Permissions open = ownerOnly | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                          QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther;
     for (const QString& path : {folder.path(), folder.filePath(QStringLiteral("slayt"))})
         QVERIFY(QFile::setPermissions(path, open));
     for (const char* name : {"urunler.mdb", "slayt/1.jpg", "slayt/2.jpg", "QEL.dll"})
-        QVERIFY(QFile::setPermissions(folder.filePath(QString::fromLatin1(name)), ownerOnly | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(folder.filePath(QString::fromLatin1(name)),
+                                      ownerOnly | QFileDevice::ReadOther));
     QVERIFY(QFile::setPermissions(folder.filePath(privateFile), ownerOnly));
     if (privateFile == QLatin1String("QEL.key") && ::geteuid() == 0) {
         // Given to nobody, as the installer gives it to the kiosk user, the key is fine.
-        QVERIFY(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("nobody"), folder.filePath(privateFile)}) == 0);
+        QVERIFY(QProcess::execute(QStringLiteral("chown"),
+                                  {QStringLiteral("nobody"), folder.filePath(privateFile)}) == 0);
         const CheckRun given = runCheck({QStringLiteral("--user=nobody"), folder.path()});
         QVERIFY2(given.out.contains(QStringLiteral("QEL.key okunuyor")), qPrintable(given.out));
         QCOMPARE(given.status, 0);

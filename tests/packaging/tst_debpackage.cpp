@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <unistd.h>
 
 namespace {
@@ -19,8 +18,7 @@ struct Run {
     QString err;
 };
 
-Run run(const QString& program, const QStringList& arguments, const QString& workingDirectory = QString())
-{
+Run run(const QString& program, const QStringList& arguments, const QString& workingDirectory = QString()) {
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
@@ -35,32 +33,30 @@ Run run(const QString& program, const QStringList& arguments, const QString& wor
     return result;
 }
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool write(const QString& path, const QByteArray& bytes)
-{
+bool write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // A root that dpkg can install into: its database and nothing else.
-bool makeScratchRoot(const QString& root)
-{
+bool makeScratchRoot(const QString& root) {
     return QDir().mkpath(root + QStringLiteral("/var/lib/dpkg/info")) &&
-           QDir().mkpath(root + QStringLiteral("/var/lib/dpkg/updates")) && QDir().mkpath(root + QStringLiteral("/etc")) &&
+           QDir().mkpath(root + QStringLiteral("/var/lib/dpkg/updates")) &&
+           QDir().mkpath(root + QStringLiteral("/etc")) &&
            write(root + QStringLiteral("/var/lib/dpkg/status"), QByteArray());
 }
 
 // Maintainer scripts run outside a chroot with DPKG_ROOT set; dependencies are the host's concern.
-Run dpkg(const QString& root, const QStringList& arguments)
-{
-    return run(QStringLiteral("dpkg"), QStringList{QStringLiteral("--root=") + root, QStringLiteral("--force-script-chrootless"),
-                                                   QStringLiteral("--force-depends"), QStringLiteral("--log=/dev/null")} +
-                                           arguments);
+Run dpkg(const QString& root, const QStringList& arguments) {
+    return run(QStringLiteral("dpkg"),
+               QStringList{QStringLiteral("--root=") + root, QStringLiteral("--force-script-chrootless"),
+                           QStringLiteral("--force-depends"), QStringLiteral("--log=/dev/null")} +
+                   arguments);
 }
 
 } // namespace
@@ -84,15 +80,15 @@ private:
     QString fileList_;
 };
 
-void TestDebPackage::initTestCase()
-{
+void TestDebPackage::initTestCase() {
     if (QStandardPaths::findExecutable(QStringLiteral("dpkg-deb")).isEmpty())
         QSKIP("dpkg-deb is not installed");
     QVERIFY(output_.isValid());
-    const Run cpack = run(QStringLiteral(ZOLVEK_CPACK), {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"),
-                                                         output_.path(), QStringLiteral("--config"),
-                                                         QStringLiteral(ZOLVEK_BINARY_DIR "/CPackConfig.cmake")},
-                          QStringLiteral(ZOLVEK_BINARY_DIR));
+    const Run cpack =
+        run(QStringLiteral(ZOLVEK_CPACK),
+            {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), output_.path(),
+             QStringLiteral("--config"), QStringLiteral(ZOLVEK_BINARY_DIR "/CPackConfig.cmake")},
+            QStringLiteral(ZOLVEK_BINARY_DIR));
     QVERIFY2(cpack.status == 0, qPrintable(cpack.out + cpack.err));
     const QStringList debs = QDir(output_.path()).entryList({QStringLiteral("zolvek_*.deb")}, QDir::Files);
     QCOMPARE(debs.size(), 1);
@@ -102,24 +98,26 @@ void TestDebPackage::initTestCase()
     fileList_ = contents.out;
 }
 
-void TestDebPackage::controlData_data()
-{
+void TestDebPackage::controlData_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("part");
 
-    QTest::newRow("name") << "Package" << "zolvek";
+    QTest::newRow("name") << "Package"
+                          << "zolvek";
     QTest::newRow("version") << "Version" << ZOLVEK_VERSION;
     // Found by dpkg-shlibdeps in the executables.
-    QTest::newRow("Qt from shlibdeps") << "Depends" << "libqt6core6";
-    QTest::newRow("C library from shlibdeps") << "Depends" << "libc6 (>=";
+    QTest::newRow("Qt from shlibdeps") << "Depends"
+                                       << "libqt6core6";
+    QTest::newRow("C library from shlibdeps") << "Depends"
+                                              << "libc6 (>=";
     // Only loaded at run time, so no shared-library scan can find them.
-    for (const char* runtime : {"qt6-wayland", "cage", "xwayland", "fonts-liberation", "fonts-crosextra-carlito",
-                                "fonts-wine", "fonts-dejavu-core", "libpam-systemd", "locales | locales-all"})
+    for (const char* runtime :
+         {"qt6-wayland", "cage", "xwayland", "fonts-liberation", "fonts-crosextra-carlito", "fonts-wine",
+          "fonts-dejavu-core", "libpam-systemd", "locales | locales-all"})
         QTest::newRow(runtime) << "Depends" << runtime;
 }
 
-void TestDebPackage::controlData()
-{
+void TestDebPackage::controlData() {
     QFETCH(QString, field);
     QFETCH(QString, part);
 
@@ -128,8 +126,7 @@ void TestDebPackage::controlData()
     QVERIFY2(value.out.contains(part), qPrintable(field + QStringLiteral(": ") + value.out));
 }
 
-void TestDebPackage::fileList_data()
-{
+void TestDebPackage::fileList_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("shipped");
     QTest::addColumn<QString>("mode");
@@ -141,7 +138,8 @@ void TestDebPackage::fileList_data()
     QTest::newRow("autostart entry") << "./opt/zolvek/zolvek.desktop" << true << "-rw-r--r--";
     QTest::newRow("settings example") << "./opt/zolvek/QEL.dll.example" << true << "-rw-r--r--";
     QTest::newRow("slide folder") << "./opt/zolvek/slayt/" << true << "drwxr-xr-x";
-    QTest::newRow("hidden pointer") << "./opt/zolvek/cursors/default/cursors/left_ptr" << true << "-rw-r--r--";
+    QTest::newRow("hidden pointer") << "./opt/zolvek/cursors/default/cursors/left_ptr" << true
+                                    << "-rw-r--r--";
     QTest::newRow("text pointer") << "./opt/zolvek/cursors/default/cursors/xterm" << true << "-rw-r--r--";
     QTest::newRow("unit") << "./lib/systemd/system/zolvek.service" << true << "-rw-r--r--";
     QTest::newRow("kiosk user") << "./usr/lib/sysusers.d/zolvek.conf" << true << "-rw-r--r--";
@@ -153,8 +151,7 @@ void TestDebPackage::fileList_data()
     QTest::newRow("no slide") << "./opt/zolvek/slayt/1.jpg" << false << "";
 }
 
-void TestDebPackage::fileList()
-{
+void TestDebPackage::fileList() {
     QFETCH(QString, path);
     QFETCH(bool, shipped);
     QFETCH(QString, mode);
@@ -170,20 +167,18 @@ void TestDebPackage::fileList()
     }
 }
 
-void TestDebPackage::conffiles()
-{
+void TestDebPackage::conffiles() {
     QTemporaryDir control;
     QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--control"), deb_, control.path()}).status, 0);
-    QStringList listed = QString::fromUtf8(readAll(control.filePath(QStringLiteral("conffiles")))).split(
-        QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList listed = QString::fromUtf8(readAll(control.filePath(QStringLiteral("conffiles"))))
+                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     listed.sort();
     QCOMPARE(listed, (QStringList{"/etc/default/zolvek", "/etc/pam.d/zolvek"}));
     for (const char* script : {"postinst", "prerm", "postrm"})
         QVERIFY2(QFileInfo(control.filePath(QString::fromLatin1(script))).isExecutable(), script);
 }
 
-void TestDebPackage::shopFilesSurvive_data()
-{
+void TestDebPackage::shopFilesSurvive_data() {
     QTest::addColumn<QString>("before"); // QEL.dll before the first install: "", a text, or "link"
 
     QTest::newRow("fresh folder") << "";
@@ -191,8 +186,7 @@ void TestDebPackage::shopFilesSurvive_data()
     QTest::newRow("shop's settings as a link") << "link";
 }
 
-void TestDebPackage::shopFilesSurvive()
-{
+void TestDebPackage::shopFilesSurvive() {
     QFETCH(QString, before);
 
     if (::geteuid() != 0)

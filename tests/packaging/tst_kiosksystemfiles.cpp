@@ -12,14 +12,12 @@ namespace {
 
 const QString packaging = QStringLiteral(ZOLVEK_PACKAGING_DIR);
 
-QString read(const QString& name)
-{
+QString read(const QString& name) {
     QFile file(packaging + QLatin1Char('/') + name);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QStringList lines(const QString& name)
-{
+QStringList lines(const QString& name) {
     return read(name).split(QLatin1Char('\n'));
 }
 
@@ -37,8 +35,7 @@ private slots:
     void pointerIsTransparent();
 };
 
-void TestKioskSystemFiles::unitSettings_data()
-{
+void TestKioskSystemFiles::unitSettings_data() {
     QTest::addColumn<QString>("line");
 
     QTest::newRow("the kiosk user") << "User=zolvek";
@@ -49,18 +46,16 @@ void TestKioskSystemFiles::unitSettings_data()
     QTest::newRow("locale file") << "EnvironmentFile=/etc/default/zolvek";
     QTest::newRow("seat session") << "PAMName=zolvek";
     QTest::newRow("own terminal") << "TTYPath=/dev/tty1";
-    QTest::newRow("console never blanks")
-        << "ExecStartPre=-+/bin/sh -c 'setterm --term linux --blank 0 --powersave off --powerdown 0 </dev/tty1 >/dev/tty1'";
+    QTest::newRow("console never blanks") << "ExecStartPre=-+/bin/sh -c 'setterm --term linux --blank 0 "
+                                             "--powersave off --powerdown 0 </dev/tty1 >/dev/tty1'";
 }
 
-void TestKioskSystemFiles::unitSettings()
-{
+void TestKioskSystemFiles::unitSettings() {
     QFETCH(QString, line);
     QVERIFY2(lines(QStringLiteral("zolvek.service")).contains(line), qPrintable(line));
 }
 
-void TestKioskSystemFiles::systemdAcceptsUnit()
-{
+void TestKioskSystemFiles::systemdAcceptsUnit() {
     const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
     if (analyze.isEmpty())
         QSKIP("systemd-analyze is not installed");
@@ -80,8 +75,7 @@ void TestKioskSystemFiles::systemdAcceptsUnit()
     QVERIFY2(verify.exitCode() == 0 && said.trimmed().isEmpty(), qPrintable(said));
 }
 
-void TestKioskSystemFiles::localeInOnePlace()
-{
+void TestKioskSystemFiles::localeInOnePlace() {
     QCOMPARE(lines(QStringLiteral("zolvek.default")).filter(QStringLiteral("LANG=")),
              QStringList{QStringLiteral("LANG=tr_TR.UTF-8")});
     for (const char* other : {"zolvek.service", "zolvek-kiosk", "zolvek-desktop", "zolvek.desktop"})
@@ -89,8 +83,7 @@ void TestKioskSystemFiles::localeInOnePlace()
     QVERIFY(read(QStringLiteral("zolvek-desktop")).contains(QStringLiteral(". /etc/default/zolvek")));
 }
 
-void TestKioskSystemFiles::autostartEntryValidates()
-{
+void TestKioskSystemFiles::autostartEntryValidates() {
     const QStringList entry = lines(QStringLiteral("zolvek.desktop"));
     QVERIFY(entry.contains(QStringLiteral("Exec=/opt/zolvek/zolvek-desktop")));
     const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
@@ -103,8 +96,7 @@ void TestKioskSystemFiles::autostartEntryValidates()
     QVERIFY2(check.exitCode() == 0 && said.trimmed().isEmpty(), qPrintable(said));
 }
 
-void TestKioskSystemFiles::pointerIsTransparent()
-{
+void TestKioskSystemFiles::pointerIsTransparent() {
     // Xcursor: "Xcur", header size, version, table of contents; each image chunk a 36-byte
     // header (size, type, nominal size, version, width, height, hot spot, delay) and ARGB pixels.
     QFile file(packaging + QStringLiteral("/cursors/transparent"));

@@ -10,16 +10,14 @@
 
 namespace {
 
-bool writeScript(const QString& path, const QByteArray& body)
-{
+bool writeScript(const QString& path, const QByteArray& body) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("#!/bin/sh\n" + body) > 0 &&
            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
 }
 
 // Like cage: runs the client named after "--" and exits with its own status, not the client's.
-QByteArray fakeCage(int cageStatus, bool runsClient)
-{
+QByteArray fakeCage(int cageStatus, bool runsClient) {
     QByteArray body = "while [ \"$1\" != -- ]; do shift; done; shift\n";
     if (runsClient)
         body += "\"$@\"\n";
@@ -36,8 +34,7 @@ private slots:
     void keepsWindowStatus();
 };
 
-void TestKioskWrapper::keepsWindowStatus_data()
-{
+void TestKioskWrapper::keepsWindowStatus_data() {
     QTest::addColumn<QByteArray>("window"); // the stand-in window's script body
     QTest::addColumn<int>("cageStatus");
     QTest::addColumn<bool>("cageRunsClient");
@@ -52,8 +49,7 @@ void TestKioskWrapper::keepsWindowStatus_data()
     QTest::newRow("cage ends without the window") << QByteArray("exit 0\n") << 0 << false << 1;
 }
 
-void TestKioskWrapper::keepsWindowStatus()
-{
+void TestKioskWrapper::keepsWindowStatus() {
     QFETCH(QByteArray, window);
     QFETCH(int, cageStatus);
     QFETCH(bool, cageRunsClient);
@@ -63,10 +59,12 @@ void TestKioskWrapper::keepsWindowStatus()
     const QString folder = dir.filePath(QStringLiteral("opt"));
     const QString bin = dir.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(folder) && QDir().mkpath(bin));
-    QVERIFY(QFile::copy(QStringLiteral(ZOLVEK_PACKAGING_DIR "/zolvek-kiosk"), folder + QStringLiteral("/zolvek-kiosk")));
+    QVERIFY(QFile::copy(QStringLiteral(ZOLVEK_PACKAGING_DIR "/zolvek-kiosk"),
+                        folder + QStringLiteral("/zolvek-kiosk")));
     // The window notes the pointer theme and the platform it was given.
-    QVERIFY(writeScript(folder + QStringLiteral("/zolvek"),
-                        "echo \"$XCURSOR_PATH $XCURSOR_THEME $QT_QPA_PLATFORM\" > \"$(dirname \"$0\")/seen\"\n" + window));
+    QVERIFY(writeScript(
+        folder + QStringLiteral("/zolvek"),
+        "echo \"$XCURSOR_PATH $XCURSOR_THEME $QT_QPA_PLATFORM\" > \"$(dirname \"$0\")/seen\"\n" + window));
     QVERIFY(writeScript(bin + QStringLiteral("/cage"), fakeCage(cageStatus, cageRunsClient)));
 
     QProcess kiosk;
@@ -75,7 +73,8 @@ void TestKioskWrapper::keepsWindowStatus()
     env.insert(QStringLiteral("TMPDIR"), dir.path());
     kiosk.setProcessEnvironment(env);
     const QString wrapper = folder + QStringLiteral("/zolvek-kiosk");
-    QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(QFile::setPermissions(wrapper,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     kiosk.start(wrapper, {});
     QVERIFY(kiosk.waitForFinished(30000));
     QCOMPARE(kiosk.exitStatus(), QProcess::NormalExit);

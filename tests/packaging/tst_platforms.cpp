@@ -7,25 +7,22 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
-
 #include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace {
 
-QString tool(const char* name)
-{
+QString tool(const char* name) {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
 // The pids of processes running this executable file.
-QList<pid_t> processesOf(const QString& executable)
-{
+QList<pid_t> processesOf(const QString& executable) {
     QList<pid_t> pids;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
@@ -37,8 +34,7 @@ QList<pid_t> processesOf(const QString& executable)
 }
 
 // Reads the process's merged output until it holds every part, or the deadline passes.
-bool waitForOutput(QProcess& process, QString& output, const QStringList& parts, QDeadlineTimer deadline)
-{
+bool waitForOutput(QProcess& process, QString& output, const QStringList& parts, QDeadlineTimer deadline) {
     auto complete = [&] {
         return std::all_of(parts.begin(), parts.end(), [&](const QString& p) { return output.contains(p); });
     };
@@ -65,29 +61,27 @@ private:
     QString folder_;
 };
 
-void TestPlatforms::initTestCase()
-{
+void TestPlatforms::initTestCase() {
     if (!ZOLVEK_HAS_WINDOW)
         QSKIP("the window is not part of this build");
     QVERIFY(prefix_.isValid());
     folder_ = prefix_.filePath(QStringLiteral("zolvek"));
     // The program folder exactly as cmake --install lays it out.
     QProcess install;
-    install.start(QStringLiteral(ZOLVEK_CMAKE), {QStringLiteral("--install"), QStringLiteral(ZOLVEK_BINARY_DIR),
-                                                 QStringLiteral("--prefix"), folder_, QStringLiteral("--component"),
-                                                 QStringLiteral("program")});
+    install.start(QStringLiteral(ZOLVEK_CMAKE),
+                  {QStringLiteral("--install"), QStringLiteral(ZOLVEK_BINARY_DIR), QStringLiteral("--prefix"),
+                   folder_, QStringLiteral("--component"), QStringLiteral("program")});
     QVERIFY(install.waitForFinished(120000));
     QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
     QVERIFY(QFileInfo(folder_ + QStringLiteral("/zolvek")).isExecutable());
     // Readable for a user other than the one running the test.
-    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                          QFileDevice::ExeOther;
+    const QFileDevice::Permissions open =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     QVERIFY(QFile::setPermissions(prefix_.path(), open));
 }
 
-void TestPlatforms::xcb()
-{
+void TestPlatforms::xcb() {
     if (tool("xvfb-run").isEmpty() || tool("xdotool").isEmpty())
         QSKIP("xcb: xvfb-run or xdotool is not installed");
     QProcess run;
@@ -101,8 +95,9 @@ void TestPlatforms::xcb()
         if (run.processId() > 0)
             ::kill(-static_cast<pid_t>(run.processId()), SIGKILL);
     });
-    run.start(tool("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x720x24"),
-                                 QStringLiteral(ZOLVEK_DRIVE_DESKTOP), folder_});
+    run.start(tool("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x720x24"),
+               QStringLiteral(ZOLVEK_DRIVE_DESKTOP), folder_});
     QVERIFY(run.waitForFinished(90000));
     const QString output = QString::fromUtf8(run.readAll());
     if (output.contains(QStringLiteral("xvfb-run: error")))
@@ -112,8 +107,7 @@ void TestPlatforms::xcb()
     QVERIFY2(output.contains(QStringLiteral("status=0")), qPrintable(output));
 }
 
-void TestPlatforms::wayland()
-{
+void TestPlatforms::wayland() {
     if (tool("cage").isEmpty())
         QSKIP("wayland: the cage compositor is not installed");
     QTemporaryDir runtime;
@@ -123,7 +117,8 @@ void TestPlatforms::wayland()
         if (!nobody || tool("runuser").isEmpty())
             QSKIP("wayland: cage refuses root, and there is no user nobody to run it as");
         QVERIFY(::chown(QFile::encodeName(runtime.path()).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
-        command << tool("runuser") << QStringLiteral("-u") << QStringLiteral("nobody") << QStringLiteral("--");
+        command << tool("runuser") << QStringLiteral("-u") << QStringLiteral("nobody")
+                << QStringLiteral("--");
     }
     command << QStringLiteral("env") << QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()
             << QStringLiteral("WLR_BACKENDS=headless") << QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1")
@@ -150,7 +145,8 @@ void TestPlatforms::wayland()
                                       QStringLiteral("xdg_toplevel.configure with QSize(1280, 720)"),
                                       QStringLiteral("WindowActive")},
                                      QDeadlineTimer(60000));
-    const QList<pid_t> windows = processesOf(QFileInfo(folder_ + QStringLiteral("/zolvek")).canonicalFilePath());
+    const QList<pid_t> windows =
+        processesOf(QFileInfo(folder_ + QStringLiteral("/zolvek")).canonicalFilePath());
     for (pid_t pid : windows)
         ::kill(pid, SIGTERM);
     if (!kiosk.waitForFinished(30000))
@@ -165,8 +161,7 @@ void TestPlatforms::wayland()
     QCOMPARE(kiosk.exitCode(), 128 + SIGTERM);
 }
 
-void TestPlatforms::linuxfb()
-{
+void TestPlatforms::linuxfb() {
     const QString device = QStringLiteral("/dev/fb0");
     if (!QFileInfo::exists(device))
         QSKIP("linuxfb: this machine has no framebuffer device /dev/fb0");
@@ -185,7 +180,8 @@ void TestPlatforms::linuxfb()
     QVERIFY(window.waitForStarted());
     // Started when it has drawn into the framebuffer and is still running.
     bool drawn = false;
-    for (QDeadlineTimer deadline(30000); !drawn && !deadline.hasExpired() && window.state() == QProcess::Running;) {
+    for (QDeadlineTimer deadline(30000);
+         !drawn && !deadline.hasExpired() && window.state() == QProcess::Running;) {
         window.waitForFinished(200);
         QVERIFY(framebuffer.open(QIODevice::ReadOnly));
         drawn = framebuffer.read(before.size()) != before;

@@ -5,10 +5,10 @@
 
 namespace zolvek::check {
 
-int checkBarcode(const CheckContext& context, const QString& barcode, QTextStream& out)
-{
+int checkBarcode(const CheckContext& context, const QString& barcode, QTextStream& out) {
     if (barcode.contains(QLatin1Char(' ')))
-        out << QStringLiteral("UYARI: barkodda boşluk var; tarayıcı boşluk yazınca program kapanır (Boşluk tuşu gibi).\n");
+        out << QStringLiteral(
+            "UYARI: barkodda boşluk var; tarayıcı boşluk yazınca program kapanır (Boşluk tuşu gibi).\n");
     TextView view(barcode);
     const lookup::LookupReport result = lookup::runLookup(view, context.programFolder);
     out << QStringLiteral("Barkod: ") << barcode << '\n';

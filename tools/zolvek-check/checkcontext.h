@@ -5,7 +5,6 @@
 #include "kioskuser.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace zolvek::check {

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-
 #include <unistd.h>
 
 namespace zolvek::check {
@@ -19,39 +18,42 @@ constexpr qint64 lookupBudgetMs = 5000;
 using State = platform::PasswordSetting::State;
 
 // Missing, a folder, or not readable for this user or for the one that runs the window.
-bool checkFile(Report& report, const CheckContext& context, const QString& location)
-{
+bool checkFile(Report& report, const CheckContext& context, const QString& location) {
     const QFileInfo info(location);
     if (info.isRelative())
         report.warning(QStringLiteral("ip göreli bir yol; pencere onu programın klasörüne göre açar: ") +
                            info.absoluteFilePath(),
                        QStringLiteral("ip= satırına tam yolu yazın."));
     if (!info.exists()) {
-        report.failure(Stage::Database, QStringLiteral("Veritabanı yok: ") + location,
-                       QStringLiteral("ip= satırındaki yolu düzeltin; veritabanı bir paylaşımdaysa paylaşımın "
-                                      "bağlı olduğunu denetleyin (findmnt, mount -a)."));
+        report.failure(
+            Stage::Database, QStringLiteral("Veritabanı yok: ") + location,
+            QStringLiteral("ip= satırındaki yolu düzeltin; veritabanı bir paylaşımdaysa paylaşımın "
+                           "bağlı olduğunu denetleyin (findmnt, mount -a)."));
         return false;
     }
     if (info.isDir()) {
-        report.failure(Stage::Database, QStringLiteral("%1 bir klasör, veritabanı dosyası değil.").arg(location),
+        report.failure(Stage::Database,
+                       QStringLiteral("%1 bir klasör, veritabanı dosyası değil.").arg(location),
                        QStringLiteral("ip= satırına .mdb dosyasının kendi yolunu yazın."));
         return false;
     }
     if (::access(QFile::encodeName(location).constData(), R_OK) != 0) {
-        report.failure(Stage::Database,
-                       QStringLiteral("%1 bu kullanıcı (%2) tarafından okunamıyor.").arg(location, currentUserName()),
-                       QStringLiteral("okuma izni verin (chmod o+r %1); paylaşımda mount seçeneklerine "
-                                      "uid= ya da file_mode= ekleyin.")
-                           .arg(location));
+        report.failure(
+            Stage::Database,
+            QStringLiteral("%1 bu kullanıcı (%2) tarafından okunamıyor.").arg(location, currentUserName()),
+            QStringLiteral("okuma izni verin (chmod o+r %1); paylaşımda mount seçeneklerine "
+                           "uid= ya da file_mode= ekleyin.")
+                .arg(location));
         return false;
     }
     if (context.otherUser && !readableBy(*context.otherUser, location)) {
-        report.failure(Stage::Database,
-                       QStringLiteral("Pencereyi çalıştıran kullanıcı %1 veritabanını okuyamaz: %2")
-                           .arg(context.otherUser->name, location),
-                       QStringLiteral("dosyaya ve yolundaki klasörlere okuma izni verin (chmod o+r, o+x) ya da "
-                                      "paylaşımı uid=%1 ile bağlayın.")
-                           .arg(context.otherUser->name));
+        report.failure(
+            Stage::Database,
+            QStringLiteral("Pencereyi çalıştıran kullanıcı %1 veritabanını okuyamaz: %2")
+                .arg(context.otherUser->name, location),
+            QStringLiteral("dosyaya ve yolundaki klasörlere okuma izni verin (chmod o+r, o+x) ya da "
+                           "paylaşımı uid=%1 ile bağlayın.")
+                .arg(context.otherUser->name));
         return false;
     }
     return true;
@@ -59,9 +61,9 @@ bool checkFile(Report& report, const CheckContext& context, const QString& locat
 
 } // namespace
 
-std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& context, const QString& location,
-                                           const platform::PasswordSetting& password)
-{
+std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& context,
+                                           const QString& location,
+                                           const platform::PasswordSetting& password) {
     report.heading(QStringLiteral("Veritabanı: ") + location);
     if (!checkFile(report, context, location))
         return std::nullopt;
@@ -77,20 +79,23 @@ std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& c
     const QString keyPath = programPath(context.programFolder, QStringLiteral("\\QEL.key"));
     if (hasPassword) {
         if (password.state == State::Missing) {
-            report.failure(Stage::Password, QStringLiteral("Veritabanı parolalı, ama QEL.key yok."),
-                           QStringLiteral("parolayı %1 dosyasının ilk satırına yazın; chown %2 %1 && chmod 600 %1")
-                               .arg(keyPath, context.windowUser));
+            report.failure(
+                Stage::Password, QStringLiteral("Veritabanı parolalı, ama QEL.key yok."),
+                QStringLiteral("parolayı %1 dosyasının ilk satırına yazın; chown %2 %1 && chmod 600 %1")
+                    .arg(keyPath, context.windowUser));
             return std::nullopt;
         }
         if (password.state != State::Ok) {
-            report.warning(QStringLiteral("Veritabanı parolalı; QEL.key kullanılamadığından tablolar denetlenmedi."));
+            report.warning(
+                QStringLiteral("Veritabanı parolalı; QEL.key kullanılamadığından tablolar denetlenmedi."));
             return std::nullopt;
         }
         if (jet::Database::checkPassword(path, given).kind == jet::ErrorKind::WrongPassword) {
-            report.failure(Stage::Password, QStringLiteral("QEL.key'deki parola veritabanının parolası değil."),
-                           QStringLiteral("%1 dosyasının ilk satırına veritabanının parolasını yazın (büyük/küçük "
-                                          "harf fark eder; satırda başka bir şey olmasın).")
-                               .arg(keyPath));
+            report.failure(
+                Stage::Password, QStringLiteral("QEL.key'deki parola veritabanının parolası değil."),
+                QStringLiteral("%1 dosyasının ilk satırına veritabanının parolasını yazın (büyük/küçük "
+                               "harf fark eder; satırda başka bir şey olmasın).")
+                    .arg(keyPath));
             return std::nullopt;
         }
         report.ok(QStringLiteral("Veritabanı parolalı; QEL.key'deki parola doğru."));
@@ -107,8 +112,9 @@ std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& c
         return std::nullopt;
     }
     jet::Database database = std::move(std::get<jet::Database>(opened));
-    report.ok(database.header().databaseKey != 0 ? QStringLiteral("Jet 4.0 veritabanı, sayfaları kodlanmış (RC4).")
-                                                 : QStringLiteral("Jet 4.0 veritabanı, sayfaları kodlanmamış."));
+    report.ok(database.header().databaseKey != 0
+                  ? QStringLiteral("Jet 4.0 veritabanı, sayfaları kodlanmış (RC4).")
+                  : QStringLiteral("Jet 4.0 veritabanı, sayfaları kodlanmamış."));
     if (took > lookupBudgetMs)
         report.warning(QStringLiteral("Veritabanının açılması %1 ms sürdü; pencere %2 ms sonra vazgeçer.")
                            .arg(took)

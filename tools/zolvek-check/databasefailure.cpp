@@ -2,26 +2,28 @@
 
 namespace zolvek::check {
 
-void reportDatabaseFailure(Report& report, const QString& location, const jet::Error& error)
-{
+void reportDatabaseFailure(Report& report, const QString& location, const jet::Error& error) {
     const QString fromBackup = QStringLiteral("satış programının son yedeğini kopyalayın ya da dosyayı "
                                               "Access'te \"Sıkıştır ve Onar\" ile onarın.");
     switch (error.kind) {
     case jet::ErrorKind::NotJet:
-        report.failure(Stage::Database, QStringLiteral("%1 bir Jet 4.0 (Access 2000-2003 .mdb) veritabanı değil.")
-                                            .arg(location),
-                       QStringLiteral("ip= satırına satış programının .mdb dosyasını yazın."));
+        report.failure(
+            Stage::Database,
+            QStringLiteral("%1 bir Jet 4.0 (Access 2000-2003 .mdb) veritabanı değil.").arg(location),
+            QStringLiteral("ip= satırına satış programının .mdb dosyasını yazın."));
         break;
     case jet::ErrorKind::Jet3:
-        report.failure(Stage::Database, QStringLiteral("%1 bir Access 97 (Jet 3) veritabanı; yalnızca Jet 4.0 okunur.")
-                                            .arg(location),
-                       QStringLiteral("dosyayı Access'te 2000-2003 (.mdb) biçimine dönüştürün."));
+        report.failure(
+            Stage::Database,
+            QStringLiteral("%1 bir Access 97 (Jet 3) veritabanı; yalnızca Jet 4.0 okunur.").arg(location),
+            QStringLiteral("dosyayı Access'te 2000-2003 (.mdb) biçimine dönüştürün."));
         break;
     case jet::ErrorKind::NewerFormat:
-        report.failure(Stage::Database,
-                       QStringLiteral("%1 Access 2007 ya da sonrası (.accdb) biçiminde; yalnızca Jet 4.0 okunur.")
-                           .arg(location),
-                       QStringLiteral("dosyayı Access'te 2000-2003 (.mdb) biçiminde kaydedin."));
+        report.failure(
+            Stage::Database,
+            QStringLiteral("%1 Access 2007 ya da sonrası (.accdb) biçiminde; yalnızca Jet 4.0 okunur.")
+                .arg(location),
+            QStringLiteral("dosyayı Access'te 2000-2003 (.mdb) biçiminde kaydedin."));
         break;
     case jet::ErrorKind::Damaged:
         report.failure(Stage::Database,
@@ -32,12 +34,14 @@ void reportDatabaseFailure(Report& report, const QString& location, const jet::E
                        fromBackup);
         break;
     case jet::ErrorKind::AccessDenied:
-        report.failure(Stage::Database, QStringLiteral("%1 açılamıyor: izin yok.").arg(location),
-                       QStringLiteral("okuma izni verin (chmod o+r), paylaşımda mount seçeneklerini denetleyin."));
+        report.failure(
+            Stage::Database, QStringLiteral("%1 açılamıyor: izin yok.").arg(location),
+            QStringLiteral("okuma izni verin (chmod o+r), paylaşımda mount seçeneklerini denetleyin."));
         break;
     default:
         report.failure(Stage::Database,
-                       QStringLiteral("%1 okunamıyor (%2).").arg(location, QString::fromLatin1(jet::errorKindName(error.kind))),
+                       QStringLiteral("%1 okunamıyor (%2).")
+                           .arg(location, QString::fromLatin1(jet::errorKindName(error.kind))),
                        QStringLiteral("dosyanın bulunduğu disk ya da paylaşım erişilebilir mi, denetleyin."));
         break;
     }

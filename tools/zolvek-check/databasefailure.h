@@ -1,8 +1,7 @@
 #pragma once
 
-#include "report.h"
-
 #include "jet/error.h"
+#include "report.h"
 
 #include <QString>
 

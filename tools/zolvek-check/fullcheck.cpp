@@ -14,27 +14,27 @@ namespace zolvek::check {
 namespace {
 
 // The window's own look-up of a stored barcode must agree with what the checks above found.
-void trialLookup(Report& report, const CheckContext& context, const QString& barcode)
-{
+void trialLookup(Report& report, const CheckContext& context, const QString& barcode) {
     TextView view(barcode.isEmpty() ? QStringLiteral("zolvek-check") : barcode);
     const lookup::LookupReport result = lookup::runLookup(view, context.programFolder);
     if (result.stage != lookup::Stage::None)
-        report.failure(exitStage(result.stage),
-                       QStringLiteral("Pencerenin kendi araması başarısız: %1.").arg(stageText(result.stage)),
-                       QStringLiteral("veritabanı erişilebilir mi (5 saniye içinde yanıt vermeli), denetleyin."));
+        report.failure(
+            exitStage(result.stage),
+            QStringLiteral("Pencerenin kendi araması başarısız: %1.").arg(stageText(result.stage)),
+            QStringLiteral("veritabanı erişilebilir mi (5 saniye içinde yanıt vermeli), denetleyin."));
     else if (!barcode.isEmpty())
         report.ok(QStringLiteral("Deneme: %1 → %2, %3").arg(barcode, view.name.trimmed(), view.price));
 }
 
 } // namespace
 
-int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& progress)
-{
+int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& progress) {
     Report report(out);
     out << QStringLiteral("zolvek kurulum denetimi: ") << context.programFolder << '\n';
     out << QStringLiteral("Denetleyen kullanıcı: ") << currentUserName();
     if (context.otherUser)
-        out << QStringLiteral("; izinler pencereyi çalıştıracak %1 için de denetlenir").arg(context.otherUser->name);
+        out << QStringLiteral("; izinler pencereyi çalıştıracak %1 için de denetlenir")
+                   .arg(context.otherUser->name);
     out << '\n';
 
     const std::optional<QString> location = checkSettings(report, context.programFolder);
@@ -52,7 +52,8 @@ int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& pro
 
     out << '\n';
     if (report.failed())
-        out << QStringLiteral("Sonuç: pencere ürünleri gösteremez (çıkış durumu %1).\n").arg(report.exitStatus());
+        out << QStringLiteral("Sonuç: pencere ürünleri gösteremez (çıkış durumu %1).\n")
+                   .arg(report.exitStatus());
     else
         out << QStringLiteral("Sonuç: pencere çalışır.\n");
     out.flush();

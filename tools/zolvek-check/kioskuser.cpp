@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <grp.h>
 #include <pwd.h>
@@ -15,8 +14,7 @@ namespace zolvek::check {
 namespace {
 
 // The permission bit for this user among the owner, group and other bits of the mode.
-bool allowed(const KioskUser& user, const struct stat& st, mode_t ownerBit)
-{
+bool allowed(const KioskUser& user, const struct stat& st, mode_t ownerBit) {
     if (user.uid == 0)
         return true;
     if (st.st_uid == user.uid)
@@ -28,8 +26,7 @@ bool allowed(const KioskUser& user, const struct stat& st, mode_t ownerBit)
 
 } // namespace
 
-std::optional<KioskUser> findUser(const QString& name)
-{
+std::optional<KioskUser> findUser(const QString& name) {
     const QByteArray encoded = name.toLocal8Bit();
     const struct passwd* pw = ::getpwnam(encoded.constData());
     if (!pw)
@@ -46,19 +43,17 @@ std::optional<KioskUser> findUser(const QString& name)
     return user;
 }
 
-QString currentUserName()
-{
+QString currentUserName() {
     const struct passwd* pw = ::getpwuid(::geteuid());
     return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::geteuid());
 }
 
-bool readableBy(const KioskUser& user, const QString& path)
-{
+bool readableBy(const KioskUser& user, const QString& path) {
     struct stat st {};
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (::stat(QFile::encodeName(absolute).constData(), &st) != 0 || !allowed(user, st, S_IRUSR))
         return false;
-    for (QDir folder = QFileInfo(absolute).dir();; ) {
+    for (QDir folder = QFileInfo(absolute).dir();;) {
         if (::stat(QFile::encodeName(folder.absolutePath()).constData(), &st) != 0 ||
             !allowed(user, st, S_IXUSR))
             return false;

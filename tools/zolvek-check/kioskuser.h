@@ -4,7 +4,6 @@
 // and whether a file is readable for it when the check runs as someone else (root, say).
 
 #include <QString>
-
 #include <optional>
 #include <sys/types.h>
 #include <vector>

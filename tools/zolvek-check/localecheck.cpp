@@ -13,8 +13,7 @@ namespace {
 const QString kioskSettings = QStringLiteral("/etc/default/zolvek");
 
 // Twelve thousand and a half, as the price label would show it.
-QString samplePrice(const QLocale& locale)
-{
+QString samplePrice(const QLocale& locale) {
     platform::FieldValue value;
     value.kind = platform::FieldValue::Kind::Exact;
     value.exact = QStringLiteral("12000.5");
@@ -22,8 +21,7 @@ QString samplePrice(const QLocale& locale)
 }
 
 // The LANG line of the kiosk's settings, or empty.
-QString kioskLang()
-{
+QString kioskLang() {
     QFile file(kioskSettings);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
@@ -36,8 +34,7 @@ QString kioskLang()
     return QString();
 }
 
-void reportLocale(Report& report, const QString& where, const QLocale& locale, const QString& fix)
-{
+void reportLocale(Report& report, const QString& where, const QLocale& locale, const QString& fix) {
     const QString text = QStringLiteral("%1 yerel ayar %2: 12000,5 fiyatı \"%3\" görünür.")
                              .arg(where, locale.name(), samplePrice(locale));
     if (locale.language() == QLocale::Turkish)
@@ -48,8 +45,7 @@ void reportLocale(Report& report, const QString& where, const QLocale& locale, c
 
 } // namespace
 
-void checkPriceFormat(Report& report)
-{
+void checkPriceFormat(Report& report) {
     report.heading(QStringLiteral("Fiyat biçimi"));
     reportLocale(report, QStringLiteral("Bu oturumda"), QLocale::system(),
                  QStringLiteral("pencereyi LANG=tr_TR.UTF-8 ile başlatın."));

@@ -2,9 +2,8 @@
 
 // The window's own look-up stages, in the installer's words and as exit statuses.
 
-#include "report.h"
-
 #include "lookup.h"
+#include "report.h"
 
 #include <QString>
 

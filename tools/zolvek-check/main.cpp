@@ -5,15 +5,13 @@
 #include "barcodecheck.h"
 #include "checkcontext.h"
 #include "fullcheck.h"
-#include "report.h"
-
 #include "programfolder.h"
+#include "report.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
-
 #include <cstdio>
 #include <optional>
 
@@ -38,8 +36,7 @@ struct Options {
 };
 
 // nullopt and a message on a wrong command line.
-std::optional<Options> parse(const QStringList& args, QString& error)
-{
+std::optional<Options> parse(const QStringList& args, QString& error) {
     Options options;
     bool positionalOnly = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -64,10 +61,12 @@ std::optional<Options> parse(const QStringList& args, QString& error)
             options.help = true;
         } else if (!positionalOnly && arg == QLatin1String("--")) {
             positionalOnly = true;
-        } else if (!positionalOnly && (arg == QLatin1String("--barcode") || arg.startsWith(QLatin1String("--barcode=")))) {
+        } else if (!positionalOnly &&
+                   (arg == QLatin1String("--barcode") || arg.startsWith(QLatin1String("--barcode=")))) {
             if (!value(QStringLiteral("--barcode"), options.barcode))
                 return std::nullopt;
-        } else if (!positionalOnly && (arg == QLatin1String("--user") || arg.startsWith(QLatin1String("--user=")))) {
+        } else if (!positionalOnly &&
+                   (arg == QLatin1String("--user") || arg.startsWith(QLatin1String("--user=")))) {
             if (!value(QStringLiteral("--user"), options.user))
                 return std::nullopt;
         } else if (!positionalOnly && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
@@ -89,8 +88,7 @@ std::optional<Options> parse(const QStringList& args, QString& error)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -121,8 +119,9 @@ int main(int argc, char** argv)
             return zolvek::check::usageStatus;
         }
         if (!context.otherUser)
-            err << QStringLiteral("zolvek-check: kiosk kullanıcısı %1 yok (paket kurulu mu?); izinler yalnızca "
-                                  "bu kullanıcı için denetlenir.\n")
+            err << QStringLiteral(
+                       "zolvek-check: kiosk kullanıcısı %1 yok (paket kurulu mu?); izinler yalnızca "
+                       "bu kullanıcı için denetlenir.\n")
                        .arg(context.windowUser);
     }
     // The kiosk starts the window in its program folder; a relative ip resolves from there.

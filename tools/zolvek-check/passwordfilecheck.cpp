@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <sys/stat.h>
 
 namespace zolvek::check {
@@ -12,8 +11,7 @@ namespace zolvek::check {
 namespace {
 
 // "0640, sahibi root", for telling the installer what to change.
-QString modeAndOwner(const QString& path)
-{
+QString modeAndOwner(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return QString();
@@ -24,8 +22,7 @@ QString modeAndOwner(const QString& path)
 
 } // namespace
 
-platform::PasswordSetting checkPasswordFile(Report& report, const CheckContext& context)
-{
+platform::PasswordSetting checkPasswordFile(Report& report, const CheckContext& context) {
     const QString path = programPath(context.programFolder, QStringLiteral("\\QEL.key"));
     const QString fix = QStringLiteral("chown %1 %2 && chmod 600 %2").arg(context.windowUser, path);
     report.heading(QStringLiteral("Parola dosyası: ") + path);
@@ -50,10 +47,11 @@ platform::PasswordSetting checkPasswordFile(Report& report, const CheckContext& 
         break;
     case platform::PasswordSetting::State::Ok:
         if (context.otherUser && !readableBy(*context.otherUser, path)) {
-            report.failure(Stage::Password,
-                           QStringLiteral("Pencereyi çalıştıran kullanıcı %1 QEL.key dosyasını okuyamaz (%2).")
-                               .arg(context.otherUser->name, modeAndOwner(path)),
-                           fix);
+            report.failure(
+                Stage::Password,
+                QStringLiteral("Pencereyi çalıştıran kullanıcı %1 QEL.key dosyasını okuyamaz (%2).")
+                    .arg(context.otherUser->name, modeAndOwner(path)),
+                fix);
             break;
         }
         report.ok(QStringLiteral("QEL.key okunuyor (%1).").arg(modeAndOwner(path)));

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "checkcontext.h"
-#include "report.h"
-
 #include "passwordsetting.h"
+#include "report.h"
 
 namespace zolvek::check {
 

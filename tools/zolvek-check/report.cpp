@@ -4,28 +4,26 @@ namespace zolvek::check {
 
 Report::Report(QTextStream& out) : out_(out) {}
 
-void Report::heading(const QString& text)
-{
+void Report::heading(const QString& text) {
     out_ << '\n' << text << '\n';
     out_.flush();
 }
 
-void Report::ok(const QString& text) { line(QStringLiteral("  tamam "), text, {}); }
+void Report::ok(const QString& text) {
+    line(QStringLiteral("  tamam "), text, {});
+}
 
-void Report::warning(const QString& text, const QString& fix)
-{
+void Report::warning(const QString& text, const QString& fix) {
     line(QStringLiteral("  UYARI "), text, fix);
 }
 
-void Report::failure(Stage stage, const QString& text, const QString& fix)
-{
+void Report::failure(Stage stage, const QString& text, const QString& fix) {
     if (first_ == Stage::None)
         first_ = stage;
     line(QStringLiteral("  HATA  "), text, fix);
 }
 
-void Report::line(const QString& mark, const QString& text, const QString& fix)
-{
+void Report::line(const QString& mark, const QString& text, const QString& fix) {
     out_ << mark << text << '\n';
     if (!fix.isEmpty())
         out_ << QStringLiteral("        Çözüm: ") << fix << '\n';

@@ -18,16 +18,14 @@ constexpr qsizetype maxValueBytes = 254;
 const QString exampleLine = QStringLiteral("ip=/mnt/dukkan/urunler.mdb");
 
 // C:\..., C:/..., \\SERVER\share\... and //SERVER/share/...: paths this system cannot open.
-bool isWindowsPath(const QString& value)
-{
+bool isWindowsPath(const QString& value) {
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/]|$)"));
     return drive.match(value).hasMatch() || value.startsWith(QLatin1String("\\\\")) ||
            value.startsWith(QLatin1String("//"));
 }
 
 // The sections other than ayar that hold a key ip, for a hint.
-QStringList sectionsWithIp(QStringView text)
-{
+QStringList sectionsWithIp(QStringView text) {
     QStringList sections;
     QString current;
     for (qsizetype at = 0; at < text.size();) {
@@ -45,8 +43,7 @@ QStringList sectionsWithIp(QStringView text)
 
 } // namespace
 
-std::optional<QString> checkSettings(Report& report, const QString& programFolder)
-{
+std::optional<QString> checkSettings(Report& report, const QString& programFolder) {
     const QString path = programPath(programFolder, QStringLiteral("\\QEL.dll"));
     const QString example = programPath(programFolder, QStringLiteral("\\QEL.dll.example"));
     report.heading(QStringLiteral("Ayar dosyası: ") + path);
@@ -71,18 +68,19 @@ std::optional<QString> checkSettings(Report& report, const QString& programFolde
         return std::nullopt;
     }
 
-    const platform::ProfileLocation where =
-        platform::locateProfileValue(file->text, u"ayar", u"ip");
+    const platform::ProfileLocation where = platform::locateProfileValue(file->text, u"ayar", u"ip");
     if (!where.sectionFound) {
-        report.failure(Stage::SettingsFile, QStringLiteral("%1 dosyasında [ayar] bölümü yok.").arg(path),
-                       QStringLiteral("dosyaya [ayar] satırını ve altına %1 satırını ekleyin.").arg(exampleLine));
+        report.failure(
+            Stage::SettingsFile, QStringLiteral("%1 dosyasında [ayar] bölümü yok.").arg(path),
+            QStringLiteral("dosyaya [ayar] satırını ve altına %1 satırını ekleyin.").arg(exampleLine));
         return std::nullopt;
     }
     if (!where.keyFound) {
         const QStringList elsewhere = sectionsWithIp(file->text);
         QString text = QStringLiteral("%1 dosyasının [ayar] bölümünde ip anahtarı yok.").arg(path);
         if (!elsewhere.isEmpty())
-            text += QStringLiteral(" ip başka bölümde duruyor: [%1].").arg(elsewhere.join(QStringLiteral("], [")));
+            text += QStringLiteral(" ip başka bölümde duruyor: [%1].")
+                        .arg(elsewhere.join(QStringLiteral("], [")));
         report.failure(Stage::SettingsFile, text,
                        QStringLiteral("[ayar] satırının altına %1 satırını yazın.").arg(exampleLine));
         return std::nullopt;
@@ -91,26 +89,29 @@ std::optional<QString> checkSettings(Report& report, const QString& programFolde
     const QString stored = platform::profileValue(file->text, where.key).toString();
     const QString value = ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("ip"), path);
     if (stored.isEmpty()) {
-        report.failure(Stage::SettingsFile, QStringLiteral("%1 dosyasında ip= satırı boş.").arg(path),
-                       QStringLiteral("eşittir işaretinin ardına veritabanının yolunu yazın (%1).").arg(exampleLine));
+        report.failure(
+            Stage::SettingsFile, QStringLiteral("%1 dosyasında ip= satırı boş.").arg(path),
+            QStringLiteral("eşittir işaretinin ardına veritabanının yolunu yazın (%1).").arg(exampleLine));
         return std::nullopt;
     }
     if (stored.toUtf8().size() > maxValueBytes) {
-        report.failure(Stage::SettingsFile,
-                       QStringLiteral("ip değeri %1 bayt; program yalnızca ilk %2 baytı okur: %3")
-                           .arg(stored.toUtf8().size())
-                           .arg(maxValueBytes)
-                           .arg(value),
-                       QStringLiteral("veritabanını daha kısa bir yola koyun ya da ona kısa bir bağlantı "
-                                      "yapın (ln -s UZUN_YOL /mnt/dukkan/urunler.mdb) ve ip= satırına onu yazın."));
+        report.failure(
+            Stage::SettingsFile,
+            QStringLiteral("ip değeri %1 bayt; program yalnızca ilk %2 baytı okur: %3")
+                .arg(stored.toUtf8().size())
+                .arg(maxValueBytes)
+                .arg(value),
+            QStringLiteral("veritabanını daha kısa bir yola koyun ya da ona kısa bir bağlantı "
+                           "yapın (ln -s UZUN_YOL /mnt/dukkan/urunler.mdb) ve ip= satırına onu yazın."));
         return std::nullopt;
     }
     if (isWindowsPath(value)) {
-        report.failure(Stage::SettingsFile, QStringLiteral("ip bir Windows yolu: %1").arg(value),
-                       QStringLiteral("bu bilgisayar Windows yollarını açamaz. Paylaşımı salt okunur bağlayın "
-                                      "(örnek: mount -t cifs //SUNUCU/paylasim /mnt/dukkan -o ro,...) ve "
-                                      "ip= satırına yerel yolu yazın (%1).")
-                           .arg(exampleLine));
+        report.failure(
+            Stage::SettingsFile, QStringLiteral("ip bir Windows yolu: %1").arg(value),
+            QStringLiteral("bu bilgisayar Windows yollarını açamaz. Paylaşımı salt okunur bağlayın "
+                           "(örnek: mount -t cifs //SUNUCU/paylasim /mnt/dukkan -o ro,...) ve "
+                           "ip= satırına yerel yolu yazın (%1).")
+                .arg(exampleLine));
         return std::nullopt;
     }
     report.ok(QStringLiteral("[ayar] ip = ") + value);

@@ -3,7 +3,6 @@
 #include "report.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace zolvek::check {

@@ -16,25 +16,30 @@ constexpr int slideCount = 10;
 // Small, so that even a huge JPEG is decoded quickly (the decoder scales while it reads).
 const QSize trialSize(320, 180);
 
-QString reason(slideshow::SlidePictureError error)
-{
+QString reason(slideshow::SlidePictureError error) {
     switch (error) {
-    case slideshow::SlidePictureError::None: return QString();
-    case slideshow::SlidePictureError::Missing: return QStringLiteral("yok");
-    case slideshow::SlidePictureError::NotAFile: return QStringLiteral("dosya değil (klasör ya da aygıt)");
-    case slideshow::SlidePictureError::Unopenable: return QStringLiteral("açılamıyor (izin yok)");
-    case slideshow::SlidePictureError::NotAPicture: return QStringLiteral("resim değil");
+    case slideshow::SlidePictureError::None:
+        return QString();
+    case slideshow::SlidePictureError::Missing:
+        return QStringLiteral("yok");
+    case slideshow::SlidePictureError::NotAFile:
+        return QStringLiteral("dosya değil (klasör ya da aygıt)");
+    case slideshow::SlidePictureError::Unopenable:
+        return QStringLiteral("açılamıyor (izin yok)");
+    case slideshow::SlidePictureError::NotAPicture:
+        return QStringLiteral("resim değil");
     case slideshow::SlidePictureError::TooLarge:
         return QStringLiteral("100 megapikselden büyük, gösterilmez");
-    case slideshow::SlidePictureError::Truncated: return QStringLiteral("yarım kalmış (kesik) JPEG");
-    case slideshow::SlidePictureError::Undecodable: return QStringLiteral("çözülemiyor (bozuk)");
+    case slideshow::SlidePictureError::Truncated:
+        return QStringLiteral("yarım kalmış (kesik) JPEG");
+    case slideshow::SlidePictureError::Undecodable:
+        return QStringLiteral("çözülemiyor (bozuk)");
     }
     return QString();
 }
 
 // Why a file in slayt/ is never shown, with the name it would need.
-QString neverShownReason(const QString& name)
-{
+QString neverShownReason(const QString& name) {
     static const QRegularExpression numbered(QStringLiteral("^0*([0-9]+)\\.(jpe?g)$"),
                                              QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = numbered.match(name);
@@ -46,8 +51,7 @@ QString neverShownReason(const QString& name)
     return QStringLiteral("adı tam olarak %1.jpg olmalı (küçük harf, başında sıfır yok)").arg(number);
 }
 
-QString numberList(const QList<int>& numbers)
-{
+QString numberList(const QList<int>& numbers) {
     QStringList out;
     for (int n : numbers)
         out << QString::number(n);
@@ -56,13 +60,13 @@ QString numberList(const QList<int>& numbers)
 
 } // namespace
 
-void checkSlides(Report& report, const CheckContext& context)
-{
+void checkSlides(Report& report, const CheckContext& context) {
     const QString folder = programPath(context.programFolder, QStringLiteral("\\slayt"));
     report.heading(QStringLiteral("Slaytlar: ") + folder);
     if (!QFileInfo(folder).isDir()) {
-        report.warning(QStringLiteral("slayt klasörü yok; boşta slayt gösterisi resimsiz kalır."),
-                       QStringLiteral("mkdir %1 ve resimleri 1.jpg ... 10.jpg adlarıyla içine koyun.").arg(folder));
+        report.warning(
+            QStringLiteral("slayt klasörü yok; boşta slayt gösterisi resimsiz kalır."),
+            QStringLiteral("mkdir %1 ve resimleri 1.jpg ... 10.jpg adlarıyla içine koyun.").arg(folder));
         return;
     }
 
@@ -74,28 +78,34 @@ void checkSlides(Report& report, const CheckContext& context)
         if (picture.error == slideshow::SlidePictureError::Missing) {
             missing << n;
         } else if (picture.error != slideshow::SlidePictureError::None) {
-            report.warning(QStringLiteral("%1: %2; bu slaytın yerinde önceki resim kalır.").arg(path, reason(picture.error)),
+            report.warning(QStringLiteral("%1: %2; bu slaytın yerinde önceki resim kalır.")
+                               .arg(path, reason(picture.error)),
                            QStringLiteral("dosyayı geçerli bir JPEG ile değiştirin."));
         } else if (context.otherUser && !readableBy(*context.otherUser, path)) {
-            report.warning(QStringLiteral("%1: pencereyi çalıştıran kullanıcı %2 okuyamaz.").arg(path, context.otherUser->name),
+            report.warning(QStringLiteral("%1: pencereyi çalıştıran kullanıcı %2 okuyamaz.")
+                               .arg(path, context.otherUser->name),
                            QStringLiteral("chmod 644 ") + path);
         } else {
             shown << n;
         }
     }
     if (shown.isEmpty())
-        report.warning(QStringLiteral("Gösterilecek slayt yok; boşta slayt gösterisi resimsiz kalır."),
-                       QStringLiteral("resimleri 1.jpg ... 10.jpg adlarıyla %1 klasörüne koyun.").arg(folder));
+        report.warning(
+            QStringLiteral("Gösterilecek slayt yok; boşta slayt gösterisi resimsiz kalır."),
+            QStringLiteral("resimleri 1.jpg ... 10.jpg adlarıyla %1 klasörüne koyun.").arg(folder));
     else
         report.ok(QStringLiteral("Gösterilecek slaytlar: ") + numberList(shown));
     if (!missing.isEmpty() && !shown.isEmpty())
-        report.warning(QStringLiteral("Eksik slaytlar: %1 (bu numaralarda önceki resim kalır).").arg(numberList(missing)));
+        report.warning(QStringLiteral("Eksik slaytlar: %1 (bu numaralarda önceki resim kalır).")
+                           .arg(numberList(missing)));
 
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         static const QRegularExpression slideName(QStringLiteral("^([1-9]|10)\\.jpg$"));
         if (!slideName.match(name).hasMatch())
-            report.warning(QStringLiteral("%1/%2 hiç gösterilmez: %3.").arg(folder, name, neverShownReason(name)));
+            report.warning(
+                QStringLiteral("%1/%2 hiç gösterilmez: %3.").arg(folder, name, neverShownReason(name)));
     }
 }
 

@@ -1,13 +1,11 @@
 #include "tablecheck.h"
 
 #include "databasefailure.h"
-
 #include "jet/case_fold.h"
 #include "jet/name_match.h"
 #include "jet/utf8.h"
 
 #include <QStringList>
-
 #include <string>
 #include <unordered_map>
 
@@ -18,31 +16,45 @@ namespace {
 constexpr std::uint64_t progressEvery = 100000;
 constexpr int shownDuplicates = 5;
 
-QString typeName(jet::ColumnType type)
-{
+QString typeName(jet::ColumnType type) {
     switch (type) {
-    case jet::ColumnType::Boolean: return QStringLiteral("Evet/Hayır");
-    case jet::ColumnType::Byte: return QStringLiteral("Sayı (Bayt)");
-    case jet::ColumnType::Integer: return QStringLiteral("Sayı (Tamsayı)");
-    case jet::ColumnType::Long: return QStringLiteral("Sayı (Uzun Tamsayı)");
-    case jet::ColumnType::Currency: return QStringLiteral("Para Birimi");
-    case jet::ColumnType::Single: return QStringLiteral("Sayı (Tek)");
-    case jet::ColumnType::Double: return QStringLiteral("Sayı (Çift)");
-    case jet::ColumnType::DateTime: return QStringLiteral("Tarih/Saat");
-    case jet::ColumnType::Binary: return QStringLiteral("İkili");
-    case jet::ColumnType::Text: return QStringLiteral("Metin");
-    case jet::ColumnType::Ole: return QStringLiteral("OLE Nesnesi");
-    case jet::ColumnType::Memo: return QStringLiteral("Not (Memo)");
-    case jet::ColumnType::Guid: return QStringLiteral("GUID");
-    case jet::ColumnType::Numeric: return QStringLiteral("Sayı (Ondalık)");
+    case jet::ColumnType::Boolean:
+        return QStringLiteral("Evet/Hayır");
+    case jet::ColumnType::Byte:
+        return QStringLiteral("Sayı (Bayt)");
+    case jet::ColumnType::Integer:
+        return QStringLiteral("Sayı (Tamsayı)");
+    case jet::ColumnType::Long:
+        return QStringLiteral("Sayı (Uzun Tamsayı)");
+    case jet::ColumnType::Currency:
+        return QStringLiteral("Para Birimi");
+    case jet::ColumnType::Single:
+        return QStringLiteral("Sayı (Tek)");
+    case jet::ColumnType::Double:
+        return QStringLiteral("Sayı (Çift)");
+    case jet::ColumnType::DateTime:
+        return QStringLiteral("Tarih/Saat");
+    case jet::ColumnType::Binary:
+        return QStringLiteral("İkili");
+    case jet::ColumnType::Text:
+        return QStringLiteral("Metin");
+    case jet::ColumnType::Ole:
+        return QStringLiteral("OLE Nesnesi");
+    case jet::ColumnType::Memo:
+        return QStringLiteral("Not (Memo)");
+    case jet::ColumnType::Guid:
+        return QStringLiteral("GUID");
+    case jet::ColumnType::Numeric:
+        return QStringLiteral("Sayı (Ondalık)");
     }
     return QStringLiteral("bilinmeyen tür %1").arg(static_cast<int>(type));
 }
 
-bool isText(jet::ColumnType type) { return type == jet::ColumnType::Text || type == jet::ColumnType::Memo; }
+bool isText(jet::ColumnType type) {
+    return type == jet::ColumnType::Text || type == jet::ColumnType::Memo;
+}
 
-bool isNumber(jet::ColumnType type)
-{
+bool isNumber(jet::ColumnType type) {
     switch (type) {
     case jet::ColumnType::Byte:
     case jet::ColumnType::Integer:
@@ -57,24 +69,21 @@ bool isNumber(jet::ColumnType type)
     }
 }
 
-QStringList names(const std::vector<std::u16string>& list)
-{
+QStringList names(const std::vector<std::u16string>& list) {
     QStringList out;
     for (const auto& name : list)
         out << QString::fromStdU16String(name);
     return out;
 }
 
-QStringList columnNames(const jet::TableInfo& table)
-{
+QStringList columnNames(const jet::TableInfo& table) {
     QStringList out;
     for (const auto& column : table.columns)
         out << QString::fromStdU16String(column.name);
     return out;
 }
 
-void reportSatisType(Report& report, jet::ColumnType type)
-{
+void reportSatisType(Report& report, jet::ColumnType type) {
     const QString text = QStringLiteral("satis sütununun türü: ") + typeName(type);
     if (isNumber(type))
         report.ok(text);
@@ -91,8 +100,7 @@ void reportSatisType(Report& report, jet::ColumnType type)
 } // namespace
 
 std::optional<QString> checkProductTable(Report& report, jet::Database& database, const QString& location,
-                                         QTextStream& progress)
-{
+                                         QTextStream& progress) {
     report.heading(QStringLiteral("Tablo: urunler"));
     jet::Result<jet::TableInfo> found = database.table(u"urunler");
     if (const jet::Error* error = jet::failure(found)) {
@@ -114,10 +122,11 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
     bool columnsThere = true;
     for (const char16_t* wanted : {u"barkod", u"urun", u"satis"}) {
         if (!jet::findColumn(table, wanted)) {
-            report.failure(Stage::TableOrColumn,
-                           QStringLiteral("urunler tablosunda %1 sütunu yok (sütunlar: %2).")
-                               .arg(QString::fromUtf16(wanted), columnNames(table).join(QStringLiteral(", "))),
-                           QStringLiteral("ip= satırı ürünlerin tutulduğu veritabanını göstermiyor olabilir."));
+            report.failure(
+                Stage::TableOrColumn,
+                QStringLiteral("urunler tablosunda %1 sütunu yok (sütunlar: %2).")
+                    .arg(QString::fromUtf16(wanted), columnNames(table).join(QStringLiteral(", "))),
+                QStringLiteral("ip= satırı ürünlerin tutulduğu veritabanını göstermiyor olabilir."));
             columnsThere = false;
         }
     }
@@ -126,7 +135,8 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
     const jet::ColumnInfo* barkod = jet::findColumn(table, u"barkod");
     if (!isText(barkod->type)) {
         report.failure(Stage::TableOrColumn,
-                       QStringLiteral("barkod sütunu metin değil (%1); barkodlar onda aranamaz.").arg(typeName(barkod->type)),
+                       QStringLiteral("barkod sütunu metin değil (%1); barkodlar onda aranamaz.")
+                           .arg(typeName(barkod->type)),
                        QStringLiteral("satış programında barkod sütununu Metin yapın."));
         return std::nullopt;
     }
@@ -172,10 +182,11 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
     }
     if (repeated > 0) {
         examples.sort();
-        report.warning(QStringLiteral("%1 barkod birden çok satırda geçiyor; pencere ilk satırı gösterir. Örnek: %2")
-                           .arg(repeated)
-                           .arg(examples.join(QStringLiteral(", "))),
-                       QStringLiteral("satış programında yinelenen barkodları düzeltin."));
+        report.warning(
+            QStringLiteral("%1 barkod birden çok satırda geçiyor; pencere ilk satırı gösterir. Örnek: %2")
+                .arg(repeated)
+                .arg(examples.join(QStringLiteral(", "))),
+            QStringLiteral("satış programında yinelenen barkodları düzeltin."));
     } else if (rows > 0) {
         report.ok(QStringLiteral("Her barkod bir kez geçiyor."));
     }

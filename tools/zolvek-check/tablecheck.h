@@ -1,11 +1,9 @@
 #pragma once
 
+#include "jet/database.h"
 #include "report.h"
 
-#include "jet/database.h"
-
 #include <QString>
-
 #include <optional>
 
 namespace zolvek::check {
