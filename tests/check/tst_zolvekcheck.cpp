@@ -33,6 +33,7 @@ enum class Setup {
     IpCutAt254,
     DrivePath,
     UncPath,
+    SlashUncPath,
     NoSettingsAndKeyRefused,
     DatabaseMissing,
     DatabaseIsFolder,
@@ -93,6 +94,8 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
         return folder.writeSettingsText("[ayar]\nip=C:\\Satis\\urunler.mdb\n");
     case Setup::UncPath:
         return folder.writeSettingsText("[ayar]\nip=\\\\KASA\\satis\\urunler.mdb\n");
+    case Setup::SlashUncPath:
+        return folder.writeSettingsText("[ayar]\nip=//KASA/satis/urunler.mdb\n");
     case Setup::NoSettingsAndKeyRefused:
         return folder.writePasswordSetting(storedPassword, groupReadable);
     case Setup::DatabaseMissing:
@@ -195,6 +198,8 @@ void TestZolvekCheck::failingStage_data() {
                                 << QStringList{"Windows yolu: C:\\Satis\\urunler.mdb", "salt okunur",
                                                "yerel yolu"};
     QTest::newRow("UNC path") << Setup::UncPath << 1 << QStringList{"Windows yolu: \\\\KASA", "mount"};
+    QTest::newRow("UNC path with slashes")
+        << Setup::SlashUncPath << 1 << QStringList{"Windows yolu: //KASA/satis"};
     QTest::newRow("settings before password")
         << Setup::NoSettingsAndKeyRefused << 1 << QStringList{"QEL.dll yok", "chmod 600"};
     QTest::newRow("database missing")

@@ -17,11 +17,12 @@ constexpr qsizetype maxValueBytes = 254;
 
 const QString exampleLine = QStringLiteral("ip=/mnt/dukkan/urunler.mdb");
 
-// C:\..., C:/..., \\SERVER\share\... and //SERVER/share/...: paths this system cannot open.
+// C:\..., C:/..., \\SERVER\share\... and //SERVER/share/...: paths this system cannot open
+// (a leading // is also a local path here, so only when nothing is there).
 bool isWindowsPath(const QString& value) {
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/]|$)"));
     return drive.match(value).hasMatch() || value.startsWith(QLatin1String("\\\\")) ||
-           value.startsWith(QLatin1String("//"));
+           (value.startsWith(QLatin1String("//")) && !QFileInfo::exists(value));
 }
 
 // The sections other than ayar that hold a key ip, for a hint.

@@ -99,10 +99,10 @@ void checkSlides(Report& report, const CheckContext& context) {
         report.warning(QStringLiteral("Eksik slaytlar: %1 (bu numaralarda önceki resim kalır).")
                            .arg(numberList(missing)));
 
-    QStringList names =
+    static const QRegularExpression slideName(QStringLiteral("^([1-9]|10)\\.jpg$"));
+    const QStringList names =
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
-        static const QRegularExpression slideName(QStringLiteral("^([1-9]|10)\\.jpg$"));
         if (!slideName.match(name).hasMatch())
             report.warning(
                 QStringLiteral("%1/%2 hiç gösterilmez: %3.").arg(folder, name, neverShownReason(name)));
