@@ -1,12 +1,17 @@
 // zolvek-kiosk keeps the window's own exit status although cage exits 0 whatever its client
 // did: systemd then restarts after a crash or a non-zero exit and leaves the kiosk down after
 // Space. Run with a stand-in for cage first on PATH and a stand-in window beside the wrapper.
+// zolvek-desktop restarts the window itself, while the session's display is there.
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +29,23 @@ QByteArray fakeCage(int cageStatus, bool runsClient) {
     return body + "exit " + QByteArray::number(cageStatus) + "\n";
 }
 
+// A listening Unix socket at path, as a display server leaves one; -1 on failure.
+int listenAt(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return -1;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 &&
+        (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 class TestKioskWrapper : public QObject {
@@ -32,6 +54,8 @@ class TestKioskWrapper : public QObject {
 private slots:
     void keepsWindowStatus_data();
     void keepsWindowStatus();
+    void desktopRestartsWhileDisplayLives_data();
+    void desktopRestartsWhileDisplayLives();
 };
 
 void TestKioskWrapper::keepsWindowStatus_data() {
@@ -88,6 +112,57 @@ void TestKioskWrapper::keepsWindowStatus() {
     }
     // The status file lives only as long as the wrapper.
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("tmp.*")}, QDir::Files), QStringList());
+}
+
+void TestKioskWrapper::desktopRestartsWhileDisplayLives_data() {
+    QTest::addColumn<QByteArray>("window"); // $runs: how often the window ran before
+    QTest::addColumn<bool>("displayAlive");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("runs");
+
+    QTest::newRow("Space") << QByteArray("exit 0\n") << true << 0 << 1;
+    QTest::newRow("fails once, then Space")
+        << QByteArray("[ \"$runs\" -ge 2 ] && exit 0\nexit 1\n") << true << 0 << 2;
+    QTest::newRow("fails after logout") << QByteArray("exit 1\n") << false << 1 << 1;
+    QTest::newRow("crashes after logout") << QByteArray("kill -SEGV $$\n") << false << 128 + 11 << 1;
+}
+
+void TestKioskWrapper::desktopRestartsWhileDisplayLives() {
+    QFETCH(QByteArray, window);
+    QFETCH(bool, displayAlive);
+    QFETCH(int, status);
+    QFETCH(int, runs);
+
+    QTemporaryDir dir;
+    const QString wrapper = dir.filePath(QStringLiteral("zolvek-desktop"));
+    QVERIFY(QFile::copy(QStringLiteral(ZOLVEK_PACKAGING_DIR "/zolvek-desktop"), wrapper));
+    QVERIFY(QFile::setPermissions(wrapper,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    // Counts its runs in a file beside it.
+    QVERIFY(writeScript(dir.filePath(QStringLiteral("zolvek")),
+                        "echo x >> \"$(dirname \"$0\")/runs\"\nruns=$(wc -l < \"$(dirname \"$0\")/runs\")\n" +
+                            window));
+
+    // A Wayland display socket stands for the session's display.
+    const QString socket = dir.filePath(QStringLiteral("wayland-test"));
+    const int display = displayAlive ? listenAt(socket) : -1;
+    QCOMPARE(display >= 0, displayAlive);
+    const auto closeDisplay = qScopeGuard([display] {
+        if (display >= 0)
+            ::close(display);
+    });
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
+    QProcess desktop;
+    desktop.setProcessEnvironment(env);
+    desktop.start(wrapper, {});
+    QVERIFY(desktop.waitForFinished(30000));
+    QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(desktop.exitCode(), status);
+    QFile counted(dir.filePath(QStringLiteral("runs")));
+    QVERIFY(counted.open(QIODevice::ReadOnly));
+    QCOMPARE(counted.readAll().count('\n'), runs);
 }
 
 QTEST_GUILESS_MAIN(TestKioskWrapper)
