@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <pwd.h>
 #include <unistd.h>
@@ -168,6 +169,7 @@ private slots:
     void barcodeOnly();
     void commandLine_data();
     void commandLine();
+    void ownFolderByDefault();
     void progressGoesToStandardError();
     void realAccessFiles_data();
     void realAccessFiles();
@@ -418,6 +420,21 @@ void TestZolvekCheck::commandLine() {
     QCOMPARE(run.status, status);
     QVERIFY((status == 0 ? run.out : run.err).contains(QStringLiteral("Kullanım: zolvek-check")) ||
             run.err.contains(QStringLiteral("zolvek-check:")));
+}
+
+void TestZolvekCheck::ownFolderByDefault() {
+    // Started through a link, as from a menu entry, it still checks the folder it lives in.
+    QTemporaryDir elsewhere;
+    const QString link = elsewhere.filePath(QStringLiteral("zolvek-check"));
+    QVERIFY(QFile::link(QStringLiteral(ZOLVEK_CHECK_PROGRAM), link));
+    QProcess check;
+    check.start(link, {QStringLiteral("--user=") + testUser()});
+    QVERIFY(check.waitForFinished(60000));
+    const QString out = QString::fromUtf8(check.readAllStandardOutput());
+    const QString own = QFileInfo(QStringLiteral(ZOLVEK_CHECK_PROGRAM)).canonicalPath();
+    QVERIFY2(out.contains(QStringLiteral("zolvek kurulum denetimi: ") + own + QLatin1Char('\n')),
+             qPrintable(out));
+    QVERIFY(out.contains(QStringLiteral("Ayar dosyası: ") + own + QStringLiteral("/QEL.dll")));
 }
 
 void TestZolvekCheck::progressGoesToStandardError() {
