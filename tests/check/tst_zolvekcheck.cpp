@@ -282,7 +282,7 @@ void TestZolvekCheck::workingFolder() {
     const CheckRun run = runCheck({folder.path()});
     verifyFragments(run, fragments);
     QCOMPARE(run.status, 0);
-    QVERIFY(run.out.contains(QStringLiteral("Sonuç: pencere çalışır.")));
+    QVERIFY(run.out.contains(QStringLiteral("Sonuç: pencere çalışır")));
     QVERIFY(!run.out.contains(QStringLiteral("HATA")));
     verifyNoPassword(run);
 }

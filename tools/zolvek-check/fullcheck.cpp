@@ -55,7 +55,9 @@ int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& pro
         out << QStringLiteral("Sonuç: pencere ürünleri gösteremez (çıkış durumu %1).\n")
                    .arg(report.exitStatus());
     else
-        out << QStringLiteral("Sonuç: pencere çalışır.\n");
+        out << (report.warnings() == 0
+                    ? QStringLiteral("Sonuç: pencere çalışır.\n")
+                    : QStringLiteral("Sonuç: pencere çalışır (%1 uyarı).\n").arg(report.warnings()));
     out.flush();
     return report.exitStatus();
 }

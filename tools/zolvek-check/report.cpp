@@ -14,6 +14,7 @@ void Report::ok(const QString& text) {
 }
 
 void Report::warning(const QString& text, const QString& fix) {
+    ++warnings_;
     line(QStringLiteral("  UYARI "), text, fix);
 }
 

@@ -30,12 +30,14 @@ public:
     bool failed() const { return first_ != Stage::None; }
     Stage firstFailure() const { return first_; }
     int exitStatus() const { return static_cast<int>(first_); }
+    int warnings() const { return warnings_; }
 
 private:
     void line(const QString& mark, const QString& text, const QString& fix);
 
     QTextStream& out_;
     Stage first_ = Stage::None;
+    int warnings_ = 0;
 };
 
 } // namespace zolvek::check
