@@ -56,6 +56,24 @@ std::optional<LibmdbTable> libmdbReadTable(const QString& path, const QString& t
     mdb_read_indices(t);
 
     LibmdbTable out;
+    for (guint i = 0; i < t->num_idxs; ++i) {
+        const auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(t->indices, i));
+        LibmdbIndex index{QString::fromUtf8(idx->name),
+                          idx->index_type == 1,
+                          (idx->flags & 0x01) != 0,
+                          idx->index_type == 2,
+                          {}};
+        // libmdb gives the position in its column list, counted from 1.
+        for (unsigned k = 0; k < idx->num_keys; ++k) {
+            const int at = idx->key_col_num[k] - 1;
+            index.columns
+                << (at >= 0 && guint(at) < t->num_cols
+                        ? QString::fromUtf8(
+                              static_cast<MdbColumn*>(g_ptr_array_index(t->columns, guint(at)))->name)
+                        : QStringLiteral("?"));
+        }
+        out.indexes.push_back(index);
+    }
     const guint count = t->num_cols;
     std::vector<std::vector<char>> buffers(count, std::vector<char>(mdb->bind_size + 1));
     std::vector<int> lengths(count);

@@ -14,8 +14,17 @@ struct LibmdbColumn {
     int type = 0;
 };
 
+struct LibmdbIndex {
+    QString name;
+    bool primaryKey = false;
+    bool unique = false;
+    bool foreignKey = false;
+    QStringList columns; // names of the indexed columns
+};
+
 struct LibmdbTable {
     std::vector<LibmdbColumn> columns;
+    std::vector<LibmdbIndex> indexes;
     // Bound values as libmdb gives them (UTF-8 text); libmdb reports null and "" alike, as empty.
     std::vector<QStringList> rows;
 };

@@ -91,6 +91,25 @@ void compareFile(const QString& path, const std::u16string& password) {
             QCOMPARE(fromU16(info.columns[c].name), other->columns[c].name);
             QCOMPARE(int(info.columns[c].type), other->columns[c].type);
         }
+        QCOMPARE(info.indexes.size(), other->indexes.size());
+        for (std::size_t i = 0; i < info.indexes.size(); ++i) {
+            const auto& a = info.indexes[i];
+            const auto& b = other->indexes[i];
+            QCOMPARE(fromU16(a.name), b.name);
+            QCOMPARE(a.primaryKey, b.primaryKey);
+            QStringList columns;
+            for (const auto number : a.columns) {
+                const auto c = std::find_if(info.columns.begin(), info.columns.end(),
+                                            [&](const jet::ColumnInfo& x) { return x.number == number; });
+                columns << (c == info.columns.end() ? QStringLiteral("?") : fromU16(c->name));
+            }
+            // libmdb gives a foreign key that shares another index's entry neither its key
+            // columns nor that entry's flags.
+            if (!b.foreignKey) {
+                QCOMPARE(a.unique, b.unique);
+                QCOMPARE(columns, b.columns);
+            }
+        }
         std::size_t n = 0;
         QString first;
         const jet::Error e = db.scan(info, [&](const jet::Row& row) {
