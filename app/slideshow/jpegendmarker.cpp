@@ -10,12 +10,12 @@ namespace {
 // Forward reading that keeps every byte read, with a fast search for the next 0xFF.
 class ByteStream {
 public:
-    explicit ByteStream(QIODevice& device) : device_(device) {
+    ByteStream(QIODevice& device, qint64 maxBytes) : device_(device), maxBytes_(maxBytes) {
         // Room for a whole camera picture at once; a file much larger than its pictures' data
         // is grown into, so that its stated size alone never asks for memory.
         constexpr qint64 reserveLimit = 32 * 1024 * 1024;
         if (!device.isSequential())
-            data_.reserve(qMin(device.size() - device.pos(), reserveLimit));
+            data_.reserve(qMin(qMin(device.size() - device.pos(), reserveLimit), maxBytes));
     }
 
     // The next byte, or -1 at the end of the data.
@@ -58,6 +58,8 @@ private:
     bool refill() {
         constexpr qint64 chunk = 256 * 1024;
         const qsizetype had = data_.size();
+        if (had >= maxBytes_)
+            return false;
         data_.resize(had + chunk);
         const qint64 got = device_.read(data_.data() + had, chunk);
         data_.truncate(had + (got > 0 ? got : 0));
@@ -65,6 +67,7 @@ private:
     }
 
     QIODevice& device_;
+    qint64 maxBytes_;
     QByteArray data_;
     qsizetype pos_ = 0;
 };
@@ -76,8 +79,8 @@ bool hasNoLength(int marker) {
 
 } // namespace
 
-QByteArray readCompleteJpeg(QIODevice& device) {
-    ByteStream in(device);
+QByteArray readCompleteJpeg(QIODevice& device, qint64 maxBytes) {
+    ByteStream in(device, maxBytes);
     if (in.next() != 0xFF || in.next() != 0xD8)
         return {};
     // Between segments and inside entropy-coded data alike, the next marker is the next 0xFF

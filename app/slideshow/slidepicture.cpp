@@ -53,9 +53,10 @@ SlidePicture readSlidePicture(const QString& path, QSize shownSize) {
     QFile again(path);
     QByteArray jpeg;
     if (again.open(QIODevice::ReadOnly))
-        jpeg = readCompleteJpeg(again);
+        jpeg = readCompleteJpeg(again, maxSlideFileBytes);
     if (jpeg.isNull())
-        return failure(SlidePictureError::Truncated);
+        return failure(info.size() > maxSlideFileBytes ? SlidePictureError::TooLarge
+                                                      : SlidePictureError::Truncated);
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::ReadOnly);
     QImageReader jpegReader(&buffer, "jpeg");

@@ -9,6 +9,9 @@ namespace zolvek::slideshow {
 // Larger pictures are refused as unreadable: decoding one would hold hundreds of megabytes
 // and stall the window for seconds, and no screen shows that much.
 inline constexpr qint64 maxSlidePixels = 100'000'000;
+// A JPEG is read into memory up to its end marker before it is decoded; even a 100-megapixel
+// photo at the highest quality stays below this, so a stream that runs on is refused.
+inline constexpr qint64 maxSlideFileBytes = 128LL * 1024 * 1024;
 
 enum class SlidePictureError {
     None,
@@ -16,7 +19,7 @@ enum class SlidePictureError {
     NotAFile,    // a folder, pipe or device under the picture's name
     Unopenable,  // exists but cannot be opened (permissions)
     NotAPicture, // content in no picture format that can be read
-    TooLarge,    // more than maxSlidePixels pixels
+    TooLarge,    // more than maxSlidePixels pixels, or no end marker within maxSlideFileBytes
     Truncated,   // a JPEG that ends before its end marker
     Undecodable, // a picture header whose data fails to decode
 };

@@ -39,6 +39,7 @@ private slots:
     void refusesBadFiles();
     void refusesAboveHundredMegapixels_data();
     void refusesAboveHundredMegapixels();
+    void refusesFileTooLargeToBeAPicture();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -182,6 +183,23 @@ void SlidePictureTest::refusesAboveHundredMegapixels() {
     const auto picture = readSlidePicture(path("4.jpg"), QSize(320, 200));
 
     QCOMPARE(picture.error == SlidePictureError::TooLarge, refused);
+}
+
+void SlidePictureTest::refusesFileTooLargeToBeAPicture() {
+    // A picture without its end marker, then a sparse tail past the limit: the search for the
+    // end marker gives up at the limit instead of holding the whole file in memory.
+    const QByteArray head = jpegBytes(QSize(64, 48), slideColour(5));
+    QVERIFY(!head.isEmpty());
+    QFile file(path("5.jpg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(head.left(head.size() - 2)), head.size() - 2);
+    QVERIFY(file.resize(zolvek::slideshow::maxSlideFileBytes + 1));
+    file.close();
+
+    const auto picture = readSlidePicture(path("5.jpg"), QSize(320, 200));
+
+    QCOMPARE(picture.error, SlidePictureError::TooLarge);
+    QVERIFY(picture.image.isNull());
 }
 
 QTEST_GUILESS_MAIN(SlidePictureTest)
