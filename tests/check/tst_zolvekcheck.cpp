@@ -501,6 +501,7 @@ void TestZolvekCheck::windowUserPermissions_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("fragment");
 
+    QTest::newRow("QEL.dll") << "QEL.dll" << 1 << "nobody QEL.dll dosyasını okuyamaz";
     QTest::newRow("QEL.key") << "QEL.key" << 3 << "nobody QEL.key dosyasını okuyamaz";
     QTest::newRow("database") << "urunler.mdb" << 2 << "nobody veritabanını okuyamaz";
     QTest::newRow("slide") << "slayt/1.jpg" << 0 << "kullanıcı nobody okuyamaz";

@@ -37,7 +37,7 @@ int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& pro
                    .arg(context.otherUser->name);
     out << '\n';
 
-    const std::optional<QString> location = checkSettings(report, context.programFolder);
+    const std::optional<QString> location = checkSettings(report, context);
     const platform::PasswordSetting password = checkPasswordFile(report, context);
     if (location) {
         std::optional<jet::Database> database = checkDatabase(report, context, *location, password);

@@ -44,7 +44,8 @@ QStringList sectionsWithIp(QStringView text) {
 
 } // namespace
 
-std::optional<QString> checkSettings(Report& report, const QString& programFolder) {
+std::optional<QString> checkSettings(Report& report, const CheckContext& context) {
+    const QString& programFolder = context.programFolder;
     const QString path = programPath(programFolder, QStringLiteral("\\QEL.dll"));
     const QString example = programPath(programFolder, QStringLiteral("\\QEL.dll.example"));
     report.heading(QStringLiteral("Ayar dosyası: ") + path);
@@ -113,6 +114,13 @@ std::optional<QString> checkSettings(Report& report, const QString& programFolde
                            "(örnek: mount -t cifs //SUNUCU/paylasim /mnt/dukkan -o ro,...) ve "
                            "ip= satırına yerel yolu yazın (%1).")
                 .arg(exampleLine));
+        return std::nullopt;
+    }
+    if (context.otherUser && !readableBy(*context.otherUser, path)) {
+        report.failure(Stage::SettingsFile,
+                       QStringLiteral("Pencereyi çalıştıran kullanıcı %1 QEL.dll dosyasını okuyamaz.")
+                           .arg(context.otherUser->name),
+                       QStringLiteral("chmod 644 ") + path);
         return std::nullopt;
     }
     report.ok(QStringLiteral("[ayar] ip = ") + value);

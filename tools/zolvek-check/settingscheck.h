@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkcontext.h"
 #include "report.h"
 
 #include <QString>
@@ -7,8 +8,9 @@
 
 namespace zolvek::check {
 
-// QEL.dll in the program folder, read as the look-up reads it. Gives the database location
+// QEL.dll in the program folder, read as the look-up reads it (and readable for the user that
+// runs the window). Gives the database location
 // when the window would get a usable one.
-std::optional<QString> checkSettings(Report& report, const QString& programFolder);
+std::optional<QString> checkSettings(Report& report, const CheckContext& context);
 
 } // namespace zolvek::check
