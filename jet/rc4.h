@@ -14,9 +14,11 @@ public:
     void apply(std::span<std::uint8_t> data);
 
 private:
-    std::array<std::uint8_t, 256> s_{};
-    std::uint8_t i_ = 0;
-    std::uint8_t j_ = 0;
+    // Held as 32-bit words: byte-wide state makes every swap a partial-register store, which
+    // costs half the speed on the pages of an encoded database.
+    std::array<std::uint32_t, 256> s_{};
+    std::uint32_t i_ = 0;
+    std::uint32_t j_ = 0;
 };
 
 // Decodes (or encodes) one page of an encoded database: key = database key XOR page number.
