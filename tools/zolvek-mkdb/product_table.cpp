@@ -73,7 +73,7 @@ jet::WriteRow generatedProductRow(const ProductFormat& format, std::uint64_t i) 
     row[1] = QStringLiteral("Ürün %1").arg(i).toStdU16String();
     switch (format.price) {
     case PriceType::Currency:
-        row[2].emplace<jet::Currency>(static_cast<std::int64_t>(i) * 100);
+        row[2] = jet::Currency{static_cast<std::int64_t>(i) * 100};
         break;
     case PriceType::Double:
         row[2].emplace<double>(static_cast<double>(i) / 100.0);
