@@ -2,6 +2,7 @@
 
 #include "header.h"
 #include "rc4.h"
+#include "utf8.h"
 #include "writer_data_page.h"
 #include "writer_row.h"
 #include "writer_table_definition.h"

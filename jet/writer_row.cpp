@@ -1,5 +1,6 @@
 #include "writer_row.h"
 
+#include "utf8.h"
 #include "writer_data_page.h"
 #include "writer_text.h"
 

@@ -12,7 +12,4 @@ namespace jet {
 // written (a unit whose low byte is 0 cannot: 00 is the mode switch).
 std::vector<std::uint8_t> encodeText(const std::u16string& text, bool compress);
 
-// For messages about names and values.
-std::string toUtf8(const std::u16string& text);
-
 } // namespace jet
