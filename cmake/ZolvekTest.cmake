@@ -1,5 +1,6 @@
 # zolvek_add_test(NAME SOURCES a.cpp... [LIBS lib...] [LABELS label...] [SANITIZE])
-# One Qt Test executable registered with CTest, run headless. Tests marked SANITIZE also
+# One Qt Test executable registered with CTest, run headless. Tests labelled e2e run alone;
+# tests marked SANITIZE also
 # run in the AddressSanitizer/UndefinedBehaviorSanitizer configuration (target sanitize-tests).
 if(NOT TARGET sanitize-tests)
   add_custom_target(sanitize-tests)
@@ -20,4 +21,9 @@ function(zolvek_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZOLVEK_SHARED_TESTDATA=${ZOLVEK_SHARED_TESTDATA}"
     LABELS "${labels}"
     TIMEOUT 300)
+  # Real-time checks against a real X server or compositor run alone, so that a busy machine
+  # running the other suites in parallel cannot make them miss their seconds.
+  if("e2e" IN_LIST labels)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
