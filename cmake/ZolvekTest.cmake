@@ -1,7 +1,7 @@
 # zolvek_add_test(NAME SOURCES a.cpp... [LIBS lib...] [LABELS label...] [SANITIZE])
 # One Qt Test executable registered with CTest, run headless. Tests labelled e2e run alone;
-# tests marked SANITIZE also
-# run in the AddressSanitizer/UndefinedBehaviorSanitizer configuration (target sanitize-tests).
+# tests marked SANITIZE also run in the AddressSanitizer/UndefinedBehaviorSanitizer
+# configuration (target sanitize-tests).
 if(NOT TARGET sanitize-tests)
   add_custom_target(sanitize-tests)
 endif()
