@@ -1,15 +1,16 @@
 #pragma once
 
-// One look-up as the window runs it for a scan: the settings read, the password setting read,
-// a fresh connection opened, the query, urun and satis read, both closed.
+// One look-up as the window runs it for a scan, through the window's own look-up code: the
+// settings read, the password setting read, a fresh connection opened, the query, urun and
+// satis read and shown, both closed.
 
 #include <QString>
 #include <optional>
 
 struct LookupAnswer {
-    QString urun;
-    QString satis; // the exact value's digits, or empty when satis was not exact
+    QString name;  // the name label's caption
+    QString price; // the price label's caption
 };
 
-// nullopt when any step fails or no row matches.
+// nullopt when no product was found or a step failed.
 std::optional<LookupAnswer> runLookup(const QString& programFolder, const QString& barcode);

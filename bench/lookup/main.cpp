@@ -6,9 +6,11 @@
 #include "exportgrep.h"
 #include "lookuprun.h"
 #include "median.h"
+#include "priceformat.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <cstdio>
 #include <vector>
 
@@ -33,10 +35,13 @@ double milliseconds(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The exact Currency text of row's satis (row / 100).
+// The price label's caption for row's satis (row / 100, stored as Currency).
 QString expectedPrice(int row) {
-    return QStringLiteral("%1.%2").arg(row / 100).arg(row % 100, 2, 10, QLatin1Char('0')) +
-           QStringLiteral("00");
+    platform::FieldValue satis;
+    satis.kind = platform::FieldValue::Kind::Exact;
+    satis.exact = QStringLiteral("%1.%2").arg(row / 100).arg(row % 100, 2, 10, QLatin1Char('0')) +
+                  QStringLiteral("00");
+    return zolvek::lookup::formatPrice(satis, QLocale()).value_or(QString());
 }
 
 } // namespace
@@ -59,8 +64,8 @@ int main(int argc, char** argv) {
             timer.start();
             const std::optional<LookupAnswer> answer = runLookup(folder.path(), barcode);
             ours.push_back(milliseconds(timer));
-            if (!answer || answer->urun != QStringLiteral("Ürün %1").arg(row) ||
-                answer->satis != expectedPrice(row)) {
+            if (!answer || answer->name != QStringLiteral("Ürün %1").arg(row) ||
+                answer->price != expectedPrice(row)) {
                 std::fprintf(stderr, "look-up of %s in %d rows gave a wrong answer\n", qPrintable(barcode),
                              size.rows);
                 return 1;
