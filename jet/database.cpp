@@ -16,8 +16,10 @@ struct Database::State {
     PageReader pages;
     std::optional<std::vector<CatalogEntry>> catalog;
 
+    // The header has been decoded, so its version is one formatOf() knows.
     State(Header h, std::unique_ptr<PageSource> source)
-        : header(std::move(h)), pages(std::move(source), header.databaseKey, kJet4Format) {}
+        : header(std::move(h)), pages(std::move(source), header.databaseKey, *formatOf(header.version),
+                                      textEncoding(*formatOf(header.version), header.codePage)) {}
 
     Result<const std::vector<CatalogEntry>*> tables() {
         if (!catalog) {
@@ -38,6 +40,7 @@ Error notFound() {
 }
 
 Result<Header> readHeader(PageSource& source) {
+    // The largest page size; a Jet 3 header page is the first half of that.
     std::vector<std::uint8_t> page0(
         static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), kPageSize)));
     if (Error e = source.read(0, page0))
@@ -45,7 +48,7 @@ Result<Header> readHeader(PageSource& source) {
     auto header = decodeHeader(page0);
     if (auto* e = std::get_if<Error>(&header))
         return *e;
-    if (page0.size() < kPageSize)
+    if (page0.size() < formatOf(std::get<Header>(header).version)->pageSize)
         return damaged(0, "file ends inside the header page");
     return std::get<Header>(header);
 }
@@ -170,7 +173,7 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
     }
 
     const std::u16string folded = foldCase(value);
-    const TextMatcher matcher(value);
+    const TextMatcher matcher(value, d->pages.text());
     std::optional<Row> found;
     Error failed;
     const auto decodeMatch = [&](const RowView& row, std::uint32_t page) {

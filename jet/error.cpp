@@ -16,8 +16,6 @@ const char* errorKindName(ErrorKind kind) {
         return "io-error";
     case ErrorKind::NotJet:
         return "not-jet";
-    case ErrorKind::Jet3:
-        return "jet3";
     case ErrorKind::NewerFormat:
         return "newer-format";
     case ErrorKind::Damaged:

@@ -14,7 +14,6 @@ enum class ErrorKind {
     AccessDenied,
     Io,            // the operating system failed a read
     NotJet,        // not a Jet database at all
-    Jet3,          // Jet 3 (Access 97): refused
     NewerFormat,   // Access 2007 and later: refused
     Damaged,       // see Error::page
     WrongPassword, // only from checkPassword(); Database::open reports NotFound

@@ -218,6 +218,7 @@ constexpr std::uint32_t kIdPageMask = 0x00FFFFFF;  // Id holds the table definit
 // constants above are the Jet 4.0 values.
 struct Format {
     std::uint8_t version = 0; // byte 0x14 of page 0
+    const char* label = "";   // for people reading a diagnosis
     std::size_t pageSize = 0;
 
     struct HeaderLayout {
@@ -237,6 +238,10 @@ struct Format {
         std::size_t columnCountSize = 0; // the column count at the row's start
         std::size_t fixedStart = 0;
         std::size_t offsetSize = 0; // variable table entries, var count and end of data
+        // One-byte offsets: a row longer than 256 bytes carries a jump table between the
+        // variable count and the variable table, naming for each further 256 bytes the
+        // first entry that lies beyond them.
+        bool jumpTable = false;
     } row;
 
     struct TdefLayout {
@@ -280,10 +285,15 @@ struct Format {
     struct UsageMapLayout {
         std::size_t pagesPerMapPage = 0; // bits on one PageType::UsageMap page
     } usageMap;
+
+    // Text, Memo and names: false for Jet 4.0's UTF-16LE and compressed Unicode, true for one
+    // byte a character in the code page the header names.
+    bool singleByteText = false;
 };
 
 inline constexpr Format kJet4Format{
     .version = kVersionJet4,
+    .label = "Jet 4.0",
     .pageSize = kPageSize,
     .header = {.maskLength = kHeaderMaskLength,
                .sortOrderOffset = kSortOrderOffset,
@@ -326,5 +336,62 @@ inline constexpr Format kJet4Format{
                .length = column::kLength},
     .usageMap = {.pagesPerMapPage = usage_map::kPagesPerMapPage},
 };
+
+// Jet 3 (Access 97): 2048-byte pages, one-byte row offsets, narrower definitions.
+inline constexpr Format kJet3Format{
+    .version = kVersionJet3,
+    .label = "Access 97 (Jet 3)",
+    .pageSize = 2048,
+    .header = {.maskLength = 126,
+               .sortOrderOffset = 0x3A,
+               .sortOrderSize = 2,
+               .passwordLength = 20,
+               .passwordDateMask = false},
+    .dataPage = {.rowCount = 8, .rowOffsets = 10},
+    .row = {.columnCountSize = 1, .fixedStart = 1, .offsetSize = 1, .jumpTable = true},
+    .tdef = {.rowCount = 12,
+             .tableType = 20,
+             .maxColumns = 21,
+             .variableColumnCount = 23,
+             .columnCount = 25,
+             .logicalIndexCount = 27,
+             .realIndexCount = 31,
+             .usedPagesMap = 35,
+             .freePagesMap = 39,
+             .realIndexStart = 43,
+             .realIndexEntrySize = 8,
+             .realIndexDefinitionSize = 39,
+             .realIndexColumnsOffset = 0,
+             .realIndexUsedPages = 30,
+             .realIndexFirstPage = 34,
+             .realIndexFlags = 38,
+             .logicalIndexDefinitionSize = 20,
+             .logicalIndexNumber = 0,
+             .logicalIndexRealIndex = 4,
+             .logicalIndexType = 19,
+             .nameLengthSize = 1},
+    .column = {.size = 18,
+               .type = 0,
+               .number = 1,
+               .variableIndex = 3,
+               .rowNumber = 5,
+               .sortOrder = 7,
+               .precision = 9,
+               .scale = 10,
+               .flags = 13,
+               .fixedOffset = 14,
+               .length = 16},
+    .usageMap = {.pagesPerMapPage = (2048 - usage_map::kMapPageBitmap) * 8},
+    .singleByteText = true,
+};
+
+// The layout of a format version (byte 0x14 of page 0); nullptr for versions not read.
+constexpr const Format* formatOf(std::uint8_t version) {
+    if (version == kJet3Format.version)
+        return &kJet3Format;
+    if (version == kJet4Format.version)
+        return &kJet4Format;
+    return nullptr;
+}
 
 } // namespace jet

@@ -1,7 +1,9 @@
 #include "header.h"
 
 #include "rc4.h"
+#include "text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -39,24 +41,35 @@ std::variant<Header, Error> decodeHeader(Bytes page0) {
 
     Header h;
     h.version = page0[kVersionOffset];
-    if (h.version == kVersionJet3)
-        return Error{ErrorKind::Jet3, 0, "Jet 3 (Access 97) database"};
-    if (h.version != kVersionJet4)
+    const Format* format = formatOf(h.version);
+    if (!format)
         return Error{ErrorKind::NewerFormat, 0, "Access 2007 or later database"};
+    const auto& layout = format->header;
 
     std::vector<std::uint8_t> clear(page0.begin(), page0.begin() + kHeaderMaskOffset + kHeaderMaskLength);
-    applyHeaderMask(clear);
+    Rc4 rc4(kMaskKey);
+    rc4.apply(std::span(clear).subspan(kHeaderMaskOffset, layout.maskLength));
     const Bytes b(clear);
     h.codePage = *readLE<std::uint16_t>(b, kCodePageOffset);
     h.databaseKey = *readLE<std::uint32_t>(b, kDatabaseKeyOffset);
-    h.sortOrder = *readLE<std::uint32_t>(b, kSortOrderOffset);
-    h.creationDate = *readLE<double>(b, kCreationDateOffset);
+    h.sortOrder = *readUnsigned(b, layout.sortOrderOffset, layout.sortOrderSize);
 
-    const auto mask = passwordMask(h.creationDate);
-    std::uint8_t pw[kPasswordLength];
-    for (std::size_t i = 0; i < kPasswordLength; ++i)
-        pw[i] = static_cast<std::uint8_t>(b[kPasswordOffset + i] ^ mask[i % 4]);
-    for (std::size_t i = 0; i + 1 < kPasswordLength; i += 2) {
+    std::vector<std::uint8_t> pw(b.begin() + kPasswordOffset,
+                                 b.begin() + kPasswordOffset + layout.passwordLength);
+    if (layout.passwordDateMask) {
+        h.creationDate = *readLE<double>(b, kCreationDateOffset);
+        const auto mask = passwordMask(h.creationDate);
+        for (std::size_t i = 0; i < pw.size(); ++i)
+            pw[i] ^= mask[i % 4];
+    }
+    if (format->singleByteText) {
+        // One byte a character in the database's code page, up to the first 00.
+        const auto end = std::find(pw.begin(), pw.end(), std::uint8_t(0));
+        h.password =
+            decodeText(Bytes(pw.data(), std::size_t(end - pw.begin())), textEncoding(*format, h.codePage));
+        return h;
+    }
+    for (std::size_t i = 0; i + 1 < pw.size(); i += 2) {
         const auto unit = static_cast<char16_t>(pw[i] | pw[i + 1] << 8);
         if (unit == 0)
             break;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The database definition page (page 0) of a Jet 4.0 file.
+// The database definition page (page 0).
 
 #include "bytes.h"
 #include "error.h"
@@ -22,7 +22,7 @@ struct Header {
     std::u16string password; // empty: no password
 };
 
-// Unmasks and decodes page 0; fails with NotJet, Jet3, NewerFormat or Damaged(0).
+// Unmasks and decodes page 0 of a Jet 3 or Jet 4.0 file; fails with NotJet or NewerFormat.
 std::variant<Header, Error> decodeHeader(Bytes page0);
 
 // Writes header fields into a 4096-byte page 0 that already holds the fixed parts, then masks it.

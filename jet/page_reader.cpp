@@ -6,8 +6,9 @@
 
 namespace jet {
 
-PageReader::PageReader(std::unique_ptr<PageSource> source, std::uint32_t databaseKey, const Format& format)
-    : source_(std::move(source)), databaseKey_(databaseKey), format_(&format) {
+PageReader::PageReader(std::unique_ptr<PageSource> source, std::uint32_t databaseKey, const Format& format,
+                       TextEncoding text)
+    : source_(std::move(source)), databaseKey_(databaseKey), format_(&format), text_(text) {
     const std::uint64_t pages = source_->size() / format_->pageSize;
     pageCount_ =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, std::numeric_limits<std::uint32_t>::max()));

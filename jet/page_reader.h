@@ -5,6 +5,7 @@
 #include "error.h"
 #include "format.h"
 #include "page_source.h"
+#include "text.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,12 +19,15 @@ using Page = std::vector<std::uint8_t>;
 
 class PageReader {
 public:
-    PageReader(std::unique_ptr<PageSource> source, std::uint32_t databaseKey, const Format& format);
+    PageReader(std::unique_ptr<PageSource> source, std::uint32_t databaseKey, const Format& format,
+               TextEncoding text = {});
 
     std::uint32_t pageCount() const { return pageCount_; }
     // The layout of the file's version.
     const Format& format() const { return *format_; }
     std::size_t pageSize() const { return format_->pageSize; }
+    // How the file's text is stored.
+    TextEncoding text() const { return text_; }
 
     // Page n, decoded. Damaged(n) when n lies outside the file.
     Error read(std::uint32_t n, Page& out);
@@ -34,6 +38,7 @@ private:
     std::unique_ptr<PageSource> source_;
     std::uint32_t databaseKey_;
     const Format* format_;
+    TextEncoding text_;
     std::uint32_t pageCount_;
 };
 

@@ -33,7 +33,8 @@ Result<std::vector<std::uint8_t>> collectPages(PageReader& pages, std::uint32_t 
 }
 
 // A name: 16-bit byte length, then the text.
-std::optional<std::u16string> readName(Bytes b, const Format& format, std::size_t& at) {
+std::optional<std::u16string> readName(Bytes b, const PageReader& pages, std::size_t& at) {
+    const Format& format = pages.format();
     const auto length = readUnsigned(b, at, format.tdef.nameLengthSize);
     if (!length)
         return std::nullopt;
@@ -41,7 +42,7 @@ std::optional<std::u16string> readName(Bytes b, const Format& format, std::size_
     if (!text)
         return std::nullopt;
     at += format.tdef.nameLengthSize + *length;
-    return decodeText(*text);
+    return decodeText(*text, pages.text());
 }
 
 } // namespace
@@ -90,7 +91,7 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
         t.columns.push_back(c);
     }
     for (auto& c : t.columns) {
-        auto n = readName(b, pages.format(), at);
+        auto n = readName(b, pages, at);
         if (!n)
             return bad("column names run past the definition");
         c.name = std::move(*n);
@@ -129,7 +130,7 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
         at += layout.logicalIndexDefinitionSize;
     }
     for (auto& l : logical) {
-        auto n = readName(b, pages.format(), at);
+        auto n = readName(b, pages, at);
         if (!n)
             return bad("index names run past the definition");
         l.name = std::move(*n);

@@ -14,8 +14,23 @@ bool isCompressed(Bytes stored) {
     return stored.size() >= 2 && stored[0] == kCompressedTextMark[0] && stored[1] == kCompressedTextMark[1];
 }
 
+// For a code page the file names but that has no table here.
+constexpr codepage::UpperHalf kUnknownUpperHalf = [] {
+    codepage::UpperHalf upper{};
+    upper.fill(u'\uFFFD');
+    return upper;
+}();
+const codepage::CodePage kUnknownCodePage{0, &kUnknownUpperHalf};
+
 // Calls emit(char16_t) for each character; emit returns false to stop. Returns false when stopped.
-template <typename Emit> bool forEachChar(Bytes stored, Emit&& emit) {
+template <typename Emit> bool forEachChar(Bytes stored, TextEncoding encoding, Emit&& emit) {
+    if (encoding.codePage) {
+        for (const std::uint8_t b : stored) {
+            if (!emit(encoding.codePage->toUnicode(b)))
+                return false;
+        }
+        return true;
+    }
     if (!isCompressed(stored)) {
         for (std::size_t i = 0; i + 1 < stored.size(); i += 2) {
             if (!emit(static_cast<char16_t>(stored[i] | stored[i + 1] << 8)))
@@ -46,26 +61,37 @@ template <typename Emit> bool forEachChar(Bytes stored, Emit&& emit) {
 
 } // namespace
 
-std::u16string decodeText(Bytes stored) {
+TextEncoding textEncoding(const Format& format, std::uint16_t codePage) {
+    if (!format.singleByteText)
+        return {};
+    const codepage::CodePage* known = codepage::byNumber(codePage);
+    return {known ? known : &kUnknownCodePage};
+}
+
+std::u16string decodeText(Bytes stored, TextEncoding encoding) {
     std::u16string out;
     out.reserve(stored.size());
-    forEachChar(stored, [&](char16_t c) {
+    forEachChar(stored, encoding, [&](char16_t c) {
         out.push_back(c);
         return true;
     });
     return out;
 }
 
-bool storedTextEquals(Bytes stored, std::u16string_view folded) {
-    // Cheap length checks first: plain text has two bytes a character, compressed at least one.
-    if (!isCompressed(stored)) {
+bool storedTextEquals(Bytes stored, std::u16string_view folded, TextEncoding encoding) {
+    // Cheap length checks first: one byte a character in a code page, plain Unicode two,
+    // compressed at least one.
+    if (encoding.codePage) {
+        if (stored.size() != folded.size())
+            return false;
+    } else if (!isCompressed(stored)) {
         if (stored.size() / 2 != folded.size())
             return false;
     } else if (stored.size() - 2 < folded.size()) {
         return false;
     }
     std::size_t k = 0;
-    const bool whole = forEachChar(stored, [&](char16_t c) {
+    const bool whole = forEachChar(stored, encoding, [&](char16_t c) {
         if (k >= folded.size() || foldCase(c) != folded[k])
             return false;
         ++k;
@@ -74,13 +100,18 @@ bool storedTextEquals(Bytes stored, std::u16string_view folded) {
     return whole && k == folded.size();
 }
 
-TextMatcher::TextMatcher(std::u16string_view value) : folded_(foldCase(value)) {
+TextMatcher::TextMatcher(std::u16string_view value, TextEncoding encoding)
+    : folded_(foldCase(value)), encoding_(encoding) {
     // ASCII other than letters: no other character folds to these, so equal means equal bytes.
     caseless_ = std::all_of(value.begin(), value.end(), [](char16_t c) {
         return c < 0x80 && !((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'));
     });
     if (!caseless_)
         return;
+    if (encoding_.codePage) {
+        plain_.assign(value.begin(), value.end()); // ASCII is itself in every code page
+        return;
+    }
     compressed_.assign(std::begin(kCompressedTextMark), std::end(kCompressedTextMark));
     for (const char16_t c : value) {
         plain_.push_back(static_cast<std::uint8_t>(c));
@@ -94,11 +125,11 @@ TextMatcher::TextMatcher(std::u16string_view value) : folded_(foldCase(value)) {
 
 bool TextMatcher::matches(Bytes stored) const {
     if (!caseless_)
-        return storedTextEquals(stored, folded_);
+        return storedTextEquals(stored, folded_, encoding_);
     const auto same = [&](const std::vector<std::uint8_t>& form) {
         return stored.size() == form.size() && std::equal(stored.begin(), stored.end(), form.begin());
     };
-    if (!isCompressed(stored))
+    if (encoding_.codePage || !isCompressed(stored))
         return same(plain_);
     if (!compressed_.empty() && same(compressed_))
         return true;

@@ -1,9 +1,12 @@
 #pragma once
 
-// Jet 4.0 text values: plain UTF-16LE, or compressed Unicode (FF FE, then one byte a character
-// with 00 bytes switching between one-byte and two-byte runs).
+// Text values and names. Jet 4.0 stores plain UTF-16LE, or compressed Unicode (FF FE, then one
+// byte a character with 00 bytes switching between one-byte and two-byte runs); Jet 3 stores one
+// byte a character in the database's code page.
 
 #include "bytes.h"
+#include "code_page.h"
+#include "format.h"
 
 #include <cstdint>
 #include <string>
@@ -12,24 +15,34 @@
 
 namespace jet {
 
-std::u16string decodeText(Bytes stored);
+// How a file stores text: without a code page, Jet 4.0's Unicode forms.
+struct TextEncoding {
+    const codepage::CodePage* codePage = nullptr;
+};
+
+// The encoding of a database: its format's way, in the code page its header names. A code page
+// without a table here decodes bytes 0x80..0xFF as U+FFFD rather than as wrong letters.
+TextEncoding textEncoding(const Format& format, std::uint16_t codePage);
+
+std::u16string decodeText(Bytes stored, TextEncoding encoding = {});
 
 // Whether the stored value equals folded (already passed through foldCase) ignoring letter
 // case. Works on the stored bytes without building a string and stops at the first difference.
-bool storedTextEquals(Bytes stored, std::u16string_view folded);
+bool storedTextEquals(Bytes stored, std::u16string_view folded, TextEncoding encoding = {});
 
 // Equality with one value, as a look-up tests it row after row. When the value holds no letters
 // (barcodes are digits), it is encoded once both ways Jet stores text and compared byte for
 // byte; only compressed values with two-byte runs need decoding.
 class TextMatcher {
 public:
-    explicit TextMatcher(std::u16string_view value);
+    explicit TextMatcher(std::u16string_view value, TextEncoding encoding = {});
     bool matches(Bytes stored) const;
 
 private:
     std::u16string folded_;
+    TextEncoding encoding_;
     bool caseless_ = false;
-    std::vector<std::uint8_t> plain_;
+    std::vector<std::uint8_t> plain_;      // UTF-16LE, or one byte a character in a code page
     std::vector<std::uint8_t> compressed_; // empty when a character needs two bytes
 };
 

@@ -109,7 +109,7 @@ Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const Row
         return v;
     case ColumnType::Text:
         v.kind = Value::Kind::Text;
-        v.text = decodeText(b);
+        v.text = decodeText(b, pages.text());
         return v;
     case ColumnType::Memo:
     case ColumnType::Ole: {
@@ -119,7 +119,7 @@ Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const Row
         auto& bytes = std::get<std::vector<std::uint8_t>>(data);
         if (column.type == ColumnType::Memo) {
             v.kind = Value::Kind::Text;
-            v.text = decodeText(bytes);
+            v.text = decodeText(bytes, pages.text());
         } else {
             v.kind = Value::Kind::Binary;
             v.binary = std::move(bytes);

@@ -27,7 +27,7 @@ enum class DbError {
     NotAFile,     // a folder, a device
     AccessDenied,
     NotJet4,             // not a Jet database at all
-    UnsupportedVersion,  // Jet 3, or a later Access format
+    UnsupportedVersion,  // a later Access format
     Damaged,             // page given by errorPage()
     WrongPassword,       // not from open(), which reports FileNotFound; for the installation check
     PasswordFileRefused, // QEL.key readable by group or others

@@ -15,7 +15,6 @@ DbError toDbError(jet::ErrorKind kind) {
         return DbError::AccessDenied;
     case jet::ErrorKind::NotJet:
         return DbError::NotJet4;
-    case jet::ErrorKind::Jet3:
     case jet::ErrorKind::NewerFormat:
         return DbError::UnsupportedVersion;
     case jet::ErrorKind::Damaged:

@@ -209,7 +209,7 @@ void TestZolvekCheck::failingStage_data() {
     QTest::newRow("database is a folder")
         << Setup::DatabaseIsFolder << 2 << QStringList{"bir klasör, veritabanı"};
     QTest::newRow("not a Jet file") << Setup::NotJet << 2
-                                    << QStringList{"Jet 4.0 (Access 2000-2003 .mdb) veritabanı değil"};
+                                    << QStringList{"Access 97-2003 (.mdb) veritabanı değil"};
     QTest::newRow("damaged definition page")
         << Setup::DamagedDefinition << 2 << QStringList{"bozuk: 3. sayfada", "Sıkıştır ve Onar"};
     QTest::newRow("QEL.key missing, password set")
@@ -460,7 +460,9 @@ void TestZolvekCheck::realAccessFiles_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("fragments");
 
-    QTest::newRow("Access 97") << "jet3-encoded.mdb" << QString() << 2 << QStringList{"Access 97 (Jet 3)"};
+    QTest::newRow("Access 97") << "jet3-encoded.mdb" << QString() << 4
+                               << QStringList{"Access 97 (Jet 3) veritabanı, sayfaları kodlanmış (RC4).",
+                                              "urunler tablosu yok (tablolar: Table1)"};
     QTest::newRow("no table urunler")
         << "access2000-plain.mdb" << QString() << 4 << QStringList{"urunler tablosu yok (tablolar: Table1)"};
     QTest::newRow("password, no QEL.key")

@@ -50,7 +50,6 @@ private slots:
     void password();
     void findsRow_data();
     void findsRow();
-    void refusesJet3();
 };
 
 void DatabaseAccessFilesTest::password_data() {
@@ -70,6 +69,8 @@ void DatabaseAccessFilesTest::password_data() {
                                       << "password" << false;
     QTest::newRow("plain file, any") << "access2000-plain.mdb"
                                      << "password" << true;
+    QTest::newRow("Access 97 plain file, any") << "testV1997.mdb"
+                                               << "password" << true;
 }
 
 void DatabaseAccessFilesTest::password() {
@@ -108,17 +109,23 @@ void DatabaseAccessFilesTest::findsRow_data() {
                                    << "col1"
                                    << "WORLD"
                                    << QStringList{"ID=exact:2", "col1=text:world", "col2=exact:42"};
+    QTest::newRow("Access 97 encoded pages")
+        << "jet3-encoded.mdb"
+        << ""
+        << "col1"
+        << "Hello" << QStringList{"ID=exact:1", "col1=text:hello", "col2=exact:0"};
+    // Table1 of both files holds the same row of every column type.
+    const QStringList everyType{
+        "A=text:abcdefg", "C=exact:2",      "D=exact:222", "E=exact:333333333", "F=double:444.55500000000001",
+        "G=double:27293", "H=exact:3.5000", "I=exact:-1"};
+    QTest::newRow("Access 97 every type") << "testV1997.mdb"
+                                          << ""
+                                          << "B"
+                                          << "HIJKLMNOP" << everyType;
     QTest::newRow("every type") << "access2000-test.mdb"
                                 << ""
                                 << "B"
-                                << "HIJKLMNOP" << QStringList{"A=text:abcdefg",
-                                                              "C=exact:2",
-                                                              "D=exact:222",
-                                                              "E=exact:333333333",
-                                                              "F=double:444.55500000000001",
-                                                              "G=double:27293",
-                                                              "H=exact:3.5000",
-                                                              "I=exact:-1"};
+                                << "HIJKLMNOP" << everyType;
 }
 
 void DatabaseAccessFilesTest::findsRow() {
@@ -141,14 +148,6 @@ void DatabaseAccessFilesTest::findsRow() {
         QVERIFY2(got, qPrintable(name));
         QCOMPARE(name + QLatin1Char('=') + describe(*got), field);
     }
-}
-
-void DatabaseAccessFilesTest::refusesJet3() {
-    const QString path = sharedFile(QStringLiteral("jet3-encoded.mdb"));
-    REQUIRE_SHARED(path);
-    platform::Connection connection;
-    QVERIFY(!openLikeLookup(connection, path, QString()));
-    QCOMPARE(connection.lastError(), DbError::UnsupportedVersion);
 }
 
 QTEST_GUILESS_MAIN(DatabaseAccessFilesTest)

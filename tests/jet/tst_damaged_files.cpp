@@ -114,7 +114,8 @@ private slots:
         QTest::newRow("not a Jet file") << Damage::TextFile << 0 << notJet;
         QTest::newRow("random bytes") << Damage::RandomBytes << 0 << notJet;
         QTest::newRow("random pages after the header") << Damage::RandomAfterHeader << 0 << damaged;
-        QTest::newRow("Jet 3 version") << Damage::Version << 0 << int(jet::ErrorKind::Jet3);
+        // Read as Jet 3, the date-masked Jet 4.0 password area is a password nobody gave.
+        QTest::newRow("Jet 3 version on Jet 4.0 pages") << Damage::Version << 0 << notFound;
         QTest::newRow("Access 2007 version") << Damage::Version << 2 << int(jet::ErrorKind::NewerFormat);
         QTest::newRow("catalog page overwritten") << Damage::ZeroPage << 2 << damaged;
         QTest::newRow("table definition overwritten") << Damage::ZeroPage << -1 << damaged;

@@ -69,6 +69,10 @@ private slots:
                                           << "whatever" << true;
         QTest::newRow("encoded, no password") << "access-encoded.mdb"
                                               << "x" << true;
+        QTest::newRow("Access 97 encoded, no password") << "jet3-encoded.mdb"
+                                                        << "password" << true;
+        QTest::newRow("Access 97, no password, empty") << "testV1997.mdb"
+                                                       << "" << true;
     }
 
     // A wrong password is indistinguishable from a missing file; checkPassword tells them apart.
@@ -112,6 +116,9 @@ private slots:
                                     << "" << QStringList{"Table1"} << "Table1" << 1 << oneTwoThree;
         QTest::newRow("encoded pages")
             << "access-encoded.mdb"
+            << "" << QStringList{"Table1"} << "Table1" << 1 << QStringList{"hello", "world"};
+        QTest::newRow("Access 97 encoded pages")
+            << "jet3-encoded.mdb"
             << "" << QStringList{"Table1"} << "Table1" << 1 << QStringList{"hello", "world"};
         QTest::newRow("no user tables") << "ucanaccess-password.mdb"
                                         << "ucanaccess" << QStringList{} << "" << 0 << QStringList{};
@@ -179,15 +186,6 @@ private slots:
         auto opened = openPath(path);
         QVERIFY(!jet::failure(opened));
         QVERIFY(std::get<jet::Database>(opened).header().databaseKey != 0);
-    }
-
-    void jet3Refused() {
-        REQUIRE_SHARED(path, "jet3-encoded.mdb");
-        for (const QString& password : {QString(), QStringLiteral("password")}) {
-            auto opened = openPath(path, password);
-            QVERIFY(jet::failure(opened));
-            QCOMPARE(jet::failure(opened)->kind, jet::ErrorKind::Jet3);
-        }
     }
 
     // The same bytes opened from memory give the same rows as from the file.

@@ -112,9 +112,11 @@ std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& c
         return std::nullopt;
     }
     jet::Database database = std::move(std::get<jet::Database>(opened));
-    report.ok(database.header().databaseKey != 0
-                  ? QStringLiteral("Jet 4.0 veritabanı, sayfaları kodlanmış (RC4).")
-                  : QStringLiteral("Jet 4.0 veritabanı, sayfaları kodlanmamış."));
+    const jet::Format* format = jet::formatOf(database.header().version);
+    report.ok((database.header().databaseKey != 0
+                   ? QStringLiteral("%1 veritabanı, sayfaları kodlanmış (RC4).")
+                   : QStringLiteral("%1 veritabanı, sayfaları kodlanmamış."))
+                  .arg(QString::fromLatin1(format ? format->label : "")));
     if (took > lookupBudgetMs)
         report.warning(QStringLiteral("Veritabanının açılması %1 ms sürdü; pencere %2 ms sonra vazgeçer.")
                            .arg(took)

@@ -7,21 +7,15 @@ void reportDatabaseFailure(Report& report, const QString& location, const jet::E
                                               "Access'te \"Sıkıştır ve Onar\" ile onarın.");
     switch (error.kind) {
     case jet::ErrorKind::NotJet:
-        report.failure(
-            Stage::Database,
-            QStringLiteral("%1 bir Jet 4.0 (Access 2000-2003 .mdb) veritabanı değil.").arg(location),
-            QStringLiteral("ip= satırına satış programının .mdb dosyasını yazın."));
-        break;
-    case jet::ErrorKind::Jet3:
-        report.failure(
-            Stage::Database,
-            QStringLiteral("%1 bir Access 97 (Jet 3) veritabanı; yalnızca Jet 4.0 okunur.").arg(location),
-            QStringLiteral("dosyayı Access'te 2000-2003 (.mdb) biçimine dönüştürün."));
+        report.failure(Stage::Database,
+                       QStringLiteral("%1 bir Access 97-2003 (.mdb) veritabanı değil.").arg(location),
+                       QStringLiteral("ip= satırına satış programının .mdb dosyasını yazın."));
         break;
     case jet::ErrorKind::NewerFormat:
         report.failure(
             Stage::Database,
-            QStringLiteral("%1 Access 2007 ya da sonrası (.accdb) biçiminde; yalnızca Jet 4.0 okunur.")
+            QStringLiteral(
+                "%1 Access 2007 ya da sonrası (.accdb) biçiminde; yalnızca Access 97-2003 (.mdb) okunur.")
                 .arg(location),
             QStringLiteral("dosyayı Access'te 2000-2003 (.mdb) biçiminde kaydedin."));
         break;
