@@ -7,6 +7,7 @@
 #include "slideshow.h"
 #include "titledframe.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -167,6 +168,13 @@ void PriceCheckWindow::showEvent(QShowEvent* event) {
         loadHandler();
     }
     QWidget::showEvent(event);
+}
+
+void PriceCheckWindow::closeEvent(QCloseEvent* event) {
+    // Alt+F4, WM_DELETE_WINDOW, a compositor closing its clients or close(): the window closes and
+    // the program ends as after Space. Qt alone would only hide a tool window and keep running.
+    event->accept();
+    endProgram_();
 }
 
 bool PriceCheckWindow::event(QEvent* event) {
