@@ -48,7 +48,6 @@ void stackFrontToBack(std::initializer_list<QWidget*> frontToBack) {
 
 PriceCheckWindow::PriceCheckWindow(const QString& programFolder, std::function<void()> endProgram)
     : programFolder_(programFolder), endProgram_(std::move(endProgram)) {
-    loadFallbackFonts();
     setObjectName(QStringLiteral("zolvek"));
     setWindowTitle(QStringLiteral("Form1"));
     // Borderless; a tool window gets no task-bar button.
