@@ -4,7 +4,7 @@
 # ended and whether any process of that program folder is left.
 # Usage: drive-close.sh PROGRAM_FOLDER SEND_CLOSE_PROGRAM
 set -uo pipefail
-folder=$1 sendclose=$2
+folder=$(readlink -f "$1") sendclose=$2
 echo "x-server-ready"
 
 "$folder/zolvek" &
@@ -32,5 +32,9 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 wait "$pid"
 echo "status=$?"
-left=$(pgrep -f -- "$folder/zolvek" | tr '\n' ' ')
+# Any process still running the program of this folder.
+left=
+for proc in /proc/[0-9]*; do
+    [[ "$(readlink "$proc/exe" 2>/dev/null)" == "$folder/zolvek" ]] && left+="${proc#/proc/} "
+done
 echo "left=${left:-none}"

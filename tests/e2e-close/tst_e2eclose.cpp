@@ -14,7 +14,7 @@ private slots:
 };
 
 void E2eCloseTest::closeRequestEndsProcess() {
-    for (const char* tool : {"xvfb-run", "Xvfb", "xdotool", "pgrep"}) {
+    for (const char* tool : {"xvfb-run", "Xvfb", "xdotool"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             QSKIP(
                 qPrintable(QStringLiteral("no X server can be started here: %1 is not installed").arg(tool)));
