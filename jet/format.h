@@ -220,6 +220,7 @@ struct Format {
     std::uint8_t version = 0; // byte 0x14 of page 0
     const char* label = "";   // for people reading a diagnosis
     std::size_t pageSize = 0;
+    std::uint32_t maxPages = 0; // the largest file in pages (Jet 3: 1 GB, Jet 4.0: 2 GB)
 
     struct HeaderLayout {
         std::size_t maskLength = 0; // bytes from 0x18 under the fixed RC4 mask
@@ -266,6 +267,8 @@ struct Format {
         std::size_t logicalIndexRealIndex = 0;
         std::size_t logicalIndexType = 0;
         std::size_t nameLengthSize = 0; // names: length, then the text
+        // Jet 3 holds these two bytes at tdef::kFreeSpace, where Jet 4.0 has the free space.
+        const char* pageMark = nullptr;
     } tdef;
 
     struct ColumnLayout {
@@ -280,10 +283,14 @@ struct Format {
         std::size_t flags = 0;
         std::size_t fixedOffset = 0;
         std::size_t length = 0;
+        // Fields only one version has; 0 where the version lacks it (0 is the type's place).
+        std::size_t codePage = 0;  // Jet 3: 16 bit, the code page of a text column
+        std::size_t miscFlags = 0; // Jet 4.0: 8 bit, column::kMiscCompressedUnicode
     } column;
 
     struct UsageMapLayout {
-        std::size_t pagesPerMapPage = 0; // bits on one PageType::UsageMap page
+        std::size_t inlineBitmapSize = 0; // bytes of a type 0 map's bitmap, as Access writes it
+        std::size_t pagesPerMapPage = 0;  // bits on one PageType::UsageMap page
     } usageMap;
 
     // Text, Memo and names: false for Jet 4.0's UTF-16LE and compressed Unicode, true for one
@@ -295,6 +302,7 @@ inline constexpr Format kJet4Format{
     .version = kVersionJet4,
     .label = "Jet 4.0",
     .pageSize = kPageSize,
+    .maxPages = 524288,
     .header = {.maskLength = kHeaderMaskLength,
                .sortOrderOffset = kSortOrderOffset,
                .sortOrderSize = 4,
@@ -333,8 +341,10 @@ inline constexpr Format kJet4Format{
                .scale = column::kScale,
                .flags = column::kFlags,
                .fixedOffset = column::kFixedOffset,
-               .length = column::kLength},
-    .usageMap = {.pagesPerMapPage = usage_map::kPagesPerMapPage},
+               .length = column::kLength,
+               .miscFlags = column::kMiscFlags},
+    .usageMap = {.inlineBitmapSize = usage_map::kInlineBitmapSize,
+                 .pagesPerMapPage = usage_map::kPagesPerMapPage},
 };
 
 // Jet 3 (Access 97): 2048-byte pages, one-byte row offsets, narrower definitions.
@@ -342,6 +352,7 @@ inline constexpr Format kJet3Format{
     .version = kVersionJet3,
     .label = "Access 97 (Jet 3)",
     .pageSize = 2048,
+    .maxPages = 524288,
     .header = {.maskLength = 126,
                .sortOrderOffset = 0x3A,
                .sortOrderSize = 2,
@@ -369,19 +380,23 @@ inline constexpr Format kJet3Format{
              .logicalIndexNumber = 0,
              .logicalIndexRealIndex = 4,
              .logicalIndexType = 19,
-             .nameLengthSize = 1},
+             .nameLengthSize = 1,
+             .pageMark = "VC"},
+    // Access 97 files hold 0x0001 at 7, the sort order (0x409) at 9 and the code page at 11 of
+    // every column.
     .column = {.size = 18,
                .type = 0,
                .number = 1,
                .variableIndex = 3,
                .rowNumber = 5,
-               .sortOrder = 7,
+               .sortOrder = 9,
                .precision = 9,
                .scale = 10,
                .flags = 13,
                .fixedOffset = 14,
-               .length = 16},
-    .usageMap = {.pagesPerMapPage = (2048 - usage_map::kMapPageBitmap) * 8},
+               .length = 16,
+               .codePage = 11},
+    .usageMap = {.inlineBitmapSize = 128, .pagesPerMapPage = (2048 - usage_map::kMapPageBitmap) * 8},
     .singleByteText = true,
 };
 

@@ -18,8 +18,16 @@ namespace {
 constexpr std::uint32_t kHeaderPage = 0;
 constexpr std::uint32_t kUsageMapPage = 1;
 constexpr std::size_t kMaxNameLength = 64;
+
 // Every table has two map rows on the usage map page.
-constexpr std::size_t kMaxTables = (kPageSize - data_page::kRowOffsets) / (2 * (kUsageMapRowSize + 2));
+std::size_t maxTables(const Format& format) {
+    return (format.pageSize - format.dataPage.rowOffsets) /
+           (2 * (usageMapRowSize(format) + data_page::kRowOffsetSize));
+}
+
+const Format& writerFormat(FileFormat format) {
+    return format == FileFormat::Jet3 ? kJet3Format : kJet4Format;
+}
 // The catalog rows of tables name the "Tables" container as their parent, as Access does.
 constexpr std::int64_t kTablesContainer = 0x0F000001;
 constexpr std::uint32_t kCatalogNameLength = 128;
@@ -35,7 +43,10 @@ struct Table {
     std::uint32_t rowCount = 0;
 };
 
-const WriteError kFileFull{"the database would grow past 2 GB"};
+WriteError fileFull(const Format& format) {
+    const auto megabytes = std::uint64_t(format.maxPages) * format.pageSize >> 20;
+    return WriteError{"the database would grow past " + std::to_string(megabytes >> 10) + " GB"};
+}
 
 std::vector<ColumnSpec> catalogColumns() {
     return {
@@ -58,7 +69,8 @@ bool sameName(const std::u16string& a, const std::u16string& b) {
 } // namespace
 
 struct DatabaseWriter::State {
-    explicit State(const WriterOptions& writerOptions) : options(writerOptions) {}
+    State(const WriterOptions& writerOptions, const TextStore& textStore)
+        : options(writerOptions), format(writerFormat(writerOptions.format)), text(textStore) {}
 
     struct Placed {
         std::uint32_t page = 0;
@@ -71,8 +83,14 @@ struct DatabaseWriter::State {
     void writeHeader();
     void encodePages();
 
+    // Checks a name the file stores in its text form.
+    std::optional<WriteError> checkName(const std::u16string& name, const std::string& what) const;
+    WriteError full() const { return fileFull(format); }
+
     WriterOptions options;
-    PageFile file;
+    const Format& format;
+    TextStore text;
+    PageFile file{format};
     LongValueStore longValues{file};
     std::vector<Table> tables; // the catalog first
 };
@@ -83,13 +101,26 @@ std::variant<DatabaseWriter, WriteError> DatabaseWriter::create(const WriterOpti
                           " characters"};
     if (std::find(options.password.begin(), options.password.end(), u'\0') != options.password.end())
         return WriteError{"the password holds a NUL character"};
+    auto text = TextStore::unicode(options.compressText);
+    if (writerFormat(options.format).singleByteText) {
+        const auto codePage = TextStore::codePage(options.codePage);
+        if (!codePage)
+            return WriteError{"code page " + std::to_string(options.codePage) +
+                              " is not one the writer knows"};
+        if (options.compressText)
+            return WriteError{"Jet 3 has no compressed text"};
+        text = *codePage;
+        if (text.unstorable(options.password))
+            return WriteError{"the password holds a character that is not in code page " +
+                              std::to_string(options.codePage)};
+    }
 
-    auto state = std::make_unique<State>(options);
+    auto state = std::make_unique<State>(options, text);
     state->file.allocate(); // header
     state->file.allocate(); // usage maps
     Table catalog;
     catalog.name = u"MSysObjects";
-    catalog.layout = std::get<RowLayout>(layoutRow(catalogColumns()));
+    catalog.layout = std::get<RowLayout>(layoutRow(catalogColumns(), state->format, state->text));
     catalog.system = true;
     catalog.definitionPage = state->file.allocate();
     state->tables.push_back(std::move(catalog));
@@ -101,6 +132,14 @@ DatabaseWriter::DatabaseWriter(DatabaseWriter&&) noexcept = default;
 DatabaseWriter& DatabaseWriter::operator=(DatabaseWriter&&) noexcept = default;
 DatabaseWriter::~DatabaseWriter() = default;
 
+std::optional<WriteError> DatabaseWriter::State::checkName(const std::u16string& name,
+                                                           const std::string& what) const {
+    if (const auto at = text.unstorable(name))
+        return WriteError{what + ": \"" + toUtf8(name.substr(*at, 1)) + "\" is not in code page " +
+                          std::to_string(text.codePageNumber())};
+    return std::nullopt;
+}
+
 std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& spec) {
     if (spec.name.empty() || spec.name.size() > kMaxNameLength)
         return WriteError{"a table name needs 1 to " + std::to_string(kMaxNameLength) + " characters"};
@@ -108,8 +147,16 @@ std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& 
         if (sameName(table.name, spec.name))
             return WriteError{"there is already a table " + toUtf8(spec.name)};
     }
-    if (state_->tables.size() >= kMaxTables)
-        return WriteError{"at most " + std::to_string(kMaxTables - 1) + " tables"};
+    const auto tableLimit = maxTables(state_->format);
+    if (state_->tables.size() >= tableLimit)
+        return WriteError{"at most " + std::to_string(tableLimit - 1) + " tables"};
+    if (auto error = state_->checkName(spec.name, "table " + toUtf8(spec.name)))
+        return *error;
+    for (const auto& column : spec.columns) {
+        if (auto error = state_->checkName(column.name,
+                                           "table " + toUtf8(spec.name) + ": column " + toUtf8(column.name)))
+            return *error;
+    }
     for (std::size_t i = 0; i < spec.columns.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
             if (sameName(spec.columns[i].name, spec.columns[j].name))
@@ -117,11 +164,11 @@ std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& 
                                   toUtf8(spec.columns[i].name)};
         }
     }
-    auto layout = layoutRow(spec.columns);
+    auto layout = layoutRow(spec.columns, state_->format, state_->text);
     if (auto* error = std::get_if<WriteError>(&layout))
         return WriteError{"table " + toUtf8(spec.name) + ": " + error->message};
     auto& rowLayout = std::get<RowLayout>(layout);
-    if (tableDefinitionSize(rowLayout) > kPageSize)
+    if (tableDefinitionSize(rowLayout) > state_->format.pageSize)
         return WriteError{"table " + toUtf8(spec.name) + ": the definition does not fit on one page"};
 
     Table table;
@@ -129,7 +176,7 @@ std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& 
     table.layout = std::move(rowLayout);
     table.definitionPage = state_->file.allocate();
     if (table.definitionPage == 0)
-        return kFileFull;
+        return state_->full();
     state_->tables.push_back(std::move(table));
     return state_->tables.size() - 1;
 }
@@ -148,28 +195,29 @@ std::optional<WriteError> DatabaseWriter::State::placeRow(Table& table, const Wr
                                                           RowPlacement placement) {
     if (table.rowCount == UINT32_MAX)
         return WriteError{"too many rows"};
-    const auto bytes = encodeRow(table.layout, row, options.compressText, longValues);
+    const auto bytes = encodeRow(table.layout, row, longValues);
     if (!bytes)
-        return kFileFull;
+        return full();
 
     if (placement == RowPlacement::Overflow) {
         const auto target = place(table, table.overflowPage, *bytes);
         if (!target)
-            return kFileFull;
+            return full();
         // Flagged deleted, so a scan of the page does not meet the row a second time.
-        flagRow(file.page(target->page), target->row, data_page::kRowDeleted);
+        flagRow(format, file.page(target->page), target->row, data_page::kRowDeleted);
         std::uint8_t pointer[row_pointer::kSize];
         writeLE<std::uint32_t>(pointer, rowPointer(target->page, target->row));
         const auto origin = place(table, table.currentPage, pointer);
         if (!origin)
-            return kFileFull;
-        flagRow(file.page(origin->page), origin->row, data_page::kRowOverflow);
+            return full();
+        flagRow(format, file.page(origin->page), origin->row, data_page::kRowOverflow);
     } else {
         const auto placed = place(table, table.currentPage, *bytes);
         if (!placed)
-            return kFileFull;
+            return full();
         if (placement == RowPlacement::Deleted) {
-            flagRow(file.page(placed->page), placed->row, data_page::kRowDeleted | data_page::kRowOverflow);
+            flagRow(format, file.page(placed->page), placed->row,
+                    data_page::kRowDeleted | data_page::kRowOverflow);
             return std::nullopt;
         }
     }
@@ -180,15 +228,15 @@ std::optional<WriteError> DatabaseWriter::State::placeRow(Table& table, const Wr
 std::optional<DatabaseWriter::State::Placed>
 DatabaseWriter::State::place(Table& table, std::uint32_t& current, Bytes bytes) {
     if (current != 0) {
-        if (const auto row = appendRow(file.page(current), bytes))
+        if (const auto row = appendRow(format, file.page(current), bytes))
             return Placed{current, *row};
     }
     current = file.allocate();
     if (current == 0)
         return std::nullopt;
-    initDataPage(file.page(current), table.definitionPage);
+    initDataPage(format, file.page(current), table.definitionPage);
     table.pages.push_back(current);
-    return Placed{current, *appendRow(file.page(current), bytes)};
+    return Placed{current, *appendRow(format, file.page(current), bytes)};
 }
 
 std::optional<WriteError> DatabaseWriter::State::writeCatalog() {
@@ -208,20 +256,16 @@ std::optional<WriteError> DatabaseWriter::State::writeCatalog() {
 }
 
 std::optional<WriteError> DatabaseWriter::State::writeDefinitions() {
-    initDataPage(file.page(kUsageMapPage), kUsageMapPage);
+    initDataPage(format, file.page(kUsageMapPage), kUsageMapPage);
     for (const auto& table : tables) {
         const auto used = buildUsageMap(table.pages, file);
         const auto free = buildUsageMap({}, file);
         if (!used || !free)
-            return kFileFull;
-        const auto usedRow = *appendRow(file.page(kUsageMapPage), *used);
-        const auto freeRow = *appendRow(file.page(kUsageMapPage), *free);
-        TableDefinition definition{&table.layout,
-                                   table.system,
-                                   options.compressText,
-                                   table.rowCount,
-                                   rowPointer(kUsageMapPage, usedRow),
-                                   rowPointer(kUsageMapPage, freeRow)};
+            return full();
+        const auto usedRow = *appendRow(format, file.page(kUsageMapPage), *used);
+        const auto freeRow = *appendRow(format, file.page(kUsageMapPage), *free);
+        TableDefinition definition{&table.layout, table.system, table.rowCount,
+                                   rowPointer(kUsageMapPage, usedRow), rowPointer(kUsageMapPage, freeRow)};
         writeTableDefinition(file.page(table.definitionPage), definition);
     }
     return std::nullopt;
@@ -231,11 +275,28 @@ void DatabaseWriter::State::writeHeader() {
     auto page = file.page(kHeaderPage);
     page[1] = 0x01;
     Header header;
+    header.version = format.version;
     header.codePage = options.codePage;
     header.databaseKey = options.databaseKey;
-    header.creationDate = options.creationDate;
-    header.password = options.password;
+    if (format.header.passwordDateMask) {
+        header.creationDate = options.creationDate;
+        header.password = options.password;
+        encodeHeader(page, header);
+        return;
+    }
+
+    // Jet 3 shares the signature, version, code page and key, but has no creation date, keeps
+    // the sort order at its own place, the password as code page bytes and a shorter mask.
+    header.sortOrder = 0;
     encodeHeader(page, header);
+    applyHeaderMask(page);
+    writeLE<std::uint16_t>(&page[format.header.sortOrderOffset], column::kGeneralSortOrder);
+    const auto password = text.encode(options.password, false);
+    std::copy(password.begin(), password.end(), page.begin() + kPasswordOffset);
+    std::vector<std::uint8_t> mask(kHeaderMaskOffset + kHeaderMaskLength, 0);
+    applyHeaderMask(mask);
+    for (std::size_t i = kHeaderMaskOffset; i < kHeaderMaskOffset + format.header.maskLength; ++i)
+        page[i] ^= mask[i];
 }
 
 void DatabaseWriter::State::encodePages() {

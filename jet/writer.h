@@ -32,12 +32,16 @@ struct TableSpec {
     std::vector<ColumnSpec> columns;
 };
 
+// Jet 4.0 (Access 2000-2003) or Jet 3 (Access 97).
+enum class FileFormat { Jet4, Jet3 };
+
 struct WriterOptions {
+    FileFormat format = FileFormat::Jet4;
     std::u16string password;       // empty: none; at most 20 UTF-16 code units
     std::uint32_t databaseKey = 0; // not 0: every page but the header is RC4-encoded with it
     double creationDate = 45000.0; // days since 1899-12-30; also masks the password
-    bool compressText = false;     // Text and Memo columns use Jet's compressed Unicode
-    std::uint16_t codePage = 1254;
+    bool compressText = false;     // Jet 4.0: Text and Memo columns use Jet's compressed Unicode
+    std::uint16_t codePage = 1254; // in the header; Jet 3 stores text, names and password in it
 };
 
 // Currency as Jet stores it: the amount in ten-thousandths.

@@ -64,16 +64,21 @@ std::optional<WriteError> checkNumber(const ColumnSpec& column, double value) {
     return std::nullopt;
 }
 
-std::optional<WriteError> checkText(const ColumnSpec& column, const std::u16string& text) {
+std::optional<WriteError> checkText(const ColumnSpec& column, const std::u16string& text,
+                                    const TextStore& store) {
     const std::size_t limit = column.type == ColumnType::Memo ? kMaxMemoLength : column.maxLength;
     if (text.size() > limit)
         return columnError(column, "text of " + std::to_string(text.size()) +
                                        " characters is longer than the " + std::to_string(limit) +
                                        " the column holds");
+    if (const auto at = store.unstorable(text))
+        return columnError(column, "\"" + toUtf8(text.substr(*at, 1)) + "\" is not in code page " +
+                                       std::to_string(store.codePageNumber()));
     return std::nullopt;
 }
 
-std::optional<WriteError> checkValue(const ColumnSpec& column, const WriteValue& value) {
+std::optional<WriteError> checkValue(const ColumnSpec& column, const WriteValue& value,
+                                     const TextStore& store) {
     if (std::holds_alternative<std::monostate>(value))
         return std::nullopt;
     switch (column.type) {
@@ -96,7 +101,7 @@ std::optional<WriteError> checkValue(const ColumnSpec& column, const WriteValue&
     case ColumnType::Text:
     case ColumnType::Memo:
         if (const auto* text = std::get_if<std::u16string>(&value))
-            return checkText(column, *text);
+            return checkText(column, *text, store);
         return columnError(column, "expects text");
     case ColumnType::Ole:
         if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) {
@@ -137,13 +142,13 @@ void writeFixed(std::uint8_t* out, const ColumnLayout& column, const WriteValue&
 }
 
 std::optional<std::vector<std::uint8_t>> variableBytes(const ColumnLayout& column, const WriteValue& value,
-                                                       bool compressText, LongValueStore& longValues) {
+                                                       const TextStore& store, LongValueStore& longValues) {
     switch (column.spec.type) {
     case ColumnType::Text:
-        return encodeText(std::get<std::u16string>(value), compressText);
+        return store.encode(std::get<std::u16string>(value));
     case ColumnType::Memo: {
         const auto& text = std::get<std::u16string>(value);
-        return longValues.store(encodeText(text, compressText && text.size() <= kMaxCompressedMemo));
+        return longValues.store(store.encode(text, text.size() <= kMaxCompressedMemo));
     }
     case ColumnType::Ole:
         return longValues.store(std::get<std::vector<std::uint8_t>>(value));
@@ -152,13 +157,64 @@ std::optional<std::vector<std::uint8_t>> variableBytes(const ColumnLayout& colum
     }
 }
 
+void appendUnsigned(std::vector<std::uint8_t>& out, std::uint32_t value, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// Jet 3 rows keep one byte of each offset; the jump table holds, for each further 256 bytes,
+// the first entry (the end of data counting as the last) at or past that point. It has as many
+// entries as the whole row's length asks for ((length - 1) / 256), so where the end of data
+// falls short of the last boundary, the last entry is a 0xFF filler.
+std::size_t jumpTableSize(std::size_t rowSizeWithoutJumps) {
+    std::size_t jumps = 0;
+    while ((rowSizeWithoutJumps + jumps - 1) / 256 > jumps)
+        ++jumps;
+    return jumps;
+}
+
+// The part of a row after its variable data: the end of data, the offsets from the last
+// variable column back to the first, [the jump table,] the variable column count.
+void appendVariableTable(std::vector<std::uint8_t>& out, const std::vector<std::uint16_t>& offsets,
+                         const Format& format, std::size_t nullMaskSize) {
+    const std::size_t offsetSize = format.row.offsetSize;
+    const auto end = static_cast<std::uint16_t>(out.size());
+    const std::size_t count = offsets.size();
+    std::size_t jumps = 0;
+    if (format.row.jumpTable)
+        jumps = jumpTableSize(out.size() + (count + 2) * offsetSize + nullMaskSize);
+    appendUnsigned(out, end, offsetSize);
+    for (auto offset = offsets.rbegin(); offset != offsets.rend(); ++offset)
+        appendUnsigned(out, *offset, offsetSize);
+    for (std::size_t k = jumps; k-- > 0;) {
+        const std::size_t boundary = 256 * (k + 1);
+        std::uint8_t first = 0xFF;
+        if (end >= boundary) {
+            first = static_cast<std::uint8_t>(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (offsets[i] >= boundary) {
+                    first = static_cast<std::uint8_t>(i);
+                    break;
+                }
+            }
+        }
+        out.push_back(first);
+    }
+    appendUnsigned(out, static_cast<std::uint32_t>(count), offsetSize);
+}
+
 } // namespace
 
-std::variant<RowLayout, WriteError> layoutRow(const std::vector<ColumnSpec>& columns) {
+std::variant<RowLayout, WriteError> layoutRow(const std::vector<ColumnSpec>& columns, const Format& format,
+                                              const TextStore& text) {
     if (columns.empty() || columns.size() > kMaxColumns)
         return WriteError{"a table needs 1 to " + std::to_string(kMaxColumns) + " columns"};
     RowLayout layout;
-    std::size_t largestRow = row::kFixedStart;
+    layout.format = &format;
+    layout.text = text;
+    const std::size_t offsetSize = format.row.offsetSize;
+    const std::size_t bytesPerCharacter = text.singleByte() ? 1 : 2;
+    std::size_t largestRow = format.row.fixedStart;
     for (const auto& spec : columns) {
         if (spec.name.empty() || spec.name.size() > 64)
             return WriteError{"a column name needs 1 to 64 characters"};
@@ -174,19 +230,21 @@ std::variant<RowLayout, WriteError> layoutRow(const std::vector<ColumnSpec>& col
             if (spec.maxLength < 1 || spec.maxLength > kMaxTextLength)
                 return columnError(spec, "a text column holds 1 to " + std::to_string(kMaxTextLength) +
                                              " characters");
-            column.length = static_cast<std::uint16_t>(spec.maxLength * 2);
+            column.length = static_cast<std::uint16_t>(spec.maxLength * bytesPerCharacter);
             column.variableIndex = layout.variableCount++;
-            largestRow += column.length + row::kOffsetSize;
+            largestRow += column.length + offsetSize;
         } else if (isLongValue(spec.type)) {
             column.variableIndex = layout.variableCount++;
-            largestRow += long_value::kPointerSize + kMaxInlineLongValue + row::kOffsetSize;
+            largestRow += long_value::kPointerSize + kMaxInlineLongValue + offsetSize;
         } else {
             return columnError(spec, "type not supported by the writer");
         }
         layout.columns.push_back(column);
     }
-    largestRow += 2 * row::kOffsetSize + (columns.size() + 7) / 8;
-    if (largestRow > kMaxRowSize)
+    largestRow += 2 * offsetSize + (columns.size() + 7) / 8;
+    if (format.row.jumpTable)
+        largestRow += jumpTableSize(largestRow);
+    if (largestRow > maxRowSize(format))
         return WriteError{"the columns' largest row (" + std::to_string(largestRow) +
                           " bytes) does not fit on a page"};
     return layout;
@@ -197,17 +255,19 @@ std::optional<WriteError> checkRow(const RowLayout& layout, const WriteRow& row)
         return WriteError{std::to_string(row.size()) + " values for " +
                           std::to_string(layout.columns.size()) + " columns"};
     for (std::size_t i = 0; i < row.size(); ++i) {
-        if (auto error = checkValue(layout.columns[i].spec, row[i]))
+        if (auto error = checkValue(layout.columns[i].spec, row[i], layout.text))
             return error;
     }
     return std::nullopt;
 }
 
 std::optional<std::vector<std::uint8_t>> encodeRow(const RowLayout& layout, const WriteRow& row,
-                                                   bool compressText, LongValueStore& longValues) {
+                                                   LongValueStore& longValues) {
+    const auto& rowFormat = layout.format->row;
     const std::size_t columnCount = layout.columns.size();
-    std::vector<std::uint8_t> out(row::kFixedStart + layout.fixedSize, 0);
-    writeLE<std::uint16_t>(&out[row::kColumnCount], static_cast<std::uint16_t>(columnCount));
+    std::vector<std::uint8_t> out;
+    appendUnsigned(out, static_cast<std::uint32_t>(columnCount), rowFormat.columnCountSize);
+    out.resize(rowFormat.fixedStart + layout.fixedSize, 0);
     std::vector<std::uint8_t> nullMask((columnCount + 7) / 8, 0);
     std::vector<std::uint16_t> variableOffsets(layout.variableCount, 0);
 
@@ -219,7 +279,7 @@ std::optional<std::vector<std::uint8_t>> encodeRow(const RowLayout& layout, cons
     for (std::size_t i = 0; i < columnCount; ++i) {
         const auto& column = layout.columns[i];
         if (column.fixed && !std::holds_alternative<std::monostate>(row[i]))
-            writeFixed(&out[row::kFixedStart + column.fixedOffset], column, row[i]);
+            writeFixed(&out[rowFormat.fixedStart + column.fixedOffset], column, row[i]);
     }
     for (std::size_t i = 0; i < columnCount; ++i) {
         const auto& column = layout.columns[i];
@@ -228,22 +288,14 @@ std::optional<std::vector<std::uint8_t>> encodeRow(const RowLayout& layout, cons
         variableOffsets[column.variableIndex] = static_cast<std::uint16_t>(out.size());
         if (std::holds_alternative<std::monostate>(row[i]))
             continue;
-        const auto bytes = variableBytes(column, row[i], compressText, longValues);
+        const auto bytes = variableBytes(column, row[i], layout.text, longValues);
         if (!bytes)
             return std::nullopt;
         out.insert(out.end(), bytes->begin(), bytes->end());
     }
 
-    if (layout.variableCount > 0) {
-        // End of data, then the offsets from the last variable column back to the first.
-        std::vector<std::uint16_t> trailer{static_cast<std::uint16_t>(out.size())};
-        trailer.insert(trailer.end(), variableOffsets.rbegin(), variableOffsets.rend());
-        trailer.push_back(layout.variableCount);
-        for (const auto value : trailer) {
-            out.push_back(static_cast<std::uint8_t>(value));
-            out.push_back(static_cast<std::uint8_t>(value >> 8));
-        }
-    }
+    if (layout.variableCount > 0)
+        appendVariableTable(out, variableOffsets, *layout.format, nullMask.size());
     out.insert(out.end(), nullMask.begin(), nullMask.end());
     return out;
 }

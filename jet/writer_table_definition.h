@@ -1,6 +1,6 @@
 #pragma once
 
-// The table definition page of a table without indexes.
+// The table definition page of a table without indexes, in the layout of the file's format.
 
 #include "writer_row.h"
 
@@ -12,7 +12,6 @@ namespace jet {
 struct TableDefinition {
     const RowLayout* layout = nullptr;
     bool system = false;
-    bool compressText = false;
     std::uint32_t rowCount = 0;
     std::uint32_t usedPagesMap = 0; // row pointers to the usage map rows
     std::uint32_t freePagesMap = 0;

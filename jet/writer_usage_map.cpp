@@ -6,9 +6,6 @@ namespace jet {
 
 namespace {
 
-constexpr std::size_t kInlinePages = usage_map::kInlineBitmapSize * 8;
-constexpr std::size_t kMapPageSlots = (kUsageMapRowSize - usage_map::kIndirectPages) / 4;
-
 void setBit(std::uint8_t* bitmap, std::size_t bit) {
     bitmap[bit / 8] = static_cast<std::uint8_t>(bitmap[bit / 8] | 1u << (bit % 8));
 }
@@ -17,8 +14,12 @@ void setBit(std::uint8_t* bitmap, std::size_t bit) {
 
 std::optional<std::vector<std::uint8_t>> buildUsageMap(const std::vector<std::uint32_t>& pages,
                                                        PageFile& file) {
-    std::vector<std::uint8_t> row(kUsageMapRowSize, 0);
-    if (pages.empty() || pages.back() - pages.front() < kInlinePages) {
+    const Format& format = file.format();
+    const std::size_t inlinePages = format.usageMap.inlineBitmapSize * 8;
+    const std::size_t mapPageSlots = (usageMapRowSize(format) - usage_map::kIndirectPages) / 4;
+    const std::size_t pagesPerMapPage = format.usageMap.pagesPerMapPage;
+    std::vector<std::uint8_t> row(usageMapRowSize(format), 0);
+    if (pages.empty() || pages.back() - pages.front() < inlinePages) {
         row[usage_map::kType] = usage_map::kInline;
         const std::uint32_t start = pages.empty() ? 0 : pages.front();
         writeLE<std::uint32_t>(&row[usage_map::kInlineStartPage], start);
@@ -27,13 +28,13 @@ std::optional<std::vector<std::uint8_t>> buildUsageMap(const std::vector<std::ui
         return row;
     }
 
-    // Map page i covers pages i * kPagesPerMapPage onwards; only those that are needed exist.
+    // Map page i covers pages i * pagesPerMapPage onwards; only those that are needed exist.
     row[usage_map::kType] = usage_map::kIndirect;
     std::uint32_t slot = 0;
     std::uint32_t mapPage = 0;
     for (const auto page : pages) {
-        const auto wanted = static_cast<std::uint32_t>(page / usage_map::kPagesPerMapPage);
-        if (wanted >= kMapPageSlots)
+        const auto wanted = static_cast<std::uint32_t>(page / pagesPerMapPage);
+        if (wanted >= mapPageSlots)
             return std::nullopt;
         if (mapPage == 0 || wanted != slot) {
             slot = wanted;
@@ -45,7 +46,7 @@ std::optional<std::vector<std::uint8_t>> buildUsageMap(const std::vector<std::ui
             map[1] = 0x01;
             writeLE<std::uint32_t>(&row[usage_map::kIndirectPages + 4 * slot], mapPage);
         }
-        setBit(&file.page(mapPage)[usage_map::kMapPageBitmap], page % usage_map::kPagesPerMapPage);
+        setBit(&file.page(mapPage)[usage_map::kMapPageBitmap], page % pagesPerMapPage);
     }
     return row;
 }

@@ -10,10 +10,13 @@
 
 namespace jet {
 
-constexpr std::size_t kUsageMapRowSize = usage_map::kInlineBitmap + usage_map::kInlineBitmapSize;
+constexpr std::size_t usageMapRowSize(const Format& format) {
+    return usage_map::kInlineBitmap + format.usageMap.inlineBitmapSize;
+}
 
-// pages ascending. Within 512 pages of the first page the map is inline (type 0); beyond that
-// it lists usage map pages (type 1), which are allocated here. nullopt: the file is full.
+// pages ascending. Within the inline bitmap's reach of the first page (512 pages in Jet 4.0,
+// 1024 in Jet 3) the map is inline (type 0); beyond that it lists usage map pages (type 1),
+// which are allocated here. nullopt: the file is full.
 std::optional<std::vector<std::uint8_t>> buildUsageMap(const std::vector<std::uint32_t>& pages,
                                                        PageFile& file);
 

@@ -82,7 +82,10 @@ class WriterFormat : public QObject {
 private slots:
     void text_data();
     void text();
+    void rowLayout_data();
     void rowLayout();
+    void jet3JumpTable_data();
+    void jet3JumpTable();
     void usageMapNamesTheDataPages_data();
     void usageMapNamesTheDataPages();
     void deletedAndOverflowRows();
@@ -129,43 +132,123 @@ void WriterFormat::text() {
     QCOMPARE(toBytes(jet::encodeText(text.toStdU16String(), compress)), bytes);
 }
 
-void WriterFormat::rowLayout() {
+void WriterFormat::rowLayout_data() {
+    QTest::addColumn<bool>("jet3");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("nulls"); // the same columns all null
+
     // Fixed columns in column order, then variable data, then from the end: null mask, variable
     // count, the offsets from the first column nearest the end, and the end of the data.
+    QTest::newRow("Jet 4.0") << false
+                             << QByteArray::fromHex("0500" // 5 columns
+                                                    "07000000"
+                                                    "1027000000000000" // a, d
+                                                    "7800"
+                                                    "79007a00" // b, e
+                                                    "1400"
+                                                    "1000"
+                                                    "1000"
+                                                    "0e00" // end 20; e 16, c 16, b 14
+                                                    "0300" // 3 variable columns
+                                                    "1b")  // c is null
+                             << QByteArray::fromHex("0500"
+                                                    "000000000000000000000000"
+                                                    "0e00"
+                                                    "0e000e000e00"
+                                                    "0300"
+                                                    "00");
+    // One byte for the column count, each offset and the variable count; text in the code page.
+    QTest::newRow("Jet 3") << true
+                           << QByteArray::fromHex("05"
+                                                  "07000000"
+                                                  "1027000000000000"
+                                                  "78"
+                                                  "797a"
+                                                  "10" // end 16
+                                                  "0e0e0d"
+                                                  "03"
+                                                  "1b")
+                           << QByteArray::fromHex("05"
+                                                  "000000000000000000000000"
+                                                  "0d"
+                                                  "0d0d0d"
+                                                  "03"
+                                                  "00");
+}
+
+void WriterFormat::rowLayout() {
+    QFETCH(bool, jet3);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, nulls);
+
     const std::vector<jet::ColumnSpec> columns{{u"a", jet::ColumnType::Long},
                                                {u"b", jet::ColumnType::Text, 10},
                                                {u"c", jet::ColumnType::Text, 10},
                                                {u"d", jet::ColumnType::Currency},
                                                {u"e", jet::ColumnType::Text, 10}};
-    const auto layout = std::get<jet::RowLayout>(jet::layoutRow(columns));
-    jet::PageFile file;
+    const jet::Format& format = jet3 ? jet::kJet3Format : jet::kJet4Format;
+    const auto text = jet3 ? *jet::TextStore::codePage(1254) : jet::TextStore::unicode(false);
+    const auto layout = std::get<jet::RowLayout>(jet::layoutRow(columns, format, text));
+    jet::PageFile file(format);
     jet::LongValueStore store(file);
     const jet::WriteRow row{std::int64_t(7), std::u16string(u"x"), jet::WriteValue{}, jet::Currency{10000},
                             std::u16string(u"yz")};
     QVERIFY(!jet::checkRow(layout, row));
-    const auto bytes = jet::encodeRow(layout, row, false, store);
-    QVERIFY(bytes);
-    QCOMPARE(toBytes(*bytes), QByteArray::fromHex("0500" // 5 columns
-                                                  "07000000"
-                                                  "1027000000000000" // a, d
-                                                  "7800"
-                                                  "79007a00" // b, e
-                                                  "1400"
-                                                  "1000"
-                                                  "1000"
-                                                  "0e00"  // end 20; e 16, c 16, b 14
-                                                  "0300"  // 3 variable columns
-                                                  "1b")); // c is null
+    QCOMPARE(toBytes(*jet::encodeRow(layout, row, store)), bytes);
     QCOMPARE(file.pageCount(), 0u);
-
     // A null fixed column keeps its space; a row of nulls has only the frame.
-    const auto nulls = jet::encodeRow(layout, jet::WriteRow(5), false, store);
-    QCOMPARE(toBytes(*nulls), QByteArray::fromHex("0500"
-                                                  "000000000000000000000000"
-                                                  "0e00"
-                                                  "0e000e000e00"
-                                                  "0300"
-                                                  "00"));
+    QCOMPARE(toBytes(*jet::encodeRow(layout, jet::WriteRow(5), store)), nulls);
+}
+
+void WriterFormat::jet3JumpTable_data() {
+    QTest::addColumn<int>("doubles");        // Double columns (value 0) before the text ones
+    QTest::addColumn<QList<int>>("lengths"); // characters of each Text(255) value; -1: null
+    QTest::addColumn<QByteArray>("trailer"); // the row after its variable data
+
+    QTest::newRow("under 256 bytes") << 0 << QList<int>{100, 50} << QByteArray::fromHex("9765010203");
+    QTest::newRow("end of data past 256") << 0 << QList<int>{200, 100} << QByteArray::fromHex("2dc901020203");
+    QTest::newRow("a column past 256") << 0 << QList<int>{255, 10} << QByteArray::fromHex("0a0001010203");
+    // The row passes 256 bytes but its data does not: the jump table ends in a filler.
+    QTest::newRow("filler entry") << 0 << QList<int>{253, -1} << QByteArray::fromHex("fefe01ff0201");
+    // End 521 (9 + 512), the columns at 1, 256 and 511; from the end: 3 beyond 512, 1 beyond 256.
+    QTest::newRow("past 512") << 0 << QList<int>{255, 255, 10}
+                              << QByteArray::fromHex("09ff0001030103"
+                                                     "07");
+    // The fixed part reaches past 512: both entries name the first column.
+    QTest::newRow("two boundaries before the first column") << 65 << QList<int>{5}
+                                                            << QByteArray::fromHex("0e09000001"
+                                                                                   "ffffffffffffffff03");
+}
+
+void WriterFormat::jet3JumpTable() {
+    QFETCH(int, doubles);
+    QFETCH(QList<int>, lengths);
+    QFETCH(QByteArray, trailer);
+
+    std::vector<jet::ColumnSpec> columns;
+    jet::WriteRow row(std::size_t(doubles + lengths.size()));
+    for (int i = 0; i < doubles; ++i) {
+        columns.push_back({QStringLiteral("d%1").arg(i).toStdU16String(), jet::ColumnType::Double});
+        row[std::size_t(i)] = 0.0;
+    }
+    qsizetype textBytes = 0;
+    for (qsizetype i = 0; i < lengths.size(); ++i) {
+        columns.push_back({QStringLiteral("t%1").arg(i).toStdU16String(), jet::ColumnType::Text, 255});
+        if (lengths[i] >= 0) {
+            row[std::size_t(doubles + i)] = std::u16string(std::size_t(lengths[i]), u'ş');
+            textBytes += lengths[i];
+        }
+    }
+    const auto layout =
+        std::get<jet::RowLayout>(jet::layoutRow(columns, jet::kJet3Format, *jet::TextStore::codePage(1254)));
+    jet::PageFile file(jet::kJet3Format);
+    jet::LongValueStore store(file);
+    QVERIFY(!jet::checkRow(layout, row));
+    const QByteArray bytes = toBytes(*jet::encodeRow(layout, row, store));
+    const qsizetype fixedEnd = 1 + 8 * doubles;
+    QCOMPARE(bytes.left(fixedEnd), QByteArray(1, char(columns.size())) + QByteArray(8 * doubles, '\0'));
+    QCOMPARE(bytes.mid(fixedEnd, textBytes), QByteArray(textBytes, '\xFE'));
+    QCOMPARE(bytes.mid(fixedEnd + textBytes), trailer);
 }
 
 void WriterFormat::usageMapNamesTheDataPages_data() {
@@ -257,7 +340,7 @@ void WriterFormat::deletedAndOverflowRows() {
     std::uint8_t overflowRow = 0;
     for (std::uint8_t i = 0; i < 5; ++i) {
         QCOMPARE(u16(file, page * jet::kPageSize + 14 + 2u * i) & 0xC000, int(flags[i]));
-        const auto expected = toBytes(*jet::encodeRow(layout, rows[i], false, store));
+        const auto expected = toBytes(*jet::encodeRow(layout, rows[i], store));
         const auto stored = rowAt(file, page << 8 | i);
         if (placements[i] != jet::RowPlacement::Overflow) {
             QCOMPARE(toBytes({stored.begin(), stored.end()}), expected);

@@ -80,6 +80,8 @@ std::optional<QString> run(const MkdbOptions& options) {
         return QStringLiteral("the output file %1 is the input file").arg(options.output);
 
     jet::WriterOptions writerOptions;
+    writerOptions.format = options.version;
+    writerOptions.codePage = options.codePage;
     writerOptions.password = options.password.toStdU16String();
     writerOptions.creationDate = creationDateNow();
     writerOptions.compressText = options.compressText;

@@ -25,13 +25,17 @@ QString mkdbUsage() {
         "Usage: zolvek-mkdb [options] INPUT.csv OUTPUT.mdb\n"
         "       zolvek-mkdb [options] --generate N OUTPUT.mdb\n"
         "\n"
-        "Writes a Jet 4.0 database holding the table urunler (barkod Text(50), urun, satis).\n"
+        "Writes a Jet 4.0 (or Jet 3) database holding the table urunler (barkod Text(50), urun,\n"
+        "satis).\n"
         "INPUT.csv is UTF-8 with the header line barkod;urun;satis, fields separated by ';',\n"
         "'\"' quoting (\"\" for a quote inside); an empty field is null, a quoted empty field is\n"
         "empty text. Prices are written with '.' as decimal mark. --generate N writes rows 1..N:\n"
         "barkod i in 13 digits, urun \"Ürün i\", satis i / 100.\n"
         "\n"
         "Options:\n"
+        "  --format F            jet4 (default, Access 2000-2003) or jet3 (Access 97)\n"
+        "  --codepage C          with --format jet3: the code page of all text, 1254 (default,\n"
+        "                        Turkish) or 1252 (Western); a character it lacks is an error\n"
         "  --password P          database password (at most 20 characters)\n"
         "  --password-file F     the password from the first line of F (keeps it off the\n"
         "                        command line)\n"
@@ -39,7 +43,7 @@ QString mkdbUsage() {
         "  --price-type T        type of satis: currency (default), double or text (stored as\n"
         "                        it stands, Text(50))\n"
         "  --name-type T         type of urun: text (default, Text(255)) or memo\n"
-        "  --compress-text       store text in Jet's compressed Unicode, as Access does\n"
+        "  --compress-text       store text in Jet's compressed Unicode, as Access does (jet4)\n"
         "  --generate N          generate N rows instead of reading a CSV\n"
         "  --help                show this text\n"
         "\n"
@@ -51,6 +55,7 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
     auto& options = result.options;
     QStringList positional;
     bool passwordGiven = false;
+    bool codePageGiven = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const auto value = [&]() -> std::optional<QString> {
@@ -83,6 +88,28 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
             } else {
                 return result;
             }
+        } else if (argument == QLatin1String("--format")) {
+            const auto given = value();
+            if (!given)
+                return result;
+            if (*given == QLatin1String("jet4"))
+                options.version = jet::FileFormat::Jet4;
+            else if (*given == QLatin1String("jet3"))
+                options.version = jet::FileFormat::Jet3;
+            else {
+                result.error = QStringLiteral("--format takes jet4 or jet3, not %1").arg(*given);
+                return result;
+            }
+        } else if (argument == QLatin1String("--codepage")) {
+            const auto given = value();
+            if (!given)
+                return result;
+            if (*given != QLatin1String("1254") && *given != QLatin1String("1252")) {
+                result.error = QStringLiteral("--codepage takes 1254 or 1252, not %1").arg(*given);
+                return result;
+            }
+            options.codePage = given->toUShort();
+            codePageGiven = true;
         } else if (argument == QLatin1String("--price-type")) {
             const auto given = value();
             if (!given)
@@ -129,6 +156,17 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
         } else {
             positional << argument;
         }
+    }
+
+    // Jet 4.0 text is Unicode, and Jet 3 has no compressed form: refused rather than ignored.
+    if (options.version == jet::FileFormat::Jet4 && codePageGiven) {
+        result.error = QStringLiteral("--codepage needs --format jet3 (Jet 4.0 text is Unicode)");
+        return result;
+    }
+    if (options.version == jet::FileFormat::Jet3 && options.compressText) {
+        result.error =
+            QStringLiteral("--compress-text needs --format jet4 (Jet 3 text is one byte a character)");
+        return result;
     }
 
     const qsizetype wanted = options.generate ? 1 : 2;

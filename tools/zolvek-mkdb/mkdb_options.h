@@ -11,7 +11,9 @@
 
 struct MkdbOptions {
     ProductFormat format;
-    QString password; // from --password or the first line of --password-file
+    jet::FileFormat version = jet::FileFormat::Jet4;
+    std::uint16_t codePage = 1254; // Jet 3 text
+    QString password;              // from --password or the first line of --password-file
     bool encode = false;
     bool compressText = false;
     std::optional<std::uint64_t> generate; // rows to generate instead of reading a CSV
