@@ -95,6 +95,8 @@ void compareFile(const QString& path, const std::u16string& password, bool inOrd
     QVERIFY2(!jet::failure(opened), jet::failure(opened) ? jet::failure(opened)->detail.c_str() : "");
     auto& db = std::get<jet::Database>(opened);
 
+    // libmdb reads Jet 3 text as Windows-1252 unless told otherwise.
+    qputenv("MDB_JET3_CHARSET", "CP" + QByteArray::number(db.header().codePage));
     const LibmdbFile theirs = libmdbTables(path);
     QVERIFY(theirs.opened);
     auto names = db.tableNames();
@@ -171,6 +173,19 @@ const QString kProducts = QStringLiteral("barkod;urun;satis\n"
                                          "x'y;Şeker;-3\n"
                                          "8690000000001;İğdır ılık ŞÜÖÇ;12000.5\n");
 
+const QString kWesternProducts = QStringLiteral("barkod;urun;satis\n"
+                                                "4000000000001;Crème brûlée Ærø;3.20\n"
+                                                "4000000000002;Smørrebrød – €uro „Ž“;1\n"
+                                                "4000000000003;;\n");
+
+// Names up to Text(255): rows past 256 bytes, which Jet 3 lays out with a jump table.
+QString longTextNames() {
+    QString csv = kProducts;
+    for (int length : {120, 230, 250, 255})
+        csv += QStringLiteral("%1;%2;%1\n").arg(length).arg(QString(length, QChar(u'ş')));
+    return csv;
+}
+
 QString longNames() {
     QString csv = kProducts;
     csv += QStringLiteral("1;%1;1\n").arg(QString(QStringLiteral("Uzun ürün adı ")).repeated(300));
@@ -222,27 +237,48 @@ private slots:
         compareFile(path, password.toStdU16String(), inOrder);
     }
 
+    // Every kind of file zolvek-mkdb writes, in both formats.
     void writtenFiles_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("csv");
         QTest::addColumn<QString>("password");
         const QString gen = QStringLiteral("--generate");
-        QTest::newRow("empty table") << QStringList{gen, "0"} << QString() << "";
-        QTest::newRow("one row") << QStringList{gen, "1"} << QString() << "";
-        QTest::newRow("1000 rows") << QStringList{gen, "1000"} << QString() << "";
-        QTest::newRow("50000 rows, indirect usage map") << QStringList{gen, "50000"} << QString() << "";
-        QTest::newRow("double price")
-            << QStringList{"--price-type", "double", gen, "3000"} << QString() << "";
-        QTest::newRow("text price") << QStringList{"--price-type", "text"} << kProducts << "";
-        QTest::newRow("currency price, csv") << QStringList{} << kProducts << "";
-        QTest::newRow("password") << QStringList{"--password", "gizli Şifre"} << kProducts << "gizli Şifre";
-        QTest::newRow("encoded pages") << QStringList{"--encode", gen, "2000"} << QString() << "";
-        QTest::newRow("encoded and password")
-            << QStringList{"--encode", "--password", "pw"} << kProducts << "pw";
-        QTest::newRow("compressed text") << QStringList{"--compress-text", gen, "2000"} << QString() << "";
-        QTest::newRow("memo names") << QStringList{"--name-type", "memo"} << longNames() << "";
-        QTest::newRow("memo names, compressed")
-            << QStringList{"--name-type", "memo", "--compress-text"} << longNames() << "";
+        struct Kind {
+            const char* name;
+            QStringList arguments;
+            QString csv;
+            QString password;
+            bool jet4Only = false;
+        };
+        const Kind kinds[] = {
+            {"empty table", {gen, "0"}, {}, {}},
+            {"one row", {gen, "1"}, {}, {}},
+            {"1000 rows", {gen, "1000"}, {}, {}},
+            {"50000 rows, indirect usage map", {gen, "50000"}, {}, {}},
+            {"double price", {"--price-type", "double", gen, "3000"}, {}, {}},
+            {"text price", {"--price-type", "text"}, kProducts, {}},
+            {"currency price, csv", {}, kProducts, {}},
+            {"long names", {}, longTextNames(), {}},
+            {"password", {"--password", "gizli Şifre"}, kProducts, "gizli Şifre"},
+            {"encoded pages", {"--encode", gen, "2000"}, {}, {}},
+            {"encoded and password", {"--encode", "--password", "pw"}, kProducts, "pw"},
+            {"compressed text", {"--compress-text", gen, "2000"}, {}, {}, true},
+            {"memo names", {"--name-type", "memo"}, longNames(), {}},
+            {"memo names, compressed", {"--name-type", "memo", "--compress-text"}, longNames(), {}, true},
+        };
+        for (const char* format : {"jet4", "jet3"}) {
+            for (const Kind& k : kinds) {
+                if (k.jet4Only && QLatin1String(format) == QLatin1String("jet3"))
+                    continue;
+                QTest::addRow("%s, %s", format, k.name)
+                    << QStringList{"--format", format} + k.arguments << k.csv << k.password;
+            }
+        }
+        QTest::newRow("jet3, code page 1252")
+            << QStringList{"--format", "jet3", "--codepage", "1252"} << kWesternProducts << "";
+        QTest::newRow("jet3, code page 1252, password")
+            << QStringList{"--format", "jet3", "--codepage", "1252", "--password", "Élan"} << kWesternProducts
+            << "Élan";
     }
 
     void writtenFiles() {
