@@ -33,11 +33,20 @@ template <typename T> std::optional<T> readLE(Bytes bytes, std::size_t offset) {
 // An unsigned little-endian field of size bytes (1 to 4), for fields whose width depends on the
 // format version.
 inline std::optional<std::uint32_t> readUnsigned(Bytes bytes, std::size_t offset, std::size_t size) {
-    if (size == 0 || size > 4 || offset > bytes.size() || bytes.size() - offset < size)
+    if (offset > bytes.size() || bytes.size() - offset < size)
+        return std::nullopt;
+    // Rows are cracked with this a few times each during a scan: the widths rows use first, as
+    // plain branches.
+    const std::uint8_t* p = bytes.data() + offset;
+    if (size == 2)
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
+    if (size == 1)
+        return p[0];
+    if (size == 0 || size > 4)
         return std::nullopt;
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < size; ++i)
-        v |= std::uint32_t(bytes[offset + i]) << (8 * i);
+        v |= std::uint32_t(p[i]) << (8 * i);
     return v;
 }
 

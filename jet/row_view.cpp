@@ -28,33 +28,32 @@ std::optional<RowView> RowView::crack(Bytes row, const Format& format, bool tabl
         return std::nullopt;
     v.variableCount_ = static_cast<std::uint16_t>(*varCount);
     v.variableTableEnd_ = countAt - v.offsetSize_;
-    // One-byte offsets: the jump table's size follows from the row's size alone.
-    const std::size_t jumps = format.row.jumpTable ? (row.size() - 1) / 256 : 0;
-    if (v.variableTableEnd_ < jumps)
-        return std::nullopt;
-    v.jumpsEnd_ = v.variableTableEnd_;
-    v.variableTableEnd_ -= jumps;
     // The table holds variableCount entries plus the end-of-data offset, all before the count.
     const std::size_t tableBytes = (std::size_t(*varCount) + 1) * v.offsetSize_;
-    if (v.variableTableEnd_ < v.fixedStart_ + tableBytes)
+    if (format.row.jumpTable) {
+        // One-byte offsets: the jump table's size follows from the row's size alone, and only
+        // the jumps below the end-of-data entry's own place count (a last one beyond it is
+        // filler).
+        const std::size_t jumps = (row.size() - 1) / 256;
+        if (v.variableTableEnd_ < v.fixedStart_ + tableBytes + jumps)
+            return std::nullopt;
+        v.jumpsEnd_ = v.variableTableEnd_;
+        v.variableTableEnd_ -= jumps;
+        v.jumps_ = static_cast<std::uint8_t>(std::min(jumps, (v.variableTableEnd_ - tableBytes) / 256));
+    } else if (v.variableTableEnd_ < v.fixedStart_ + tableBytes) {
         return std::nullopt;
-    // Only the jumps below the end-of-data entry's own place count; a last one beyond it is
-    // filler.
-    v.jumps_ = static_cast<std::uint8_t>(std::min(jumps, (v.variableTableEnd_ - tableBytes) / 256));
+    }
     return v;
 }
 
-std::optional<std::size_t> RowView::variableEntry(std::size_t i) const {
-    const auto low = readUnsigned(row_, variableTableEnd_ - (i + 1) * offsetSize_, offsetSize_);
-    if (!low)
-        return std::nullopt;
+std::size_t RowView::jumpedPast(std::size_t i) const {
     // Jump j (0 nearest the variable count) names the first entry at or past 256 * (j + 1).
     std::size_t high = 0;
     for (std::size_t j = 0; j < jumps_; ++j) {
         if (row_[jumpsEnd_ - 1 - j] <= i)
             high += 256;
     }
-    return *low + high;
+    return high;
 }
 
 bool RowView::maskBit(std::uint16_t columnNumber) const {
@@ -78,14 +77,23 @@ std::optional<Bytes> RowView::bytes(const ColumnInfo& column) const {
     if (column.variableIndex >= variableCount_)
         return std::nullopt;
     // Entry i sits i slots before the end of the table; entry variableCount is the end of data.
-    const auto start = variableEntry(column.variableIndex);
-    const auto end = variableEntry(std::size_t(column.variableIndex) + 1);
-    if (!start || !end || *end < *start)
+    const std::size_t i = column.variableIndex;
+    const auto low = [&](std::size_t entry) {
+        return readUnsigned(row_, variableTableEnd_ - (entry + 1) * offsetSize_, offsetSize_);
+    };
+    const auto startLow = low(i);
+    const auto endLow = low(i + 1);
+    if (!startLow || !endLow)
         return std::nullopt;
+    std::size_t start = *startLow, end = *endLow;
+    if (jumps_ != 0) {
+        start += jumpedPast(i);
+        end += jumpedPast(i + 1);
+    }
     const std::size_t dataEnd = variableTableEnd_ - (std::size_t(variableCount_) + 1) * offsetSize_;
-    if (*end > dataEnd)
+    if (end < start || end > dataEnd)
         return std::nullopt;
-    return slice(row_, *start, std::size_t(*end - *start));
+    return slice(row_, start, end - start);
 }
 
 } // namespace jet

@@ -23,18 +23,18 @@ public:
     std::optional<Bytes> bytes(const ColumnInfo& column) const;
 
 private:
-    // Variable table entry i (entry variableCount_ is the end of data), as an offset in the row.
-    std::optional<std::size_t> variableEntry(std::size_t i) const;
+    // What the jump table adds to the one-byte offset of variable table entry i.
+    std::size_t jumpedPast(std::size_t i) const;
 
     Bytes row_;
+    Bytes nullMask_;
+    std::size_t variableTableEnd_ = 0; // offset just past variable table entry 0
+    std::size_t jumpsEnd_ = 0;         // offset just past jump table entry 0
     std::size_t fixedStart_ = 0;
     std::size_t offsetSize_ = 0; // bytes of a variable table entry
     std::uint16_t columnCount_ = 0;
-    Bytes nullMask_;
-    std::size_t variableTableEnd_ = 0; // offset just past variable table entry 0
     std::uint16_t variableCount_ = 0;
-    std::size_t jumpsEnd_ = 0; // offset just past jump table entry 0
-    std::uint8_t jumps_ = 0;   // jump table entries in use
+    std::uint8_t jumps_ = 0; // jump table entries in use
 };
 
 } // namespace jet
