@@ -15,12 +15,39 @@ SlidePicture failure(SlidePictureError error) {
     return {QImage(), error};
 }
 
-SlidePicture decode(QImageReader& reader, QSize size) {
-    reader.setScaledSize(size);
+// The picture at the shown size (its own size when none is given), once its header says that it
+// is one of a size that may be shown.
+SlidePicture decode(QImageReader& reader, QSize shownSize) {
+    const QSize size = reader.size();
+    if (size.isEmpty())
+        return failure(SlidePictureError::NotAPicture);
+    if (qint64(size.width()) * size.height() > maxSlidePixels)
+        return failure(SlidePictureError::TooLarge);
+    reader.setScaledSize(shownSize.isEmpty() ? size : shownSize);
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return failure(SlidePictureError::Undecodable);
     return {std::move(image), SlidePictureError::None};
+}
+
+// The stream is read once, up to its end marker and within the limits, checked to be whole,
+// and decoded from memory: the decoder never reads the file itself.
+SlidePicture readJpeg(QIODevice& file, QSize shownSize) {
+    JpegStream jpeg = readCompleteJpeg(file, {maxSlideHeaderBytes, maxSlideFileBytes, maxSlidePixels});
+    switch (jpeg.state) {
+    case JpegStream::State::Complete:
+        break;
+    case JpegStream::State::NoFrame:
+        return failure(SlidePictureError::NotAPicture);
+    case JpegStream::State::Truncated:
+        return failure(SlidePictureError::Truncated);
+    case JpegStream::State::TooLarge:
+        return failure(SlidePictureError::TooLarge);
+    }
+    QBuffer buffer(&jpeg.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    return decode(reader, shownSize);
 }
 
 } // namespace
@@ -37,30 +64,13 @@ SlidePicture readSlidePicture(const QString& path, QSize shownSize) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(SlidePictureError::Unopenable);
+    if (file.peek(2) == QByteArrayView("\xFF\xD8"))
+        return readJpeg(file, shownSize);
+
     QImageReader reader(&file);
     if (!reader.canRead())
         return failure(SlidePictureError::NotAPicture);
-    const QSize size = reader.size();
-    if (size.isEmpty())
-        return failure(SlidePictureError::NotAPicture);
-    if (qint64(size.width()) * size.height() > maxSlidePixels)
-        return failure(SlidePictureError::TooLarge);
-    const QSize target = shownSize.isEmpty() ? size : shownSize;
-    if (reader.format() != "jpeg")
-        return decode(reader, target);
-
-    // The stream is read once, checked to be whole, and decoded from memory.
-    QFile again(path);
-    QByteArray jpeg;
-    if (again.open(QIODevice::ReadOnly))
-        jpeg = readCompleteJpeg(again, maxSlideFileBytes);
-    if (jpeg.isNull())
-        return failure(info.size() > maxSlideFileBytes ? SlidePictureError::TooLarge
-                                                      : SlidePictureError::Truncated);
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader jpegReader(&buffer, "jpeg");
-    return decode(jpegReader, target);
+    return decode(reader, shownSize);
 }
 
 } // namespace zolvek::slideshow
