@@ -1,10 +1,10 @@
 #include "slidepicture.h"
 
 #include "jpegendmarker.h"
+#include "regularfile.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 namespace zolvek::slideshow {
@@ -53,16 +53,21 @@ SlidePicture readJpeg(QIODevice& file, QSize shownSize) {
 } // namespace
 
 SlidePicture readSlidePicture(const QString& path, QSize shownSize) {
-    const QFileInfo info(path);
-    if (!info.exists())
+    // Only a regular file, checked on the open file: reading a pipe or a device named like a
+    // picture would block or never end.
+    const platform::RegularFile opened = platform::RegularFile::openForReading(path);
+    switch (opened.state()) {
+    case platform::RegularFile::State::Open:
+        break;
+    case platform::RegularFile::State::Missing:
         return failure(SlidePictureError::Missing);
-    // Only a regular file: reading a pipe or a device named like a picture would block or
-    // never end.
-    if (!info.isFile())
+    case platform::RegularFile::State::NotRegular:
         return failure(SlidePictureError::NotAFile);
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    case platform::RegularFile::State::Unopenable:
+        return failure(SlidePictureError::Unopenable);
+    }
+    QFile file;
+    if (!file.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return failure(SlidePictureError::Unopenable);
     if (file.peek(2) == QByteArrayView("\xFF\xD8"))
         return readJpeg(file, shownSize);
