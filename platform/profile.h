@@ -25,16 +25,17 @@ constexpr std::uint32_t profileBufferBytes(std::uint32_t size) {
 // characters) of a Windows-1254 file, characters of a UTF-16 file; the default, to size - 1
 // bytes. The copy is UTF-8, so buffer must hold profileBufferBytes(size) bytes. Returns the
 // count of bytes copied, the NUL not counted. A file that is not a regular file, or is larger
-// than maxProfileFileBytes, reads as missing and is never waited on.
+// than maxProfileFileBytes (profileformat.h), reads as missing and is never waited on.
 std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                        char* buffer, std::uint32_t size, const char* file);
 
 // Stores value under key in section of the file, creating what is missing; every other line
 // stays as it was. A value that reading would trim or unquote is written in quotes. The file is
-// replaced as a whole or not at all; where the folder takes no new file but the file itself
-// may be written, it is rewritten in place. Returns false when it could not be done, for a
-// read-only file, a file that reading refuses, and for a section, key or value that would not stay the one
-// line it belongs to (a line end anywhere, ']' in the section, '=' in the key, a key that starts like a
+// replaced as a whole or not at all; only where its folder takes no new file but the file itself
+// may be written is it rewritten in place. Returns false when it could not be done: for a
+// read-only file, a file that reading refuses or that the value would take past
+// maxProfileFileBytes, and for a section, key or value that would not stay the one line it
+// belongs to (a line end anywhere, ']' in the section, '=' in the key, a key that starts like a
 // section or comment).
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file);
 
