@@ -39,6 +39,9 @@ enum class Setup {
     DatabaseMissing,
     DatabaseIsFolder,
     NotJet,
+    NewerFormat,
+    Truncated,
+    TruncatedAccessFile,
     DamagedDefinition,
     KeyMissing,
     KeyGroupReadable,
@@ -62,6 +65,19 @@ QByteArray utf16(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
+// Keeps the first `keep` bytes of the file (all of it when negative), then puts `patch` at `at`.
+bool rewrite(const QString& path, qint64 keep, qint64 at = 0, const QByteArray& patch = {}) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = keep < 0 ? file.readAll() : file.read(keep);
+    file.close();
+    if (at + patch.size() > bytes.size())
+        return false;
+    bytes.replace(at, patch.size(), patch);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 bool overwritePage(const QString& path, qint64 page) {
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && file.seek(page * 4096) &&
@@ -76,6 +92,11 @@ bool protectedFolder(TempProgramFolder& folder, QFileDevice::Permissions keyPerm
 
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const QFileDevice::Permissions groupReadable = ownerOnly | QFileDevice::ReadGroup;
+
+QString sharedFile(const QString& name) {
+    const QString folder = qEnvironmentVariable("ZOLVEK_SHARED_TESTDATA");
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
+}
 
 bool prepare(TempProgramFolder& folder, Setup setup) {
     switch (setup) {
@@ -109,6 +130,18 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
         return text.open(QIODevice::WriteOnly) && text.write(QByteArray(8192, 'x')) == 8192 &&
                folder.writeSettings(text.fileName());
     }
+    case Setup::NewerFormat:
+        // The signature and version byte of an Access 2007 (.accdb) file.
+        return folder.install(products) && rewrite(folder.filePath(QStringLiteral("urunler.mdb")), -1, 4,
+                                                   QByteArrayLiteral("Standard ACE DB\0\x02"));
+    case Setup::Truncated:
+        return folder.install(products) && rewrite(folder.filePath(QStringLiteral("urunler.mdb")), 100);
+    case Setup::TruncatedAccessFile: {
+        const QString copy = folder.filePath(QStringLiteral("access2000-plain.mdb"));
+        return QFile::copy(sharedFile(QStringLiteral("access2000-plain.mdb")), copy) &&
+               QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+               rewrite(copy, 100) && folder.writeSettings(copy);
+    }
     case Setup::DamagedDefinition:
         // Page 3 holds the table definition of urunler in what zolvek-mkdb writes.
         return folder.install(products) && overwritePage(folder.filePath(QStringLiteral("urunler.mdb")), 3);
@@ -141,11 +174,6 @@ void verifyFragments(const CheckRun& run, const QStringList& fragments) {
     for (const QString& fragment : fragments)
         QVERIFY2(run.out.contains(fragment),
                  qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(fragment, run.out)));
-}
-
-QString sharedFile(const QString& name) {
-    const QString folder = qEnvironmentVariable("ZOLVEK_SHARED_TESTDATA");
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
 }
 
 } // namespace
@@ -210,6 +238,14 @@ void TestZolvekCheck::failingStage_data() {
         << Setup::DatabaseIsFolder << 2 << QStringList{"bir klasör, veritabanı"};
     QTest::newRow("not a Jet file") << Setup::NotJet << 2
                                     << QStringList{"Jet 4.0 (Access 2000-2003 .mdb) veritabanı değil"};
+    QTest::newRow("Access 2007 file")
+        << Setup::NewerFormat << 2
+        << QStringList{"Access 2007 ya da sonrası (.accdb)", "Access 2000-2003 biçiminde kaydedin"};
+    QTest::newRow("cut short inside the first page")
+        << Setup::Truncated << 2 << QStringList{"yarım kalmış: dosya 100 bayt", "yeniden kopyalayın"};
+    QTest::newRow("first 100 bytes of an Access file")
+        << Setup::TruncatedAccessFile << 2
+        << QStringList{"yarım kalmış: dosya 100 bayt", "yeniden kopyalayın"};
     QTest::newRow("damaged definition page")
         << Setup::DamagedDefinition << 2 << QStringList{"bozuk: 3. sayfada", "Sıkıştır ve Onar"};
     QTest::newRow("QEL.key missing, password set")
@@ -230,6 +266,9 @@ void TestZolvekCheck::failingStage() {
     QFETCH(int, status);
     QFETCH(QStringList, fragments);
 
+    if (setup == Setup::TruncatedAccessFile &&
+        !QFileInfo::exists(sharedFile(QStringLiteral("access2000-plain.mdb"))))
+        QSKIP("the shared folder of real Jet files (ZOLVEK_SHARED_TESTDATA) is not there");
     TempProgramFolder folder;
     QVERIFY2(prepare(folder, setup), qPrintable(folder.errorString()));
     const CheckRun run = runCheck({folder.path()});

@@ -23,6 +23,7 @@ enum class Damage {
     RandomBytes,
     RandomAfterHeader,
     Version,        // parameter: version byte
+    AceSignature,   // the signature and version byte of an .accdb
     ZeroPage,       // parameter: page number; -1 the table's definition; -2 its first data page
     RandomRows,     // the first data page's rows and offsets, its header kept
     DefinitionLoop, // parameter: 2 the catalog, else the table's definition
@@ -105,8 +106,9 @@ private slots:
         QTest::newRow("a folder") << Damage::Folder << 0 << int(jet::ErrorKind::NotAFile);
         QTest::newRow("a device") << Damage::Device << 0 << int(jet::ErrorKind::NotAFile);
         QTest::newRow("empty") << Damage::Empty << 0 << notJet;
-        QTest::newRow("truncated inside the signature area") << Damage::TruncateTo << 100 << notJet;
-        QTest::newRow("truncated inside the header page") << Damage::TruncateTo << 3000 << damaged;
+        const int truncated = int(jet::ErrorKind::Truncated);
+        QTest::newRow("truncated inside the masked header fields") << Damage::TruncateTo << 100 << truncated;
+        QTest::newRow("truncated inside the header page") << Damage::TruncateTo << 3000 << truncated;
         QTest::newRow("header page only") << Damage::TruncateTo << 4096 << damaged;
         QTest::newRow("catalog page only") << Damage::TruncateTo << 3 * 4096 << damaged;
         QTest::newRow("truncated in the middle") << Damage::TruncateTo << 40 * 4096 + 1234 << damaged;
@@ -116,6 +118,8 @@ private slots:
         QTest::newRow("random pages after the header") << Damage::RandomAfterHeader << 0 << damaged;
         QTest::newRow("Jet 3 version") << Damage::Version << 0 << int(jet::ErrorKind::Jet3);
         QTest::newRow("Access 2007 version") << Damage::Version << 2 << int(jet::ErrorKind::NewerFormat);
+        QTest::newRow("Access 2007 signature")
+            << Damage::AceSignature << 0 << int(jet::ErrorKind::NewerFormat);
         QTest::newRow("catalog page overwritten") << Damage::ZeroPage << 2 << damaged;
         QTest::newRow("table definition overwritten") << Damage::ZeroPage << -1 << damaged;
         QTest::newRow("usage map page overwritten") << Damage::ZeroPage << 1 << damaged;
@@ -174,6 +178,10 @@ private slots:
             break;
         case Damage::Version:
             b[0x14] = std::uint8_t(parameter);
+            break;
+        case Damage::AceSignature:
+            std::copy_n("Standard ACE DB", 15, b.begin() + 4);
+            b[0x14] = 0x02;
             break;
         case Damage::ZeroPage: {
             const std::uint32_t p = parameter == -1 ? f.definitionPage : std::uint32_t(parameter);
