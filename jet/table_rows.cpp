@@ -52,7 +52,7 @@ Result<RowSlot> followOverflow(PageReader& pages, const TableInfo& table, RowSlo
 // unseen, and a look-up would call a product that is there unknown.
 Error checkPassedOver(PageReader& pages, Bytes page, std::uint32_t number, Page& scratch) {
     if (!isJetPage(page))
-        return damaged(number, "a page of the table is not a Jet page (overwritten or lost)");
+        return damaged(number, "a page of the table is not a Jet page: overwritten or lost");
     if (page[data_page::kType] != std::uint8_t(PageType::Data))
         return {};
     const auto owner = dataPageOwner(page);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <pwd.h>
@@ -199,6 +200,8 @@ private slots:
     void commandLine();
     void ownFolderByDefault();
     void progressGoesToStandardError();
+    void damagedDataPages_data();
+    void damagedDataPages();
     void realAccessFiles_data();
     void realAccessFiles();
     void windowUserPermissions_data();
@@ -491,6 +494,54 @@ void TestZolvekCheck::progressGoesToStandardError() {
     QVERIFY(run.out.contains(QStringLiteral("250000 ürün.")));
     QVERIFY2(run.err.contains(QStringLiteral("urunler okunuyor: 200000 satır")), qPrintable(run.err));
     QVERIFY(!run.out.contains(QStringLiteral("okunuyor")));
+}
+
+void TestZolvekCheck::damagedDataPages_data() {
+    QTest::addColumn<QString>("barcode"); // empty: the full check
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("fragments"); // PAGE: the first overwritten page
+    const QStringList unreadable{"Ad:     \n", "Fiyat:  0,00\n", "veritabanı açılamadı ya da okunamadı"};
+    QTest::newRow("barcode on an overwritten page") << "0000000050000" << 2 << unreadable;
+    // The rows on the lost pages may hold any barcode: a miss cannot be trusted.
+    QTest::newRow("barcode in no row") << "123" << 2 << unreadable;
+    QTest::newRow("barcode before the damage")
+        << "0000000000001" << 0 << QStringList{"Ad:     Ürün 1\n", "Fiyat:  0,01\n"};
+    QTest::newRow("full check") << QString() << 2
+                                << QStringList{"bozuk: PAGE. sayfada okunamayan veri", "Sıkıştır ve Onar"};
+}
+
+// 100 pages of random bytes in the middle of a 100 000-row table, over the row of barcode 50000.
+void TestZolvekCheck::damagedDataPages() {
+    QFETCH(QString, barcode);
+    QFETCH(int, status);
+    QFETCH(QStringList, fragments);
+
+    TempProgramFolder folder;
+    const QString database = folder.filePath(QStringLiteral("urunler.mdb"));
+    QProcess mkdb;
+    mkdb.start(zolvek::testsupport::mkdbProgram(),
+               {QStringLiteral("--generate"), QStringLiteral("100000"), database});
+    QVERIFY(mkdb.waitForFinished(120000));
+    QCOMPARE(mkdb.exitCode(), 0);
+    QVERIFY(folder.writeSettings(database));
+    QFile file(database);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qsizetype at = file.readAll().indexOf(utf16(QStringLiteral("0000000050000")));
+    QVERIFY(at > 0);
+    const qint64 first = at / 4096 - 50;
+    QRandomGenerator random(23);
+    QByteArray noise(100 * 4096, Qt::Uninitialized);
+    for (char& c : noise)
+        c = char(random.generate());
+    QVERIFY(file.seek(first * 4096));
+    QCOMPARE(file.write(noise), noise.size());
+    file.close();
+
+    const CheckRun run = barcode.isEmpty() ? runCheck({folder.path()})
+                                           : runCheck({QStringLiteral("--barcode"), barcode, folder.path()});
+    verifyFragments(run, fragments.replaceInStrings(QStringLiteral("PAGE"), QString::number(first)));
+    QCOMPARE(run.status, status);
+    QVERIFY2(!run.out.contains(QStringLiteral("Kayıtlı Değil")), qPrintable(run.out));
 }
 
 void TestZolvekCheck::realAccessFiles_data() {
