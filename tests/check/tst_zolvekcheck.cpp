@@ -99,6 +99,18 @@ QString sharedFile(const QString& name) {
     return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
 }
 
+// A database of n generated rows (barcode i in 13 digits, name "Ürün i", price i / 100), named by
+// QEL.dll; its path, or empty.
+QString installGenerated(TempProgramFolder& folder, int rows) {
+    const QString database = folder.filePath(QStringLiteral("urunler.mdb"));
+    QProcess mkdb;
+    mkdb.start(zolvek::testsupport::mkdbProgram(),
+               {QStringLiteral("--generate"), QString::number(rows), database});
+    const bool written =
+        mkdb.waitForFinished(120000) && mkdb.exitStatus() == QProcess::NormalExit && mkdb.exitCode() == 0;
+    return written && folder.writeSettings(database) ? database : QString();
+}
+
 bool prepare(TempProgramFolder& folder, Setup setup) {
     switch (setup) {
     case Setup::NoSettingsFile:
@@ -481,13 +493,8 @@ void TestZolvekCheck::ownFolderByDefault() {
 
 void TestZolvekCheck::progressGoesToStandardError() {
     TempProgramFolder folder;
-    const QString database = folder.filePath(QStringLiteral("urunler.mdb"));
-    QProcess mkdb;
-    mkdb.start(zolvek::testsupport::mkdbProgram(),
-               {QStringLiteral("--generate"), QStringLiteral("250000"), database});
-    QVERIFY(mkdb.waitForFinished(120000));
-    QCOMPARE(mkdb.exitCode(), 0);
-    QVERIFY(folder.writeSettings(database));
+    const QString database = installGenerated(folder, 250000);
+    QVERIFY(!database.isEmpty());
 
     const CheckRun run = runCheck({folder.path()});
     QCOMPARE(run.status, 0);
@@ -517,13 +524,8 @@ void TestZolvekCheck::damagedDataPages() {
     QFETCH(QStringList, fragments);
 
     TempProgramFolder folder;
-    const QString database = folder.filePath(QStringLiteral("urunler.mdb"));
-    QProcess mkdb;
-    mkdb.start(zolvek::testsupport::mkdbProgram(),
-               {QStringLiteral("--generate"), QStringLiteral("100000"), database});
-    QVERIFY(mkdb.waitForFinished(120000));
-    QCOMPARE(mkdb.exitCode(), 0);
-    QVERIFY(folder.writeSettings(database));
+    const QString database = installGenerated(folder, 100000);
+    QVERIFY(!database.isEmpty());
     QFile file(database);
     QVERIFY(file.open(QIODevice::ReadWrite));
     const qsizetype at = file.readAll().indexOf(utf16(QStringLiteral("0000000050000")));
