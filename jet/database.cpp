@@ -17,7 +17,7 @@ struct Database::State {
     std::optional<std::vector<CatalogEntry>> catalog;
 
     State(Header h, std::unique_ptr<PageSource> source)
-        : header(std::move(h)), pages(std::move(source), header.databaseKey) {}
+        : header(std::move(h)), pages(std::move(source), header.databaseKey, kJet4Format) {}
 
     Result<const std::vector<CatalogEntry>*> tables() {
         if (!catalog) {
@@ -46,7 +46,7 @@ Result<Header> readHeader(PageSource& source) {
     if (auto* e = std::get_if<Error>(&header))
         return *e;
     if (page0.size() < kPageSize)
-        return damaged(0, "file ends inside the header page");
+        return Error{ErrorKind::Truncated, 0, "the file ends inside its first page"};
     return std::get<Header>(header);
 }
 

@@ -33,7 +33,7 @@ Result<RowSlot> followOverflow(PageReader& pages, const TableInfo& table, RowSlo
         target.number = n;
         if (!isDataPageOf(target.page, table.definitionPage))
             return damaged(n, "overflow row points outside the table");
-        const auto next = rowSlot(target.page, pointerRow(*pointer));
+        const auto next = rowSlot(target.page, pages.format(), pointerRow(*pointer));
         if (!next)
             return damaged(n, "overflow row points at a missing row");
         if (!next->overflow)
@@ -44,6 +44,29 @@ Result<RowSlot> followOverflow(PageReader& pages, const TableInfo& table, RowSlo
     return damaged(from, "overflow rows form a chain");
 }
 
+// A page of the usage map that is not a data page of the table. In the Access-made files we
+// checked (21 files, Jet 3 and Jet 4.0, every table including the system tables), each page a
+// table's usage map names is a data page of that table; a page of another kind or of another table
+// is still passed over, as Jet does not promise otherwise. A page that is no Jet page at all, or a
+// data page whose table is no table definition, is damage: passing over it would lose its rows
+// unseen, and a look-up would call a product that is there unknown.
+Error checkPassedOver(PageReader& pages, Bytes page, std::uint32_t number, Page& scratch) {
+    if (!isJetPage(page))
+        return damaged(number, "a page of the table is not a Jet page: overwritten or lost");
+    if (page[data_page::kType] != std::uint8_t(PageType::Data))
+        return {};
+    const auto owner = dataPageOwner(page);
+    if (!owner) // long values
+        return {};
+    if (*owner == 0 || *owner >= pages.pageCount())
+        return damaged(number, "data page names a table definition outside the file");
+    if (Error e = pages.read(*owner, scratch))
+        return e;
+    if (scratch[tdef::kType] != std::uint8_t(PageType::TableDefinition))
+        return damaged(number, "data page names a table definition that is not one");
+    return {};
+}
+
 } // namespace
 
 Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& visit, std::stop_token stop) {
@@ -52,9 +75,11 @@ Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& vi
         return *e;
     const auto& list = std::get<std::vector<std::uint32_t>>(mapped);
     const bool hasVariable = table.variableColumnCount > 0;
+    const Format& format = pages.format();
 
-    std::vector<std::uint8_t> run(kRunPages * kPageSize);
+    std::vector<std::uint8_t> run(kRunPages * format.pageSize);
     Overflow overflow;
+    Page other;
     for (std::size_t i = 0; i < list.size();) {
         std::uint32_t count = 1;
         while (count < kRunPages && i + count < list.size() && list[i + count] == list[i] + count)
@@ -66,13 +91,15 @@ Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& vi
 
         for (std::uint32_t p = 0; p < count; ++p) {
             const std::uint32_t number = list[i] + p;
-            const Bytes page = Bytes(run).subspan(std::size_t(p) * kPageSize, kPageSize);
-            // Pages of other kinds (the table's definition, long values of other tables) are passed over.
-            if (!isDataPageOf(page, table.definitionPage))
+            const Bytes page = Bytes(run).subspan(std::size_t(p) * format.pageSize, format.pageSize);
+            if (!isDataPageOf(page, table.definitionPage)) {
+                if (Error e = checkPassedOver(pages, page, number, other))
+                    return e;
                 continue;
-            const std::uint16_t rows = rowCount(page);
+            }
+            const std::uint16_t rows = rowCount(page, format);
             for (std::uint16_t r = 0; r < rows; ++r) {
-                auto slot = rowSlot(page, r);
+                auto slot = rowSlot(page, format, r);
                 if (!slot)
                     return damaged(number, "row offsets out of order");
                 if (slot->deleted)
@@ -85,7 +112,7 @@ Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& vi
                     slot = std::get<RowSlot>(real);
                     at = overflow.number;
                 }
-                const auto view = RowView::crack(slot->bytes, hasVariable);
+                const auto view = RowView::crack(slot->bytes, format, hasVariable);
                 if (!view)
                     return damaged(at, "row layout does not fit the row");
                 if (!visit(*view, at))
