@@ -16,6 +16,7 @@ enum class ErrorKind {
     NotJet,        // not a Jet database at all
     NewerFormat,   // Access 2007 and later: refused
     Damaged,       // see Error::page
+    Truncated,     // the file ends inside its first page: a copy cut short
     WrongPassword, // only from checkPassword(); Database::open reports NotFound
     NoSuchTable,
     NoSuchColumn,

@@ -1,5 +1,7 @@
 #include "databasefailure.h"
 
+#include <QFileInfo>
+
 namespace zolvek::check {
 
 void reportDatabaseFailure(Report& report, const QString& location, const jet::Error& error) {
@@ -17,7 +19,17 @@ void reportDatabaseFailure(Report& report, const QString& location, const jet::E
             QStringLiteral(
                 "%1 Access 2007 ya da sonrası (.accdb) biçiminde; yalnızca Access 97-2003 (.mdb) okunur.")
                 .arg(location),
-            QStringLiteral("dosyayı Access'te 2000-2003 (.mdb) biçiminde kaydedin."));
+            QStringLiteral(
+                "veritabanını Access'te Access 2000-2003 biçiminde kaydedin (Dosya > Farklı Kaydet > "
+                "Access 2002-2003 Veritabanı, .mdb) ve ip= satırına o .mdb dosyasını yazın."));
+        break;
+    case jet::ErrorKind::Truncated:
+        report.failure(Stage::Database,
+                       QStringLiteral("%1 yarım kalmış: dosya %2 bayt, ilk sayfası bile tam değil.")
+                           .arg(location)
+                           .arg(QFileInfo(location).size()),
+                       QStringLiteral("kopyalama yarıda kesilmiş olabilir: dosyayı satış programının "
+                                      "bilgisayarından yeniden kopyalayın ya da son yedeği kopyalayın."));
         break;
     case jet::ErrorKind::Damaged:
         report.failure(Stage::Database,
