@@ -120,14 +120,13 @@ void MkdbTool::csvRoundTrip_data() {
     QTest::newRow("currency") << QStringList{} << kProductsCsv << currency << 5;
     QTest::newRow("currency by name")
         << QStringList{"--price-type", "currency"} << kProductsCsv << currency << 5;
-    QTest::newRow("double") << QStringList{"--price-type", "double"} << kProductsCsv
-                            << QByteArray("barkod,urun,satis\n"
-                                          "\"8690000000011\",\"Çay 500 g\",12.5\n"
-                                          "\"86;9\",\"Süt \"\"tam\"\" yağlı\",0.99\n"
-                                          "\"O'Neil\",\"Şeker 'küp'\",1\n"
-                                          "\"123\",,\n"
-                                          ",\"İğne\",-12000.5\n")
-                            << 5;
+    const QByteArray doubles = "barkod,urun,satis\n"
+                               "\"8690000000011\",\"Çay 500 g\",12.5\n"
+                               "\"86;9\",\"Süt \"\"tam\"\" yağlı\",0.99\n"
+                               "\"O'Neil\",\"Şeker 'küp'\",1\n"
+                               "\"123\",,\n"
+                               ",\"İğne\",-12000.5\n";
+    QTest::newRow("double") << QStringList{"--price-type", "double"} << kProductsCsv << doubles << 5;
     QTest::newRow("text price") << QStringList{"--price-type", "text"} << kProductsCsv
                                 << QByteArray("barkod,urun,satis\n"
                                               "\"8690000000011\",\"Çay 500 g\",\"12.50\"\n"
@@ -156,13 +155,7 @@ void MkdbTool::csvRoundTrip_data() {
     // Access 97 files of the same rows; text in code page 1254 unless --codepage says otherwise.
     const QStringList jet3{"--format", "jet3"};
     QTest::newRow("jet3 currency") << jet3 << kProductsCsv << currency << 5;
-    QTest::newRow("jet3 double") << jet3 + QStringList{"--price-type", "double"} << kProductsCsv
-                                 << QByteArray("barkod,urun,satis\n"
-                                               "\"8690000000011\",\"Çay 500 g\",12.5\n"
-                                               "\"86;9\",\"Süt \"\"tam\"\" yağlı\",0.99\n"
-                                               "\"O'Neil\",\"Şeker 'küp'\",1\n"
-                                               "\"123\",,\n"
-                                               ",\"İğne\",-12000.5\n")
+    QTest::newRow("jet3 double") << jet3 + QStringList{"--price-type", "double"} << kProductsCsv << doubles
                                  << 5;
     QTest::newRow("jet3 text price") << jet3 + QStringList{"--price-type", "text", "--codepage", "1254"}
                                      << QByteArray("barkod;urun;satis\n1;a;12.000,50 TL\n2;€ ‰ Œ š;\"\"\n")
