@@ -64,6 +64,7 @@ QString TempProgramFolder::writeDatabase(const QString& csv, const DatabaseOptio
     }
     if (options.encode)
         arguments << QStringLiteral("--encode");
+    arguments << QStringLiteral("--format") << options.format;
     arguments << QStringLiteral("--price-type") << options.priceType << csvPath << output;
 
     QProcess mkdb;
