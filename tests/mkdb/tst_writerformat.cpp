@@ -321,8 +321,9 @@ void WriterFormat::usageMapNamesTheDataPages() {
             // Free space is what lies between the offset table and the lowest row.
             const unsigned count = u16(file, start + at.pageRowCount);
             rowsOnPages += count;
-            const unsigned lowest = count == 0 ? at.page : u16(file, start + at.rowOffsets + 2 * (count - 1));
-            QCOMPARE(unsigned(u16(file, start + 2)), lowest - at.rowOffsets - 2 * count);
+            const std::size_t lowest =
+                count == 0 ? at.page : u16(file, start + at.rowOffsets + 2 * (count - 1));
+            QCOMPARE(std::size_t(u16(file, start + 2)), lowest - at.rowOffsets - 2 * count);
         }
     }
     QCOMPARE(rowsOnPages, std::uint32_t(rows));
