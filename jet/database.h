@@ -1,6 +1,6 @@
 #pragma once
 
-// A Jet 4.0 database opened read-only. Every failure comes back as an Error value; nothing
+// A Jet 3 (Access 97) or Jet 4.0 (Access 2000-2003) database opened read-only. Every failure comes back as an Error value; nothing
 // throws out of these calls. One Database is used by one thread at a time; separate objects
 // share nothing and may be used on separate threads.
 

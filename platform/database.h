@@ -1,8 +1,8 @@
 #pragma once
 
 // The database access layer: a connection and a forward-only, read-only result set over the
-// Jet 4.0 reader in jet/. Every operation reports failure through its return value and never
-// throws; callers that pass over a failing step simply go on with the next one.
+// Jet reader in jet/ (Access 97 to 2003 files). Every operation reports failure through its return value and
+// never throws; callers that pass over a failing step simply go on with the next one.
 
 #include "boundedwork.h"
 #include "connectionstring.h"

@@ -1,6 +1,6 @@
 // zolvek-bench-lookup: median time of the whole look-up against mdb-export | grep on the same
-// generated files, for 10 000, 100 000 and 1 000 000 rows. The last line holds the figures in
-// milliseconds as key=value pairs.
+// generated files, for 10 000, 100 000 and 1 000 000 rows, and the look-up on an Access 97 file
+// of 100 000 rows. The last line holds the figures in milliseconds as key=value pairs.
 
 #include "benchfolder.h"
 #include "exportgrep.h"
@@ -39,9 +39,30 @@ double milliseconds(const QElapsedTimer& timer) {
 QString expectedPrice(int row) {
     platform::FieldValue satis;
     satis.kind = platform::FieldValue::Kind::Exact;
-    satis.exact = QStringLiteral("%1.%2").arg(row / 100).arg(row % 100, 2, 10, QLatin1Char('0')) +
-                  QStringLiteral("00");
+    satis.exact =
+        QStringLiteral("%1.%2").arg(row / 100).arg(row % 100, 2, 10, QLatin1Char('0')) + QStringLiteral("00");
     return zolvek::lookup::formatPrice(satis, QLocale()).value_or(QString());
+}
+
+// The median time of runs look-ups of a row near the end of the folder's rows-row table; a
+// negative value (with a message) when an answer is wrong.
+double lookupMedian(const BenchFolder& folder, int rows, int runs) {
+    // Near the end of the table: a scan has to go through almost all of it.
+    const int row = rows - 10;
+    const QString barcode = generatedBarcode(row);
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::optional<LookupAnswer> answer = runLookup(folder.path(), barcode);
+        times.push_back(milliseconds(timer));
+        if (!answer || answer->name != QStringLiteral("Ürün %1").arg(row) ||
+            answer->price != expectedPrice(row)) {
+            std::fprintf(stderr, "look-up of %s in %d rows gave a wrong answer\n", qPrintable(barcode), rows);
+            return -1;
+        }
+    }
+    return median(times);
 }
 
 } // namespace
@@ -54,23 +75,10 @@ int main(int argc, char** argv) {
         BenchFolder folder;
         if (!folder.create(size.rows, kPassword))
             return 1;
-        // Near the end of the table: a scan has to go through almost all of it.
-        const int row = size.rows - 10;
-        const QString barcode = generatedBarcode(row);
-
-        std::vector<double> ours;
-        for (int i = 0; i < size.lookupRuns; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            const std::optional<LookupAnswer> answer = runLookup(folder.path(), barcode);
-            ours.push_back(milliseconds(timer));
-            if (!answer || answer->name != QStringLiteral("Ürün %1").arg(row) ||
-                answer->price != expectedPrice(row)) {
-                std::fprintf(stderr, "look-up of %s in %d rows gave a wrong answer\n", qPrintable(barcode),
-                             size.rows);
-                return 1;
-            }
-        }
+        const double oursMedian = lookupMedian(folder, size.rows, size.lookupRuns);
+        if (oursMedian < 0)
+            return 1;
+        const QString barcode = generatedBarcode(size.rows - 10);
 
         std::vector<double> pipeline;
         for (int i = 0; i < size.pipelineRuns; ++i) {
@@ -85,7 +93,6 @@ int main(int argc, char** argv) {
             }
         }
 
-        const double oursMedian = median(ours);
         const double pipelineMedian = median(pipeline);
         std::printf(
             "%7d rows: look-up %.3f ms (median of %d), mdb-export | grep %.1f ms (median of %d), %.0fx\n",
@@ -97,6 +104,18 @@ int main(int argc, char** argv) {
                                .arg(QLatin1String(size.label))
                                .arg(pipelineMedian, 0, 'f', 1);
     }
+
+    // The same look-up on an Access 97 file of the same rows.
+    const Size& jet3 = kSizes[1];
+    BenchFolder folder;
+    if (!folder.create(jet3.rows, kPassword, {QStringLiteral("--format"), QStringLiteral("jet3")}))
+        return 1;
+    const double jet3Median = lookupMedian(folder, jet3.rows, jet3.lookupRuns);
+    if (jet3Median < 0)
+        return 1;
+    std::printf("%7d rows, Access 97: look-up %.3f ms (median of %d)\n", jet3.rows, jet3Median,
+                jet3.lookupRuns);
+    figures += QStringLiteral("jet3_%1=%2 ").arg(QLatin1String(jet3.label)).arg(jet3Median, 0, 'f', 3);
     std::printf("%s\n", qPrintable(figures.trimmed() + pipelineFigures));
     return 0;
 }

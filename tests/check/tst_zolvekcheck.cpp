@@ -246,24 +246,38 @@ void TestZolvekCheck::workingFolder_data() {
     QTest::addColumn<bool>("encode");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("fragments");
+    QTest::addColumn<QString>("format");
 
     QTest::newRow("currency, password") << products << "currency" << false << storedPassword
                                         << QStringList{"parola doğru",       "Para Birimi", "2 ürün.",
-                                                       "Her barkod bir kez", "12.000,50",   "kodlanmamış"};
-    QTest::newRow("double, no password") << products << "double" << false << QString()
-                                         << QStringList{"Veritabanında parola yok", "Sayı (Çift)", "2 ürün."};
+                                                       "Her barkod bir kez", "12.000,50",   "kodlanmamış"}
+                                        << "jet4";
+    QTest::newRow("double, no password")
+        << products << "double" << false << QString()
+        << QStringList{"Veritabanında parola yok", "Sayı (Çift)", "2 ürün."} << "jet4";
     QTest::newRow("text price") << QStringLiteral("barkod;urun;satis\n1;Un;12,50\n") << "text" << false
                                 << QString()
-                                << QStringList{"Metin; fiyatlar yerel ayarın sayı biçimiyle", "1 ürün."};
+                                << QStringList{"Metin; fiyatlar yerel ayarın sayı biçimiyle", "1 ürün."}
+                                << "jet4";
     QTest::newRow("encoded pages") << products << "currency" << true << storedPassword
-                                   << QStringList{"sayfaları kodlanmış (RC4)"};
+                                   << QStringList{"sayfaları kodlanmış (RC4)"} << "jet4";
     QTest::newRow("barcode twice, letter case aside")
         << QStringLiteral("barkod;urun;satis\nabc1;Elma;1\nABC1;Armut;2\nx9;Kiraz;3\nX9;Erik;4\nq;Nar;5\n")
         << "currency" << false << QString()
         << QStringList{"5 ürün.", "2 barkod birden çok satırda geçiyor; pencere ilk satırı gösterir",
-                       "(2 satır)"};
+                       "(2 satır)"}
+        << "jet4";
     QTest::newRow("empty table") << QStringLiteral("barkod;urun;satis\n") << "currency" << false << QString()
-                                 << QStringList{"urunler tablosu boş"};
+                                 << QStringList{"urunler tablosu boş"} << "jet4";
+    QTest::newRow("Access 97, currency, password")
+        << products << "currency" << false << storedPassword
+        << QStringList{"parola doğru", "Access 97 (Jet 3) veritabanı, sayfaları kodlanmamış", "Para Birimi",
+                       "2 ürün.", "12.000,50"}
+        << "jet3";
+    QTest::newRow("Access 97, encoded, double")
+        << products << "double" << true << QString()
+        << QStringList{"Access 97 (Jet 3) veritabanı, sayfaları kodlanmış (RC4)", "Sayı (Çift)", "2 ürün."}
+        << "jet3";
 }
 
 void TestZolvekCheck::workingFolder() {
@@ -272,12 +286,14 @@ void TestZolvekCheck::workingFolder() {
     QFETCH(bool, encode);
     QFETCH(QString, password);
     QFETCH(QStringList, fragments);
+    QFETCH(QString, format);
 
     TempProgramFolder folder;
     DatabaseOptions options;
     options.password = password;
     options.priceType = priceType;
     options.encode = encode;
+    options.format = format;
     QVERIFY2(folder.install(csv, options), qPrintable(folder.errorString()));
     const CheckRun run = runCheck({folder.path()});
     verifyFragments(run, fragments);
@@ -368,16 +384,21 @@ void TestZolvekCheck::barcodeOnly_data() {
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("fragments");
+    QTest::addColumn<QString>("format");
 
     QTest::newRow("found") << true << "8690000000011" << 0
-                           << QStringList{"Ad:     Çay 1 kg\n", "Fiyat:  12.000,50\n"};
+                           << QStringList{"Ad:     Çay 1 kg\n", "Fiyat:  12.000,50\n"} << "jet4";
     QTest::newRow("trimmed, with a space warning")
         << true << "  8690000000028 " << 0
-        << QStringList{"Ad:     Şeker\n", "Fiyat:  45,50\n", "program kapanır"};
+        << QStringList{"Ad:     Şeker\n", "Fiyat:  45,50\n", "program kapanır"} << "jet4";
     QTest::newRow("not found") << true << "123" << 0
-                               << QStringList{"Ad:      Ürün Kayıtlı Değil\n", "Fiyat:  0,00\n"};
+                               << QStringList{"Ad:      Ürün Kayıtlı Değil\n", "Fiyat:  0,00\n"} << "jet4";
     QTest::newRow("settings file missing")
-        << false << "8690000000011" << 1 << QStringList{"Ad:     \n", "Fiyat:  0,00\n", "QEL.dll"};
+        << false << "8690000000011" << 1 << QStringList{"Ad:     \n", "Fiyat:  0,00\n", "QEL.dll"} << "jet4";
+    QTest::newRow("Access 97, found")
+        << true << "8690000000011" << 0 << QStringList{"Ad:     Çay 1 kg\n", "Fiyat:  12.000,50\n"} << "jet3";
+    QTest::newRow("Access 97, not found")
+        << true << "123" << 0 << QStringList{"Ad:      Ürün Kayıtlı Değil\n", "Fiyat:  0,00\n"} << "jet3";
 }
 
 void TestZolvekCheck::barcodeOnly() {
@@ -385,10 +406,12 @@ void TestZolvekCheck::barcodeOnly() {
     QFETCH(QString, barcode);
     QFETCH(int, status);
     QFETCH(QStringList, fragments);
+    QFETCH(QString, format);
 
     TempProgramFolder folder;
     DatabaseOptions options;
     options.password = storedPassword;
+    options.format = format;
     QVERIFY2(folder.install(products, options), qPrintable(folder.errorString()));
     if (!settings)
         QVERIFY(QFile::remove(folder.filePath(QStringLiteral("QEL.dll"))));

@@ -1,5 +1,5 @@
 // Look-ups by barcode on product databases written by zolvek-mkdb: each price type, a Memo
-// urun, compressed text and encoded pages.
+// urun, compressed text and encoded pages, in Jet 4.0 and Access 97 files.
 
 #include "database.h"
 #include "lookupconnection.h"
@@ -44,6 +44,17 @@ const Variant kVariants[] = {
     {"encoded, password",
      "double",
      {QStringLiteral("--encode"), QStringLiteral("--password"), QStringLiteral("Gizli;'=\"")}},
+    {"Access 97 currency", "currency", {QStringLiteral("--format"), QStringLiteral("jet3")}},
+    {"Access 97 double", "double", {QStringLiteral("--format"), QStringLiteral("jet3")}},
+    {"Access 97 text", "text", {QStringLiteral("--format"), QStringLiteral("jet3")}},
+    {"Access 97 memo urun",
+     "currency",
+     {QStringLiteral("--format"), QStringLiteral("jet3"), QStringLiteral("--name-type"),
+      QStringLiteral("memo")}},
+    {"Access 97 encoded, password",
+     "currency",
+     {QStringLiteral("--format"), QStringLiteral("jet3"), QStringLiteral("--encode"),
+      QStringLiteral("--password"), QStringLiteral("Gizli;'=\"")}},
 };
 const QString kVariantPassword = QStringLiteral("Gizli;'=\"");
 
@@ -148,9 +159,9 @@ void DatabaseLookupTest::findsFirstMatchingRow_data() {
             QTest::addRow("%s: %s", variant.name, c.name)
                 << QString::fromLatin1(variant.name) << QString::fromLatin1(variant.priceType)
                 << QString::fromUtf8(c.barcode) << QString::fromUtf8(c.urun) << QString::fromUtf8(c.satis);
-    QTest::newRow("memo urun: several pages long") << "memo urun"
-                                                   << "currency"
-                                                   << "uzun" << kLongName << "1";
+    for (const char* variant : {"memo urun", "Access 97 memo urun"})
+        QTest::addRow("%s: several pages long", variant) << variant << "currency"
+                                                         << "uzun" << kLongName << "1";
 }
 
 void DatabaseLookupTest::findsFirstMatchingRow() {
@@ -186,19 +197,23 @@ void DatabaseLookupTest::findsFirstMatchingRow() {
 }
 
 void DatabaseLookupTest::notFound_data() {
+    QTest::addColumn<QString>("variant");
     QTest::addColumn<QString>("barcode");
-    QTest::newRow("unknown") << "0000000000000";
-    QTest::newRow("empty (a box of spaces, trimmed)") << "";
-    QTest::newRow("prefix of a barcode") << "869050400001";
-    QTest::newRow("barcode with a blank after it") << "DUP1 ";
-    QTest::newRow("quote trick") << "x' OR '1'='1";
-    QTest::newRow("wildcard") << "DUP%";
+    for (const char* variant : {"currency", "Access 97 currency"}) {
+        QTest::addRow("%s: unknown", variant) << variant << "0000000000000";
+        QTest::addRow("%s: empty (a box of spaces, trimmed)", variant) << variant << "";
+        QTest::addRow("%s: prefix of a barcode", variant) << variant << "869050400001";
+        QTest::addRow("%s: barcode with a blank after it", variant) << variant << "DUP1 ";
+        QTest::addRow("%s: quote trick", variant) << variant << "x' OR '1'='1";
+        QTest::addRow("%s: wildcard", variant) << variant << "DUP%";
+    }
 }
 
 void DatabaseLookupTest::notFound() {
+    QFETCH(QString, variant);
     QFETCH(QString, barcode);
     platform::Connection connection;
-    QVERIFY(openLikeLookup(connection, databases.at(QStringLiteral("currency")), QString()));
+    QVERIFY(openLikeLookup(connection, databases.at(variant), QString()));
     platform::Recordset rows;
     QVERIFY(rows.open(byBarcode(barcode), connection));
     QCOMPARE(rows.eof(), std::optional<bool>(true));

@@ -18,6 +18,10 @@ ABC-12;"Süt ""tam"" yağlı";0.5
 abc-12;;
 x'y;Şeker;-3
 CSV
+# Names up to Text(255): Access 97 rows longer than 256 bytes carry a jump table.
+cp "$work/products.csv" "$work/long.csv"
+printf '0000000000011;%s;1\n' "$(printf 'ş%.0s' $(seq 1 255))" >> "$work/long.csv"
+printf 'barkod;urun;satis\n4000000000001;Crème brûlée Ærø;3.20\n4000000000002;;\n' > "$work/western.csv"
 # Memo names long enough for one and for several long-value pages.
 cp "$work/products.csv" "$work/memo.csv"
 printf '0000000000009;%s;1000000\n0000000000010;%s%s;2\n' "$long" "$long" "$long" >> "$work/memo.csv"
@@ -32,6 +36,22 @@ for options in "" "--encode" "--compress-text" "--name-type memo" "--name-type m
     "$mkdb" $options "$csv" "$out/written-$n.mdb"
     # shellcheck disable=SC2086
     "$mkdb" $options --generate 40 "$out/generated-$n.mdb"
+done
+
+# The same forms in Access 97 files (compressed text is Jet 4.0's alone), and both code pages.
+for options in "" "--encode" "--name-type memo" "--price-type double" "--price-type text" \
+               "--password password --encode" "long" "--codepage 1252"; do
+    n=$((n + 1))
+    csv=$work/products.csv
+    case $options in
+        *memo*) csv=$work/memo.csv ;;
+        long) csv=$work/long.csv; options= ;;
+        *1252*) csv=$work/western.csv ;;
+    esac
+    # shellcheck disable=SC2086
+    "$mkdb" --format jet3 $options "$csv" "$out/written-jet3-$n.mdb"
+    # shellcheck disable=SC2086
+    "$mkdb" --format jet3 $options --generate 40 "$out/generated-jet3-$n.mdb"
 done
 
 if [ -n "$shared" ] && [ -d "$shared" ]; then

@@ -1,7 +1,9 @@
 #pragma once
 
 // Edits pages of a database held in memory, to make damaged files and unusual row layouts from
-// a file zolvek-mkdb wrote (not encoded).
+// a file zolvek-mkdb wrote (not encoded). The layout is that of the file's version.
+
+#include "format.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,6 +11,9 @@
 namespace jettest {
 
 using FileBytes = std::vector<std::uint8_t>;
+
+// The layout of the file's version (Jet 4.0 for what is no Jet file).
+const jet::Format& fileFormat(const FileBytes& file);
 
 // Data pages of the table defined at definitionPage, in page order.
 std::vector<std::uint32_t> dataPagesOf(const FileBytes& file, std::uint32_t definitionPage);

@@ -96,53 +96,71 @@ class DamagedFiles : public QObject {
 
 private slots:
     void failureKind_data() {
+        QTest::addColumn<QString>("format");
         QTest::addColumn<Damage>("damage");
         QTest::addColumn<int>("parameter");
         QTest::addColumn<int>("kind");
         const int notFound = int(jet::ErrorKind::NotFound), notJet = int(jet::ErrorKind::NotJet);
         const int damaged = int(jet::ErrorKind::Damaged);
-        QTest::newRow("missing") << Damage::Missing << 0 << notFound;
-        QTest::newRow("a folder") << Damage::Folder << 0 << int(jet::ErrorKind::NotAFile);
-        QTest::newRow("a device") << Damage::Device << 0 << int(jet::ErrorKind::NotAFile);
-        QTest::newRow("empty") << Damage::Empty << 0 << notJet;
-        QTest::newRow("truncated inside the signature area") << Damage::TruncateTo << 100 << notJet;
-        QTest::newRow("truncated inside the header page") << Damage::TruncateTo << 3000 << damaged;
-        QTest::newRow("header page only") << Damage::TruncateTo << 4096 << damaged;
-        QTest::newRow("catalog page only") << Damage::TruncateTo << 3 * 4096 << damaged;
-        QTest::newRow("truncated in the middle") << Damage::TruncateTo << 40 * 4096 + 1234 << damaged;
-        QTest::newRow("last page cut short") << Damage::TruncateTo << -100 << damaged;
-        QTest::newRow("not a Jet file") << Damage::TextFile << 0 << notJet;
-        QTest::newRow("random bytes") << Damage::RandomBytes << 0 << notJet;
-        QTest::newRow("random pages after the header") << Damage::RandomAfterHeader << 0 << damaged;
-        // Read as Jet 3, the date-masked Jet 4.0 password area is a password nobody gave.
-        QTest::newRow("Jet 3 version on Jet 4.0 pages") << Damage::Version << 0 << notFound;
-        QTest::newRow("Access 2007 version") << Damage::Version << 2 << int(jet::ErrorKind::NewerFormat);
-        QTest::newRow("catalog page overwritten") << Damage::ZeroPage << 2 << damaged;
-        QTest::newRow("table definition overwritten") << Damage::ZeroPage << -1 << damaged;
-        QTest::newRow("usage map page overwritten") << Damage::ZeroPage << 1 << damaged;
-        QTest::newRow("row area overwritten") << Damage::RandomRows << 0 << damaged;
-        QTest::newRow("catalog definition chain loops") << Damage::DefinitionLoop << 2 << damaged;
-        QTest::newRow("table definition chain loops") << Damage::DefinitionLoop << 0 << damaged;
-        QTest::newRow("overflow rows loop") << Damage::OverflowLoop << 0 << damaged;
-        QTest::newRow("overflow row points past the end") << Damage::OverflowOutside << 0 << damaged;
-        QTest::newRow("row count too large") << Damage::RowCountHuge << 0 << damaged;
-        QTest::newRow("column count too large") << Damage::ColumnCountHuge << 0 << damaged;
-        QTest::newRow("memo chain loops") << Damage::MemoChainLoop << 0 << damaged;
+        for (const jet::Format* format : {&jet::kJet4Format, &jet::kJet3Format}) {
+            const bool jet3 = format == &jet::kJet3Format;
+            const QString name = jet3 ? QStringLiteral("jet3") : QStringLiteral("jet4");
+            const int page = int(format->pageSize);
+            const auto row = [&](const char* what) -> QTestData& {
+                return jet3 ? QTest::addRow("Access 97, %s", what) << name
+                            : QTest::addRow("%s", what) << name;
+            };
+            row("missing") << Damage::Missing << 0 << notFound;
+            row("a folder") << Damage::Folder << 0 << int(jet::ErrorKind::NotAFile);
+            row("a device") << Damage::Device << 0 << int(jet::ErrorKind::NotAFile);
+            row("empty") << Damage::Empty << 0 << notJet;
+            row("truncated inside the signature area") << Damage::TruncateTo << 100 << notJet;
+            row("truncated inside the header page") << Damage::TruncateTo << page * 3 / 4 << damaged;
+            row("header page only") << Damage::TruncateTo << page << damaged;
+            row("catalog page only") << Damage::TruncateTo << 3 * page << damaged;
+            row("truncated in the middle") << Damage::TruncateTo << 40 * page + 1234 << damaged;
+            row("last page cut short") << Damage::TruncateTo << -100 << damaged;
+            row("not a Jet file") << Damage::TextFile << 0 << notJet;
+            row("random bytes") << Damage::RandomBytes << 0 << notJet;
+            row("random pages after the header") << Damage::RandomAfterHeader << 0 << damaged;
+            if (jet3) {
+                row("Jet 4.0 version on Jet 3 pages") << Damage::Version << 1 << damaged;
+            } else {
+                // Read as Jet 3, the date-masked Jet 4.0 password area is a password nobody gave.
+                row("Jet 3 version on Jet 4.0 pages") << Damage::Version << 0 << notFound;
+            }
+            row("Access 2007 version") << Damage::Version << 2 << int(jet::ErrorKind::NewerFormat);
+            row("catalog page overwritten") << Damage::ZeroPage << 2 << damaged;
+            row("table definition overwritten") << Damage::ZeroPage << -1 << damaged;
+            row("usage map page overwritten") << Damage::ZeroPage << 1 << damaged;
+            row("row area overwritten") << Damage::RandomRows << 0 << damaged;
+            row("catalog definition chain loops") << Damage::DefinitionLoop << 2 << damaged;
+            row("table definition chain loops") << Damage::DefinitionLoop << 0 << damaged;
+            row("overflow rows loop") << Damage::OverflowLoop << 0 << damaged;
+            row("overflow row points past the end") << Damage::OverflowOutside << 0 << damaged;
+            row("row count too large") << Damage::RowCountHuge << 0 << damaged;
+            row("column count too large") << Damage::ColumnCountHuge << 0 << damaged;
+            row("memo chain loops") << Damage::MemoChainLoop << 0 << damaged;
+        }
     }
 
     void failureKind() {
+        QFETCH(QString, format);
         QFETCH(Damage, damage);
         QFETCH(int, parameter);
         QFETCH(int, kind);
         QTemporaryDir dir;
         const bool memo = damage == Damage::MemoChainLoop;
         const QString longName = QString(QStringLiteral("Uzun ürün adı ")).repeated(1500);
-        Fixture f = memo ? writtenFile(dir, {"--name-type", "memo"},
+        Fixture f = memo ? writtenFile(dir, {"--format", format, "--name-type", "memo"},
                                        QStringLiteral("barkod;urun;satis\nM;%1;1\n").arg(longName))
-                         : writtenFile(dir, {"--generate", "3000"}, QString());
-        QVERIFY(f.bytes.size() > 40 * 4096 || memo);
-        QVERIFY(f.definitionPage != 0);
+                         : writtenFile(dir, {"--format", format, "--generate", "3000"}, QString());
         FileBytes& b = f.bytes;
+        const jet::Format& layout = fileFormat(b);
+        const std::size_t pageSize = layout.pageSize;
+        QCOMPARE(layout.version, format == QLatin1String("jet3") ? jet::kVersionJet3 : jet::kVersionJet4);
+        QVERIFY(f.bytes.size() > 40 * pageSize || memo);
+        QVERIFY(f.definitionPage != 0);
         const auto pages = dataPagesOf(b, f.definitionPage);
         QVERIFY(!pages.empty());
         const std::uint32_t first = pages.front();
@@ -171,22 +189,22 @@ private slots:
             b = toBytes(randomBytes(64 * 1024, 7));
             break;
         case Damage::RandomAfterHeader:
-            randomize(b, 4096, b.size(), 11);
+            randomize(b, pageSize, b.size(), 11);
             break;
         case Damage::Version:
             b[0x14] = std::uint8_t(parameter);
             break;
         case Damage::ZeroPage: {
             const std::uint32_t p = parameter == -1 ? f.definitionPage : std::uint32_t(parameter);
-            std::fill_n(b.begin() + std::ptrdiff_t(p) * 4096, 4096, 0);
+            std::fill_n(b.begin() + std::ptrdiff_t(p * pageSize), pageSize, 0);
             break;
         }
         case Damage::RandomRows:
-            randomize(b, std::size_t(first) * 4096 + 12, std::size_t(first + 1) * 4096, 13);
+            randomize(b, first * pageSize + layout.dataPage.rowCount, (first + 1) * pageSize, 13);
             break;
         case Damage::DefinitionLoop: {
             const std::uint32_t p = parameter == 2 ? 2 : f.definitionPage;
-            put32(b, std::size_t(p) * 4096 + jet::tdef::kNextPage, p);
+            put32(b, p * pageSize + jet::tdef::kNextPage, p);
             break;
         }
         case Damage::OverflowLoop:
@@ -200,12 +218,12 @@ private slots:
             put32(b, rowStart(b, first, 0), rowPointer(0xFFFFFF, 0));
             break;
         case Damage::RowCountHuge:
-            b[std::size_t(first) * 4096 + jet::data_page::kRowCount] = 0xFF;
-            b[std::size_t(first) * 4096 + jet::data_page::kRowCount + 1] = 0xFF;
+            b[first * pageSize + layout.dataPage.rowCount] = 0xFF;
+            b[first * pageSize + layout.dataPage.rowCount + 1] = 0xFF;
             break;
         case Damage::ColumnCountHuge:
-            b[std::size_t(f.definitionPage) * 4096 + jet::tdef::kColumnCount] = 0xFF;
-            b[std::size_t(f.definitionPage) * 4096 + jet::tdef::kColumnCount + 1] = 0xFF;
+            b[f.definitionPage * pageSize + layout.tdef.columnCount] = 0xFF;
+            b[f.definitionPage * pageSize + layout.tdef.columnCount + 1] = 0xFF;
             break;
         case Damage::MemoChainLoop: {
             const auto lval = longValuePages(b);

@@ -34,10 +34,16 @@ QString disagreement(const jet::Value& ours, const jet::ColumnInfo& column, cons
     switch (ours.kind) {
     case Kind::Null:
         return theirs.isEmpty() ? QString() : QStringLiteral("null against \"%1\"").arg(theirs);
-    case Kind::Text:
-        return fromU16(ours.text) == theirs
-                   ? QString()
-                   : QStringLiteral("\"%1\" against \"%2\"").arg(fromU16(ours.text), theirs);
+    case Kind::Text: {
+        // Bytes a Windows code page leaves undefined are C1 controls to Windows and to us; libmdb's
+        // iconv makes them '?'.
+        QString text = fromU16(ours.text);
+        for (QChar& c : text) {
+            if (c.unicode() >= 0x80 && c.unicode() <= 0x9F && theirs.contains(QLatin1Char('?')))
+                c = QLatin1Char('?');
+        }
+        return text == theirs ? QString() : QStringLiteral("\"%1\" against \"%2\"").arg(text, theirs);
+    }
     case Kind::Exact:
         return QString::fromStdString(ours.exact) == theirs
                    ? QString()
@@ -47,6 +53,9 @@ QString disagreement(const jet::Value& ours, const jet::ColumnInfo& column, cons
                                                       : QStringLiteral("boolean against %1").arg(theirs);
     case Kind::DateTime: {
         const QString iso = QString::fromStdString(jet::formatDateTime(ours.number));
+        // libmdb prints every date before 1899-12-30 as this day 0 of January 1900.
+        if (ours.number < 0 && theirs == QLatin1String("1900-01-00T00:00:00"))
+            return {};
         return iso == theirs ? QString() : QStringLiteral("%1 against %2").arg(iso, theirs);
     }
     case Kind::Double: {
@@ -65,11 +74,29 @@ QString disagreement(const jet::Value& ours, const jet::ColumnInfo& column, cons
     return QStringLiteral("unknown kind");
 }
 
-void compareFile(const QString& path, const std::u16string& password) {
+// Empty when the row agrees with libmdb's, else the first difference.
+QString rowDisagreement(const jet::Row& row, const jet::TableInfo& info, const LibmdbTable& other,
+                        std::size_t n) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        const QString d = disagreement(row[c], info.columns[c], other.rows[n].at(int(c)));
+        if (!d.isEmpty())
+            return QStringLiteral("%1 row %2 column %3: %4")
+                .arg(fromU16(info.name))
+                .arg(n)
+                .arg(other.columns[c].name, d);
+    }
+    return {};
+}
+
+// inOrder false: libmdb reads rows that moved to an overflow page where they now lie, ours
+// where they were; the same rows must be there, in any order.
+void compareFile(const QString& path, const std::u16string& password, bool inOrder = true) {
     auto opened = jet::Database::openFile(path.toStdString(), password);
     QVERIFY2(!jet::failure(opened), jet::failure(opened) ? jet::failure(opened)->detail.c_str() : "");
     auto& db = std::get<jet::Database>(opened);
 
+    // libmdb reads Jet 3 text as Windows-1252 unless told otherwise.
+    qputenv("MDB_JET3_CHARSET", "CP" + QByteArray::number(db.header().codePage));
     const LibmdbFile theirs = libmdbTables(path);
     QVERIFY(theirs.opened);
     auto names = db.tableNames();
@@ -77,7 +104,12 @@ void compareFile(const QString& path, const std::u16string& password) {
     QStringList ours;
     for (const auto& n : std::get<std::vector<std::u16string>>(names))
         ours << fromU16(n);
-    QCOMPARE(ours, theirs.userTables);
+    QStringList theirTables = theirs.userTables;
+    if (!inOrder) {
+        ours.sort();
+        theirTables.sort();
+    }
+    QCOMPARE(ours, theirTables);
 
     // The catalog too: it holds dates, long binary values and system flags that user tables may lack.
     for (const QString& name : ours + QStringList{QStringLiteral("MSysObjects")}) {
@@ -112,16 +144,18 @@ void compareFile(const QString& path, const std::u16string& password) {
         }
         std::size_t n = 0;
         QString first;
+        std::vector<bool> matched(other->rows.size());
         const jet::Error e = db.scan(info, [&](const jet::Row& row) {
-            if (n < other->rows.size()) {
-                for (std::size_t c = 0; c < row.size() && first.isEmpty(); ++c) {
-                    const QString d = disagreement(row[c], info.columns[c], other->rows[n].at(int(c)));
-                    if (!d.isEmpty())
-                        first = QStringLiteral("%1 row %2 column %3: %4")
-                                    .arg(name)
-                                    .arg(n)
-                                    .arg(other->columns[c].name, d);
-                }
+            if (inOrder && n < other->rows.size() && first.isEmpty())
+                first = rowDisagreement(row, info, *other, n);
+            if (!inOrder) {
+                std::size_t m = 0;
+                while (m < matched.size() && (matched[m] || !rowDisagreement(row, info, *other, m).isEmpty()))
+                    ++m;
+                if (m < matched.size())
+                    matched[m] = true;
+                else if (first.isEmpty())
+                    first = QStringLiteral("%1 row %2: libmdb has no such row").arg(name).arg(n);
             }
             ++n;
             return true;
@@ -139,6 +173,19 @@ const QString kProducts = QStringLiteral("barkod;urun;satis\n"
                                          "x'y;Şeker;-3\n"
                                          "8690000000001;İğdır ılık ŞÜÖÇ;12000.5\n");
 
+const QString kWesternProducts = QStringLiteral("barkod;urun;satis\n"
+                                                "4000000000001;Crème brûlée Ærø;3.20\n"
+                                                "4000000000002;Smørrebrød – €uro „Ž“;1\n"
+                                                "4000000000003;;\n");
+
+// Names up to Text(255): rows past 256 bytes, which Jet 3 lays out with a jump table.
+QString longTextNames() {
+    QString csv = kProducts;
+    for (int length : {120, 230, 250, 255})
+        csv += QStringLiteral("%1;%2;%1\n").arg(length).arg(QString(length, QChar(u'ş')));
+    return csv;
+}
+
 QString longNames() {
     QString csv = kProducts;
     csv += QStringLiteral("1;%1;1\n").arg(QString(QStringLiteral("Uzun ürün adı ")).repeated(300));
@@ -155,54 +202,83 @@ private slots:
     void realFiles_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("inOrder");
         QTest::newRow("access2000 plain") << "access2000-plain.mdb"
-                                          << "";
+                                          << "" << true;
         QTest::newRow("access2000 password") << "access2000-password.mdb"
-                                             << "password";
+                                             << "password" << true;
         QTest::newRow("access2003 password") << "access2003-password.mdb"
-                                             << "password";
+                                             << "password" << true;
         QTest::newRow("access2000 test, many types") << "access2000-test.mdb"
-                                                     << "";
+                                                     << "" << true;
         QTest::newRow("encoded pages") << "access-encoded.mdb"
-                                       << "";
+                                       << "" << true;
         QTest::newRow("fixed text") << "fixedText.mdb"
-                                    << "";
+                                    << "" << true;
         QTest::newRow("indexes") << "indexTest.mdb"
-                                 << "";
+                                 << "" << true;
         QTest::newRow("no user tables") << "ucanaccess-password.mdb"
-                                        << "ucanaccess";
+                                        << "ucanaccess" << true;
+        for (const char* file : {"testV1997.mdb", "jet3-encoded.mdb", "overflowTestV1997.mdb",
+                                 "delColTestV1997.mdb", "indexTestV1997.mdb", "compIndexTestV1997.mdb"})
+            QTest::addRow("Access 97 %s", file) << QString::fromLatin1(file) << "" << true;
+        // Catalog rows on an overflow page.
+        QTest::newRow("Access 97 testIndexCodesV1997.mdb") << "testIndexCodesV1997.mdb"
+                                                           << "" << false;
     }
 
     void realFiles() {
         QFETCH(QString, file);
         QFETCH(QString, password);
+        QFETCH(bool, inOrder);
         const QString path = zolvek::testsupport::sharedTestFile(file);
         if (path.isEmpty())
             QSKIP("shared Jet test data not present");
-        compareFile(path, password.toStdU16String());
+        compareFile(path, password.toStdU16String(), inOrder);
     }
 
+    // Every kind of file zolvek-mkdb writes, in both formats.
     void writtenFiles_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("csv");
         QTest::addColumn<QString>("password");
         const QString gen = QStringLiteral("--generate");
-        QTest::newRow("empty table") << QStringList{gen, "0"} << QString() << "";
-        QTest::newRow("one row") << QStringList{gen, "1"} << QString() << "";
-        QTest::newRow("1000 rows") << QStringList{gen, "1000"} << QString() << "";
-        QTest::newRow("50000 rows, indirect usage map") << QStringList{gen, "50000"} << QString() << "";
-        QTest::newRow("double price")
-            << QStringList{"--price-type", "double", gen, "3000"} << QString() << "";
-        QTest::newRow("text price") << QStringList{"--price-type", "text"} << kProducts << "";
-        QTest::newRow("currency price, csv") << QStringList{} << kProducts << "";
-        QTest::newRow("password") << QStringList{"--password", "gizli Şifre"} << kProducts << "gizli Şifre";
-        QTest::newRow("encoded pages") << QStringList{"--encode", gen, "2000"} << QString() << "";
-        QTest::newRow("encoded and password")
-            << QStringList{"--encode", "--password", "pw"} << kProducts << "pw";
-        QTest::newRow("compressed text") << QStringList{"--compress-text", gen, "2000"} << QString() << "";
-        QTest::newRow("memo names") << QStringList{"--name-type", "memo"} << longNames() << "";
-        QTest::newRow("memo names, compressed")
-            << QStringList{"--name-type", "memo", "--compress-text"} << longNames() << "";
+        struct Kind {
+            const char* name;
+            QStringList arguments;
+            QString csv;
+            QString password;
+            bool jet4Only = false;
+        };
+        const Kind kinds[] = {
+            {"empty table", {gen, "0"}, {}, {}},
+            {"one row", {gen, "1"}, {}, {}},
+            {"1000 rows", {gen, "1000"}, {}, {}},
+            {"50000 rows, indirect usage map", {gen, "50000"}, {}, {}},
+            {"double price", {"--price-type", "double", gen, "3000"}, {}, {}},
+            {"text price", {"--price-type", "text"}, kProducts, {}},
+            {"currency price, csv", {}, kProducts, {}},
+            {"long names", {}, longTextNames(), {}},
+            {"password", {"--password", "gizli Şifre"}, kProducts, "gizli Şifre"},
+            {"encoded pages", {"--encode", gen, "2000"}, {}, {}},
+            {"encoded and password", {"--encode", "--password", "pw"}, kProducts, "pw"},
+            {"compressed text", {"--compress-text", gen, "2000"}, {}, {}, true},
+            {"memo names", {"--name-type", "memo"}, longNames(), {}},
+            {"memo names, compressed", {"--name-type", "memo", "--compress-text"}, longNames(), {}, true},
+        };
+        for (const char* format : {"jet4", "jet3"}) {
+            for (const Kind& k : kinds) {
+                if (k.jet4Only && QLatin1String(format) == QLatin1String("jet3"))
+                    continue;
+                QTest::addRow("%s, %s", format, k.name)
+                    << QStringList{"--format", format} + k.arguments << k.csv << k.password;
+            }
+        }
+        QTest::newRow("jet3, code page 1252")
+            << QStringList{"--format", "jet3", "--codepage", "1252"} << kWesternProducts << "";
+        QTest::newRow("jet3, code page 1252, password")
+            << QStringList{"--format", "jet3", "--codepage", "1252", "--password", "Élan"} << kWesternProducts
+            << "Élan";
     }
 
     void writtenFiles() {
@@ -232,6 +308,12 @@ private slots:
                                         << "Table1" << QStringList{};
         QTest::newRow("fixed text") << "fixedText.mdb"
                                     << "users" << QStringList{};
+        QTest::newRow("Access 97 encoded") << "jet3-encoded.mdb"
+                                           << "Table1" << QStringList{};
+        QTest::newRow("Access 97 overflow rows") << "overflowTestV1997.mdb"
+                                                 << "Table1" << QStringList{};
+        QTest::newRow("Access 97 deleted columns") << "delColTestV1997.mdb"
+                                                   << "Table1" << QStringList{};
     }
 
     void toolExportMatchesMdbExport() {

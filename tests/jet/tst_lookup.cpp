@@ -64,12 +64,23 @@ private slots:
         QTest::addColumn<bool>("found");
         QTest::addColumn<QString>("urun");
         QTest::addColumn<QString>("satis");
+        const QStringList jet3{"--format", "jet3"};
         const QStringList forms[] = {{},
                                      {"--compress-text"},
                                      {"--encode"},
                                      {"--name-type", "memo"},
-                                     {"--name-type", "memo", "--compress-text", "--encode"}};
-        const char* formNames[] = {"plain", "compressed", "encoded", "memo", "memo compressed encoded"};
+                                     {"--name-type", "memo", "--compress-text", "--encode"},
+                                     jet3,
+                                     jet3 + QStringList{"--encode"},
+                                     jet3 + QStringList{"--name-type", "memo", "--encode"}};
+        const char* formNames[] = {"plain",
+                                   "compressed",
+                                   "encoded",
+                                   "memo",
+                                   "memo compressed encoded",
+                                   "Access 97",
+                                   "Access 97 encoded",
+                                   "Access 97 memo encoded"};
         for (std::size_t i = 0; i < std::size(forms); ++i) {
             const QStringList& m = forms[i];
             const auto row = [&](const char* what) -> QTestData& {
@@ -120,22 +131,29 @@ private slots:
     }
 
     void priceTypes_data() {
+        QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("priceType");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("satis");
-        QTest::newRow("currency, exact") << "currency" << int(jet::Value::Kind::Exact) << "12000.5000";
-        QTest::newRow("double") << "double" << int(jet::Value::Kind::Double) << "12000.5";
-        QTest::newRow("text, as stored") << "text" << int(jet::Value::Kind::Text) << "12000.5";
+        for (const char* format : {"jet4", "jet3"}) {
+            QTest::addRow("%s, currency, exact", format)
+                << format << "currency" << int(jet::Value::Kind::Exact) << "12000.5000";
+            QTest::addRow("%s, double", format)
+                << format << "double" << int(jet::Value::Kind::Double) << "12000.5";
+            QTest::addRow("%s, text, as stored", format)
+                << format << "text" << int(jet::Value::Kind::Text) << "12000.5";
+        }
     }
 
     void priceTypes() {
+        QFETCH(QString, format);
         QFETCH(QString, priceType);
         QFETCH(int, kind);
         QFETCH(QString, satis);
         QTemporaryDir dir;
         QString error;
-        const QString path =
-            runMkdb(dir, QStringLiteral("urunler.mdb"), {"--price-type", priceType}, kCsv, &error);
+        const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"),
+                                     {"--format", format, "--price-type", priceType}, kCsv, &error);
         QVERIFY2(!path.isEmpty(), qPrintable(error));
         const Found f = lookUp(path, {}, QStringLiteral("ÇAĞ-IŞ"));
         QVERIFY(f.found);
@@ -167,11 +185,18 @@ private slots:
         }
     }
 
+    void passwordProtected_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("Jet 4.0") << "jet4";
+        QTest::newRow("Access 97") << "jet3";
+    }
+
     void passwordProtected() {
+        QFETCH(QString, format);
         QTemporaryDir dir;
         QString error;
-        const QString path =
-            runMkdb(dir, QStringLiteral("urunler.mdb"), {"--password", "Gizli Şifre"}, kCsv, &error);
+        const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"),
+                                     {"--format", format, "--password", "Gizli Şifre"}, kCsv, &error);
         QVERIFY2(!path.isEmpty(), qPrintable(error));
         QVERIFY(lookUp(path, QStringLiteral("Gizli Şifre"), QStringLiteral("111")).found);
         QVERIFY(!lookUp(path, QStringLiteral("gizli şifre"), QStringLiteral("111")).ok);

@@ -3,6 +3,7 @@
 #include "jet_open.h"
 #include "sharedtestdata.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace jettest;
@@ -33,6 +34,27 @@ QStringList column(const std::vector<jet::Row>& rows, std::size_t c) {
     for (const auto& r : rows)
         out << (c < r.size() ? text(r[c]) : QStringLiteral("<missing>"));
     return out;
+}
+
+// A wrong password is indistinguishable from a missing file; checkPassword tells them apart.
+void checkOpens(const QString& path, const QString& password, bool opens) {
+    auto opened = openPath(path, password);
+    const auto* e = jet::failure(opened);
+    QCOMPARE(e == nullptr, opens);
+    const jet::Error check =
+        jet::Database::checkPassword(QFile::encodeName(path).toStdString(), password.toStdU16String());
+    if (opens) {
+        QVERIFY(!check);
+        return;
+    }
+    QCOMPARE(check.kind, jet::ErrorKind::WrongPassword);
+    auto missing = openPath(path + QStringLiteral(".absent"), password);
+    QVERIFY(jet::failure(missing));
+    QCOMPARE(e->kind, jet::ErrorKind::NotFound);
+    QCOMPARE(e->kind, jet::failure(missing)->kind);
+    QCOMPARE(e->detail, jet::failure(missing)->detail);
+    QVERIFY(QString::fromStdString(e->detail).indexOf(password, 0, Qt::CaseInsensitive) < 0 ||
+            password.isEmpty());
 }
 
 } // namespace
@@ -75,29 +97,66 @@ private slots:
                                                        << "" << true;
     }
 
-    // A wrong password is indistinguishable from a missing file; checkPassword tells them apart.
     void passwords() {
         QFETCH(QString, file);
         QFETCH(QString, password);
         QFETCH(bool, opens);
         REQUIRE_SHARED(path, file);
-        auto opened = openPath(path, password);
-        const auto* e = jet::failure(opened);
-        QCOMPARE(e == nullptr, opens);
-        const jet::Error check =
-            jet::Database::checkPassword(QFile::encodeName(path).toStdString(), password.toStdU16String());
-        if (opens) {
-            QVERIFY(!check);
+        checkOpens(path, password, opens);
+    }
+
+    // Access 97 keeps the password as code page bytes under the header's mask; a real file
+    // given one here.
+    void jet3Passwords_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("right") << QByteArray("Gizli") << 1252 << "Gizli" << true;
+        QTest::newRow("letter case") << QByteArray("Gizli") << 1252 << "gizli" << false;
+        QTest::newRow("none given") << QByteArray("Gizli") << 1252 << "" << false;
+        QTest::newRow("prefix") << QByteArray("Gizli") << 1252 << "Gizl" << false;
+        QTest::newRow("trailing blank") << QByteArray("Gizli") << 1252 << "Gizli " << false;
+        QTest::newRow("all 20 bytes")
+            << QByteArray("abcdefghijklmnopqrst") << 1252 << "abcdefghijklmnopqrst" << true;
+        QTest::newRow("all 20 bytes, one more given")
+            << QByteArray("abcdefghijklmnopqrst") << 1252 << "abcdefghijklmnopqrstu" << false;
+        QTest::newRow("Turkish, 1254") << QByteArray("\xDE"
+                                                     "ifre")
+                                       << 1254 << "Şifre" << true;
+        QTest::newRow("Turkish, 1254, read as 1252") << QByteArray("\xDE"
+                                                                   "ifre")
+                                                     << 1254 << "Þifre" << false;
+        QTest::newRow("same bytes, 1252") << QByteArray("\xDE"
+                                                        "ifre")
+                                          << 1252 << "Þifre" << true;
+        QTest::newRow("no password, any") << QByteArray() << 1252 << "Gizli" << true;
+    }
+
+    void jet3Passwords() {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, codePage);
+        QFETCH(QString, password);
+        QFETCH(bool, opens);
+        REQUIRE_SHARED(source, "testV1997.mdb");
+        QByteArray file = readWholeFile(source);
+        std::span<std::uint8_t> page0(reinterpret_cast<std::uint8_t*>(file.data()), 2048);
+        jet::applyHeaderMask(page0);
+        jet::writeLE<std::uint16_t>(&page0[jet::kCodePageOffset], static_cast<std::uint16_t>(codePage));
+        std::fill_n(&page0[jet::kPasswordOffset], 20, 0);
+        std::copy(stored.begin(), stored.end(), &page0[jet::kPasswordOffset]);
+        jet::applyHeaderMask(page0);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("password.mdb"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+        out.close();
+        checkOpens(path, password, opens);
+        if (!opens)
             return;
-        }
-        QCOMPARE(check.kind, jet::ErrorKind::WrongPassword);
-        auto missing = openPath(path + QStringLiteral(".absent"), password);
-        QVERIFY(jet::failure(missing));
-        QCOMPARE(e->kind, jet::ErrorKind::NotFound);
-        QCOMPARE(e->kind, jet::failure(missing)->kind);
-        QCOMPARE(e->detail, jet::failure(missing)->detail);
-        QVERIFY(QString::fromStdString(e->detail).indexOf(password, 0, Qt::CaseInsensitive) < 0 ||
-                password.isEmpty());
+        auto db = openPath(path, password);
+        QCOMPARE(tableNames(std::get<jet::Database>(db)),
+                 (QStringList{"Table1", "Table2", "Table3", "Table4"}));
     }
 
     void tablesAndRows_data() {

@@ -1,9 +1,11 @@
 // Row layouts Access produces but a fresh zolvek-mkdb file lacks, made by editing such a file:
-// deleted rows are skipped, overflow rows are followed to where the row lives.
+// deleted rows are skipped, overflow rows are followed to where the row lives. And Jet 3's
+// one-byte row offsets with their jump table, on rows built byte by byte.
 
 #include "jet_open.h"
 #include "mkdb_run.h"
 #include "page_patch.h"
+#include "row_view.h"
 
 #include <QtTest>
 
@@ -50,12 +52,77 @@ QString code(int i) {
     return QStringLiteral("%1").arg(i, 13, 10, QLatin1Char('0'));
 }
 
+// A Jet 3 row of variable columns only, laid out as Access 97 writes it: column count, the
+// values, then the end-of-data offset, the offsets of the values (last column first), the jump
+// table (its entry 0 last), the variable column count and the null mask. Offsets keep their low
+// byte; jump entry j names the first offset, end of data included, at or past 256 * (j + 1), or
+// holds 0xFF when no offset reaches that far.
+std::vector<std::uint8_t> jet3Row(const std::vector<QByteArray>& values) {
+    const std::size_t n = values.size();
+    std::vector<std::uint8_t> row{static_cast<std::uint8_t>(n)};
+    std::vector<std::size_t> offsets;
+    for (const QByteArray& v : values) {
+        offsets.push_back(row.size());
+        row.insert(row.end(), v.begin(), v.end());
+    }
+    offsets.push_back(row.size()); // end of data
+    const std::size_t maskSize = (n + 7) / 8;
+    std::size_t jumps = 0;
+    while ((row.size() + (n + 1) + jumps + 1 + maskSize - 1) / 256 != jumps)
+        ++jumps;
+    row.push_back(static_cast<std::uint8_t>(offsets[n]));
+    for (std::size_t i = n; i-- > 0;)
+        row.push_back(static_cast<std::uint8_t>(offsets[i]));
+    for (std::size_t j = jumps; j-- > 0;) {
+        std::size_t first = 0;
+        while (first <= n && offsets[first] < 256 * (j + 1))
+            ++first;
+        row.push_back(first <= n ? static_cast<std::uint8_t>(first) : 0xFF);
+    }
+    row.push_back(static_cast<std::uint8_t>(n));
+    for (std::size_t b = 0; b < maskSize; ++b)
+        row.push_back(0xFF);
+    return row;
+}
+
 } // namespace
 
 class RowLayout : public QObject {
     Q_OBJECT
 
 private slots:
+    void jet3JumpTable_data() {
+        QTest::addColumn<QList<int>>("lengths"); // of the variable columns, in column order
+        QTest::newRow("short row, no jump table") << QList<int>{3, 5, 0};
+        QTest::newRow("one jump") << QList<int>{100, 100, 100};
+        QTest::newRow("two jumps") << QList<int>{200, 200, 200};
+        QTest::newRow("data ends before 256, jump entry is filler") << QList<int>{250, 1};
+        QTest::newRow("a value of exactly 256 bytes") << QList<int>{256, 0, 3};
+        QTest::newRow("empty values across a jump") << QList<int>{254, 0, 0, 10, 0};
+        QTest::newRow("longest text values") << QList<int>{255, 255, 255, 255, 255, 255, 255};
+    }
+
+    // Every value comes back whole, from where the row's offsets and jumps say it lies.
+    void jet3JumpTable() {
+        QFETCH(QList<int>, lengths);
+        std::vector<QByteArray> values;
+        for (int i = 0; i < lengths.size(); ++i)
+            values.push_back(QByteArray(lengths[i], char('a' + i)));
+        const std::vector<std::uint8_t> row = jet3Row(values);
+        const auto view = jet::RowView::crack(row, jet::kJet3Format, true);
+        QVERIFY(view);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            jet::ColumnInfo column;
+            column.type = jet::ColumnType::Text;
+            column.number = static_cast<std::uint16_t>(i);
+            column.variableIndex = static_cast<std::uint16_t>(i);
+            const auto got = view->bytes(column);
+            QVERIFY(got);
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(got->data()), qsizetype(got->size())),
+                     values[i]);
+        }
+    }
+
     void deletedRowsSkipped_data() {
         QTest::addColumn<int>("flags");
         QTest::newRow("deleted") << int(jet::data_page::kRowDeleted);

@@ -17,6 +17,12 @@ std::vector<std::uint8_t> bytes(const QByteArray& hex) {
     return std::vector<std::uint8_t>(raw.begin(), raw.end());
 }
 
+jet::TextEncoding encoding(int codePage) {
+    if (codePage == 0)
+        return {};
+    return jet::textEncoding(jet::kJet3Format, static_cast<std::uint16_t>(codePage));
+}
+
 } // namespace
 
 class TextAndValues : public QObject {
@@ -26,21 +32,34 @@ private slots:
     void decodeText_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain UTF-16LE") << QByteArray("41004200") << "AB";
-        QTest::newRow("plain, odd byte dropped") << QByteArray("410042") << "A";
-        QTest::newRow("empty") << QByteArray("") << "";
-        QTest::newRow("compressed") << QByteArray("fffe414243") << "ABC";
-        QTest::newRow("compressed, only the mark") << QByteArray("fffe") << "";
-        QTest::newRow("compressed with a two-byte run") << QByteArray("fffe41001f015f0100 42") << "AğşB";
-        QTest::newRow("compressed, ends in two-byte run") << QByteArray("fffe5400 3001") << "Tİ";
-        QTest::newRow("compressed, lone trailing byte") << QByteArray("fffe41001f01 5f") << "Ağ";
-        QTest::newRow("compressed, Latin-1 bytes") << QByteArray("fffec7fc") << "Çü";
+        QTest::addColumn<int>("codePage"); // 0: the Unicode forms of Jet 4.0
+        QTest::newRow("plain UTF-16LE") << QByteArray("41004200") << "AB" << 0;
+        QTest::newRow("plain, odd byte dropped") << QByteArray("410042") << "A" << 0;
+        QTest::newRow("empty") << QByteArray("") << "" << 0;
+        QTest::newRow("compressed") << QByteArray("fffe414243") << "ABC" << 0;
+        QTest::newRow("compressed, only the mark") << QByteArray("fffe") << "" << 0;
+        QTest::newRow("compressed with a two-byte run") << QByteArray("fffe41001f015f0100 42") << "AğşB" << 0;
+        QTest::newRow("compressed, ends in two-byte run") << QByteArray("fffe5400 3001") << "Tİ" << 0;
+        QTest::newRow("compressed, lone trailing byte") << QByteArray("fffe41001f01 5f") << "Ağ" << 0;
+        QTest::newRow("compressed, Latin-1 bytes") << QByteArray("fffec7fc") << "Çü" << 0;
+        // Jet 3: one byte a character in the code page the header names.
+        QTest::newRow("Windows-1254") << QByteArray("c7fcf0fdfedd80") << "Çüğışİ€" << 1254;
+        QTest::newRow("Windows-1252")
+            << QByteArray("c7fcf0fdfedd80") << "ÇüðýþÝ€" << 1252;
+        QTest::newRow("Windows-1254, an undefined byte") << QByteArray("418e") << "A\u008E" << 1254;
+        QTest::newRow("code page, no compression mark") << QByteArray("fffe41") << "ÿşA" << 1254;
+        QTest::newRow("code page, zero byte kept")
+            << QByteArray("410042") << QString::fromUtf16(u"A\0B", 3) << 1252;
+        QTest::newRow("code page without a table") << QByteArray("41c7") << "A\uFFFD" << 1251;
     }
 
     void decodeText() {
         QFETCH(QByteArray, stored);
         QFETCH(QString, text);
-        QCOMPARE(QString::fromStdU16String(jet::decodeText(bytes(stored.replace(' ', "")))), text);
+        QFETCH(int, codePage);
+        QCOMPARE(
+            QString::fromStdU16String(jet::decodeText(bytes(stored.replace(' ', "")), encoding(codePage))),
+            text);
     }
 
     void storedTextEquals_data() {
@@ -71,25 +90,36 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<bool>("equal");
-        QTest::newRow("digits, plain") << "123" << QByteArray("310032003300") << true;
-        QTest::newRow("digits, compressed") << "123" << QByteArray("fffe313233") << true;
+        QTest::addColumn<int>("codePage"); // 0: the Unicode forms of Jet 4.0
+        QTest::newRow("digits, plain") << "123" << QByteArray("310032003300") << true << 0;
+        QTest::newRow("digits, compressed") << "123" << QByteArray("fffe313233") << true << 0;
         QTest::newRow("digits, compressed with a two-byte run")
-            << "123" << QByteArray("fffe3132003300") << true;
-        QTest::newRow("digits, other digits") << "123" << QByteArray("fffe313234") << false;
-        QTest::newRow("digits, longer plain") << "123" << QByteArray("31003200330034 00") << false;
-        QTest::newRow("digits and dash, compressed") << "12-3" << QByteArray("fffe31322d33") << true;
-        QTest::newRow("letters, other case") << "abc-1" << QByteArray("fffe4142432d31") << true;
-        QTest::newRow("Turkish letters, plain") << "şi" << QByteArray("5e013000") << false;
-        QTest::newRow("Turkish letters, other case") << "şi" << QByteArray("5e014900") << true;
-        QTest::newRow("empty value, empty plain") << "" << QByteArray("") << true;
-        QTest::newRow("empty value, compressed mark only") << "" << QByteArray("fffe") << true;
+            << "123" << QByteArray("fffe3132003300") << true << 0;
+        QTest::newRow("digits, other digits") << "123" << QByteArray("fffe313234") << false << 0;
+        QTest::newRow("digits, longer plain") << "123" << QByteArray("31003200330034 00") << false << 0;
+        QTest::newRow("digits and dash, compressed") << "12-3" << QByteArray("fffe31322d33") << true << 0;
+        QTest::newRow("letters, other case") << "abc-1" << QByteArray("fffe4142432d31") << true << 0;
+        QTest::newRow("Turkish letters, plain") << "şi" << QByteArray("5e013000") << false << 0;
+        QTest::newRow("Turkish letters, other case") << "şi" << QByteArray("5e014900") << true << 0;
+        QTest::newRow("empty value, empty plain") << "" << QByteArray("") << true << 0;
+        QTest::newRow("empty value, compressed mark only") << "" << QByteArray("fffe") << true << 0;
+        QTest::newRow("digits, code page") << "123" << QByteArray("313233") << true << 1254;
+        QTest::newRow("digits, code page, other digits") << "123" << QByteArray("313234") << false << 1254;
+        QTest::newRow("digits, code page, longer") << "123" << QByteArray("31323334") << false << 1254;
+        QTest::newRow("digits, code page against UTF-16")
+            << "123" << QByteArray("310032003300") << false << 1254;
+        QTest::newRow("Turkish letters, other case, 1254") << "şi" << QByteArray("de49") << true << 1254;
+        QTest::newRow("dotted capital İ, 1254") << "iı" << QByteArray("dd49") << true << 1254;
+        QTest::newRow("same bytes, 1252") << "şi" << QByteArray("de49") << false << 1252;
+        QTest::newRow("Western letters, 1252") << "ÇAY" << QByteArray("e76179") << true << 1252;
     }
 
     void textMatcher() {
         QFETCH(QString, value);
         QFETCH(QByteArray, stored);
         QFETCH(bool, equal);
-        const jet::TextMatcher matcher(value.toStdU16String());
+        QFETCH(int, codePage);
+        const jet::TextMatcher matcher(value.toStdU16String(), encoding(codePage));
         QCOMPARE(matcher.matches(bytes(stored.replace(' ', ""))), equal);
     }
 

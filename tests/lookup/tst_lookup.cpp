@@ -59,32 +59,36 @@ void LookupTest::initTestCase() {
 }
 
 void LookupTest::stepsInOrder_data() {
+    QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<bool>("found");
 
-    QTest::newRow("found") << QStringLiteral("8690000000017")
-                           << QStringList{"name=",          "price=0,00", "name=Çay 1 kg",
-                                          "price=1.234,50", "box=",       "focus"}
-                           << true;
-    QTest::newRow("not found") << QStringLiteral("123")
-                               << QStringList{"name=",      "price=0,00", "box=", "name= Ürün Kayıtlı Değil",
-                                              "price=0,00", "box=",       "focus"}
-                               << false;
-    QTest::newRow("spaces only are looked up as the empty barcode")
-        << QStringLiteral("   ")
-        << QStringList{"name=",      "price=0,00", "box=", "name= Ürün Kayıtlı Değil",
-                       "price=0,00", "box=",       "focus"}
-        << false;
+    for (const char* format : {"jet4", "jet3"}) {
+        QTest::addRow("%s, found", format)
+            << format << QStringLiteral("8690000000017")
+            << QStringList{"name=", "price=0,00", "name=Çay 1 kg", "price=1.234,50", "box=", "focus"} << true;
+        QTest::addRow("%s, not found", format)
+            << format << QStringLiteral("123")
+            << QStringList{"name=",      "price=0,00", "box=", "name= Ürün Kayıtlı Değil",
+                           "price=0,00", "box=",       "focus"}
+            << false;
+        QTest::addRow("%s, spaces only are looked up as the empty barcode", format)
+            << format << QStringLiteral("   ")
+            << QStringList{"name=",      "price=0,00", "box=", "name= Ürün Kayıtlı Değil",
+                           "price=0,00", "box=",       "focus"}
+            << false;
+    }
 }
 
 void LookupTest::stepsInOrder() {
+    QFETCH(QString, format);
     QFETCH(QString, barcode);
     QFETCH(QStringList, calls);
     QFETCH(bool, found);
 
     TempProgramFolder folder;
-    QVERIFY2(folder.install(products, {QStringLiteral("gizli"), false, QStringLiteral("currency")}),
+    QVERIFY2(folder.install(products, {QStringLiteral("gizli"), false, QStringLiteral("currency"), format}),
              qPrintable(folder.errorString()));
     RecordingView view(barcode);
     const auto report = runLookup(view, folder.path());

@@ -7,7 +7,7 @@
 
 namespace zolvek::check {
 
-// A database file that cannot be opened or read (not Jet 4.0, damaged at a page...), in the
+// A database file that cannot be opened or read (not an Access 97-2003 database, damaged at a page...), in the
 // installer's words, with the fix.
 void reportDatabaseFailure(Report& report, const QString& location, const jet::Error& error);
 
