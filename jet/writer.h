@@ -1,7 +1,8 @@
 #pragma once
 
-// Writes Jet 4.0 databases: the catalog, user tables and their rows, optionally password-protected
-// and with RC4-encoded pages. Used to make test databases; the product never writes a database.
+// Writes Jet 4.0 and Jet 3 (Access 97) databases: the catalog, user tables and their rows,
+// optionally password-protected and with RC4-encoded pages. Used to make test databases; the
+// product never writes a database.
 
 #include "bytes.h"
 #include "format.h"
@@ -39,9 +40,11 @@ struct WriterOptions {
     FileFormat format = FileFormat::Jet4;
     std::u16string password;       // empty: none; at most 20 UTF-16 code units
     std::uint32_t databaseKey = 0; // not 0: every page but the header is RC4-encoded with it
-    double creationDate = 45000.0; // days since 1899-12-30; also masks the password
+    double creationDate = 45000.0; // Jet 4.0: days since 1899-12-30; also masks the password
     bool compressText = false;     // Jet 4.0: Text and Memo columns use Jet's compressed Unicode
-    std::uint16_t codePage = 1254; // in the header; Jet 3 stores text, names and password in it
+    // In the header. Jet 3 stores text, names and the password in it, one byte a character:
+    // 1254 (Turkish) or 1252 (Western).
+    std::uint16_t codePage = 1254;
 };
 
 // Currency as Jet stores it: the amount in ten-thousandths.
@@ -69,7 +72,8 @@ enum class RowPlacement {
 
 class DatabaseWriter {
 public:
-    // Fails on a password longer than 20 code units.
+    // Fails on a password longer than 20 code units; for Jet 3 also on a code page the writer
+    // does not know, compressed text, or a password character the code page lacks.
     static std::variant<DatabaseWriter, WriteError> create(const WriterOptions& options);
 
     DatabaseWriter(DatabaseWriter&&) noexcept;
@@ -77,9 +81,11 @@ public:
     ~DatabaseWriter();
 
     // Returns the table's number for addRow. Fails on an empty or duplicate name, a bad column
-    // list or a definition that does not fit on one page.
+    // list, a definition that does not fit on one page, or (Jet 3) a name character the code
+    // page lacks.
     std::variant<std::size_t, WriteError> addTable(const TableSpec& spec);
-    // Fails, storing nothing, when a value does not suit its column (type, range, length).
+    // Fails, storing nothing, when a value does not suit its column (type, range, length, Jet 3:
+    // a character the code page lacks).
     std::optional<WriteError> addRow(std::size_t table, const WriteRow& row,
                                      RowPlacement placement = RowPlacement::Normal);
     // The finished file; fails only when it would pass 2 GB. The writer is spent afterwards.

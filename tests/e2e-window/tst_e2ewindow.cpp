@@ -1,6 +1,6 @@
 // The real zolvek binary on a real X server (Xvfb, no window manager): a barcode typed with
 // xdotool shows its product, a screenshot shows it, and Space ends the process with status 0
-// within a second.
+// within a second; with an Access 2000-2003 and with an Access 97 product database.
 
 #include "tempprogramfolder.h"
 
@@ -33,10 +33,18 @@ bool productShown(const QImage& image) {
 class E2eWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void scanShowsProductAndSpaceEnds_data();
     void scanShowsProductAndSpaceEnds();
 };
 
+void E2eWindowTest::scanShowsProductAndSpaceEnds_data() {
+    QTest::addColumn<QString>("format"); // zolvek-mkdb --format
+    QTest::newRow("Access 2000-2003") << QStringLiteral("jet4");
+    QTest::newRow("Access 97") << QStringLiteral("jet3");
+}
+
 void E2eWindowTest::scanShowsProductAndSpaceEnds() {
+    QFETCH(QString, format);
     for (const char* tool : {"xvfb-run", "Xvfb", "xdotool", "import"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             QSKIP(
@@ -47,7 +55,7 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds() {
     QVERIFY2(folder.install(QStringLiteral("barkod;urun;satis\n"
                                            "8690504012345;Kavrulmuş Fındık İçi 1 kg;1249.9\n"
                                            "8690000000017;Çay;12.5\n"),
-                            {QStringLiteral("kiosk"), true, QStringLiteral("currency")}),
+                            {QStringLiteral("kiosk"), true, QStringLiteral("currency"), format}),
              qPrintable(folder.errorString()));
     // The program folder is the executable's own folder, so the kiosk runs from a copy.
     const QString program = folder.filePath(QStringLiteral("zolvek"));

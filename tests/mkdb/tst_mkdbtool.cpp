@@ -85,6 +85,7 @@ private slots:
     void emptyTextIsNotNull();
     void password_data();
     void password();
+    void encodedPages_data();
     void encodedPages();
     void generate_data();
     void generate();
@@ -100,7 +101,7 @@ private:
 void MkdbTool::initTestCase() {
     QVERIFY(dir_.isValid());
     QVERIFY2(QFileInfo(zolvek::testsupport::mkdbProgram()).isExecutable(), "zolvek-mkdb is not built");
-    for (const char* tool : {"mdb-export", "mdb-count", "mdb-tables"})
+    for (const char* tool : {"mdb-export", "mdb-count", "mdb-tables", "mdb-ver"})
         QVERIFY2(!mdbTool(tool).isEmpty(), "the mdbtools package is missing");
 }
 
@@ -119,14 +120,13 @@ void MkdbTool::csvRoundTrip_data() {
     QTest::newRow("currency") << QStringList{} << kProductsCsv << currency << 5;
     QTest::newRow("currency by name")
         << QStringList{"--price-type", "currency"} << kProductsCsv << currency << 5;
-    QTest::newRow("double") << QStringList{"--price-type", "double"} << kProductsCsv
-                            << QByteArray("barkod,urun,satis\n"
-                                          "\"8690000000011\",\"Çay 500 g\",12.5\n"
-                                          "\"86;9\",\"Süt \"\"tam\"\" yağlı\",0.99\n"
-                                          "\"O'Neil\",\"Şeker 'küp'\",1\n"
-                                          "\"123\",,\n"
-                                          ",\"İğne\",-12000.5\n")
-                            << 5;
+    const QByteArray doubles = "barkod,urun,satis\n"
+                               "\"8690000000011\",\"Çay 500 g\",12.5\n"
+                               "\"86;9\",\"Süt \"\"tam\"\" yağlı\",0.99\n"
+                               "\"O'Neil\",\"Şeker 'küp'\",1\n"
+                               "\"123\",,\n"
+                               ",\"İğne\",-12000.5\n";
+    QTest::newRow("double") << QStringList{"--price-type", "double"} << kProductsCsv << doubles << 5;
     QTest::newRow("text price") << QStringList{"--price-type", "text"} << kProductsCsv
                                 << QByteArray("barkod,urun,satis\n"
                                               "\"8690000000011\",\"Çay 500 g\",\"12.50\"\n"
@@ -152,6 +152,30 @@ void MkdbTool::csvRoundTrip_data() {
                                        << QByteArray("barkod,urun,satis\n\"1\",\"a\",2.0000\n") << 1;
     QTest::newRow("header only") << QStringList{} << QByteArray("barkod;urun;satis\n")
                                  << QByteArray("barkod,urun,satis\n") << 0;
+    // Access 97 files of the same rows; text in code page 1254 unless --codepage says otherwise.
+    const QStringList jet3{"--format", "jet3"};
+    QTest::newRow("jet3 currency") << jet3 << kProductsCsv << currency << 5;
+    QTest::newRow("jet3 double") << jet3 + QStringList{"--price-type", "double"} << kProductsCsv << doubles
+                                 << 5;
+    QTest::newRow("jet3 text price") << jet3 + QStringList{"--price-type", "text", "--codepage", "1254"}
+                                     << QByteArray("barkod;urun;satis\n1;a;12.000,50 TL\n2;€ ‰ Œ š;\"\"\n")
+                                     << QByteArray("barkod,urun,satis\n\"1\",\"a\",\"12.000,50 TL\"\n"
+                                                   "\"2\",\"€ ‰ Œ š\",\n")
+                                     << 2;
+    QTest::newRow("jet3 memo name, encoded, password")
+        << jet3 + QStringList{"--name-type", "memo", "--encode", "--password", "şifre"} << kProductsCsv
+        << currency << 5;
+    QTest::newRow("jet3 code page 1252")
+        << jet3 + QStringList{"--codepage", "1252"}
+        << QByteArray("barkod;urun;satis\nÆ1;Crème brûlée, Smørrebrød, Þór, Ðý, Žižek;1.5\n")
+        << QByteArray("barkod,urun,satis\n\"Æ1\",\"Crème brûlée, Smørrebrød, Þór, Ðý, Žižek\",1.5000\n") << 1;
+    QTest::newRow("jet3 longest texts")
+        << jet3 + QStringList{"--price-type", "text"}
+        << "barkod;urun;satis\n" + QByteArray(50, '1') + ";" + QString(255, u'ğ').toUtf8() + ";" +
+               QByteArray(50, '5') + "\n"
+        << "barkod,urun,satis\n\"" + QByteArray(50, '1') + "\",\"" + QString(255, u'ğ').toUtf8() + "\",\"" +
+               QByteArray(50, '5') + "\"\n"
+        << 1;
     QTest::newRow("longest texts") << QStringList{"--price-type", "text"}
                                    << "barkod;urun;satis\n" + QByteArray(50, '1') + ";" +
                                           QString(255, u'ğ').toUtf8() + ";" + QByteArray(50, '5') + "\n"
@@ -176,6 +200,8 @@ void MkdbTool::csvRoundTrip() {
     QCOMPARE(runProgram(mdbTool("mdb-export"), {output, "urunler"}).out, exported);
     QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray::number(rows));
     QCOMPARE(runProgram(mdbTool("mdb-tables"), {"-1", output}).out, QByteArray("urunler\n"));
+    const bool jet3 = options.join(u' ').contains(QStringLiteral("--format jet3"));
+    QCOMPARE(runProgram(mdbTool("mdb-ver"), {output}).out, QByteArray(jet3 ? "JET3\n" : "JET4\n"));
 }
 
 void MkdbTool::emptyTextIsNotNull() {
@@ -205,22 +231,39 @@ void MkdbTool::password_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("passwordFile"); // written when not empty
     QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("codePageBytes"); // Jet 3: the password in its code page
 
-    QTest::newRow("none") << QStringList{} << QByteArray() << QString();
+    QTest::newRow("none") << QStringList{} << QByteArray() << QString() << QByteArray();
     QTest::newRow("on the command line")
-        << QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_qs;
+        << QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_qs << QByteArray();
     QTest::newRow("twenty characters")
-        << QStringList{"--password", QString(20, u'ı')} << QByteArray() << QString(20, u'ı');
+        << QStringList{"--password", QString(20, u'ı')} << QByteArray() << QString(20, u'ı') << QByteArray();
     QTest::newRow("from a file") << QStringList{"--password-file"}
-                                 << QByteArray("dosya;=\"şifre\r\nsecond line\n") << u"dosya;=\"şifre"_qs;
+                                 << QByteArray("dosya;=\"şifre\r\nsecond line\n") << u"dosya;=\"şifre"_qs
+                                 << QByteArray();
     QTest::newRow("with encoding") << QStringList{"--encode", "--password", "password"} << QByteArray()
-                                   << u"password"_qs;
+                                   << u"password"_qs << QByteArray();
+    const QStringList jet3{"--format", "jet3"};
+    QTest::newRow("jet3 none") << jet3 << QByteArray() << QString() << QByteArray();
+    QTest::newRow("jet3 on the command line")
+        << jet3 + QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_qs
+        << QByteArray("Gizli \xDE"
+                      "ifre");
+    QTest::newRow("jet3 twenty characters") << jet3 + QStringList{"--password", QString(20, u'ı')}
+                                            << QByteArray() << QString(20, u'ı') << QByteArray(20, '\xFD');
+    QTest::newRow("jet3 from a file") << jet3 + QStringList{"--password-file"} << QByteArray("Ğİæ€\r\n")
+                                      << u"Ğİæ€"_qs << QByteArray("\xD0\xDD\xE6\x80");
+    QTest::newRow("jet3 with encoding")
+        << jet3 + QStringList{"--encode", "--password", "şifre"} << QByteArray() << u"şifre"_qs
+        << QByteArray("\xFE"
+                      "ifre");
 }
 
 void MkdbTool::password() {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, passwordFile);
     QFETCH(QString, password);
+    QFETCH(QByteArray, codePageBytes);
 
     const QString input = dir_.filePath(QStringLiteral("in.csv"));
     const QString output = dir_.filePath(QStringLiteral("password.mdb"));
@@ -237,70 +280,119 @@ void MkdbTool::password() {
     const auto header = headerOf(file);
     QVERIFY(header);
     QCOMPARE(QString::fromStdU16String(header->password), password);
+    QCOMPARE(header->version, options.contains(u"jet3"_qs) ? jet::kVersionJet3 : jet::kVersionJet4);
     if (!password.isEmpty())
-        QVERIFY2(!file.contains(utf16(password)) && !file.contains(password.toUtf8()),
+        QVERIFY2(!file.contains(utf16(password)) && !file.contains(password.toUtf8()) &&
+                     (codePageBytes.isEmpty() || !file.contains(codePageBytes)),
                  "password stored in the clear");
+    if (!codePageBytes.isEmpty()) {
+        // Under the header mask: 20 bytes at 0x42, the password and zeros after it.
+        std::vector<std::uint8_t> page(file.begin(), file.begin() + 2048);
+        jet::applyHeaderMask(page);
+        const QByteArray stored(reinterpret_cast<const char*>(page.data()) + 0x42, 20);
+        QCOMPARE(stored, codePageBytes + QByteArray(20 - codePageBytes.size(), '\0'));
+    }
     // libmdb checks no password; the data must still read.
     QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray("5"));
 }
 
+void MkdbTool::encodedPages_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<QList<QByteArray>>("clearText"); // stored in the plain file, never in the encoded one
+
+    QTest::newRow("jet4") << QStringList{} << 4096
+                          << QList<QByteArray>{utf16(u"urunler"_qs), utf16(u"Çay 500 g"_qs)};
+    QTest::newRow("jet3") << QStringList{"--format", "jet3"} << 2048
+                          << QList<QByteArray>{"urunler",
+                                               "\xC7"
+                                               "ay 500 g",
+                                               "\xDE"
+                                               "eker"};
+}
+
 void MkdbTool::encodedPages() {
+    QFETCH(QStringList, options);
+    QFETCH(int, pageSize);
+    QFETCH(QList<QByteArray>, clearText);
+
     const QString input = dir_.filePath(QStringLiteral("in.csv"));
     const QString plainPath = dir_.filePath(QStringLiteral("plain.mdb"));
     const QString encodedPath = dir_.filePath(QStringLiteral("encoded.mdb"));
     QVERIFY(writeFile(input, kProductsCsv));
-    QCOMPARE(mkdb({input, plainPath}).exitCode, 0);
-    QCOMPARE(mkdb({"--encode", input, encodedPath}).exitCode, 0);
+    QCOMPARE(mkdb(options + QStringList{input, plainPath}).exitCode, 0);
+    QCOMPARE(mkdb(options + QStringList{"--encode", input, encodedPath}).exitCode, 0);
 
     const QByteArray plain = readFile(plainPath);
     QByteArray encoded = readFile(encodedPath);
     QCOMPARE(encoded.size(), plain.size());
+    QCOMPARE(plain.size() % pageSize, 0);
     QCOMPARE(headerOf(plain)->databaseKey, 0u);
     const auto key = headerOf(encoded)->databaseKey;
     QVERIFY(key != 0);
-    QVERIFY(!encoded.contains(utf16(QStringLiteral("urunler"))));
-    QVERIFY(!encoded.contains(utf16(QStringLiteral("Çay 500 g"))));
+    for (const auto& text : clearText) {
+        QVERIFY(plain.contains(text));
+        QVERIFY(!encoded.contains(text));
+    }
 
     // Decoding every page but the header gives the plain file's pages.
-    const auto pages = std::size_t(encoded.size()) / jet::kPageSize;
+    const auto pages = std::size_t(encoded.size()) / std::size_t(pageSize);
     for (std::size_t page = 1; page < pages; ++page) {
-        std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(encoded.data()) + page * jet::kPageSize,
-                                      jet::kPageSize);
+        std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(encoded.data()) + page * pageSize,
+                                      std::size_t(pageSize));
         jet::applyPageCipher(bytes, key, std::uint32_t(page));
-        QCOMPARE(encoded.mid(qsizetype(page * jet::kPageSize), jet::kPageSize),
-                 plain.mid(qsizetype(page * jet::kPageSize), jet::kPageSize));
+        QCOMPARE(encoded.mid(qsizetype(page) * pageSize, pageSize),
+                 plain.mid(qsizetype(page) * pageSize, pageSize));
     }
     QCOMPARE(runProgram(mdbTool("mdb-export"), {encodedPath, "urunler"}).out,
              runProgram(mdbTool("mdb-export"), {plainPath, "urunler"}).out);
 }
 
 void MkdbTool::generate_data() {
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("priceType");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("last");
 
-    QTest::newRow("none") << u"currency"_qs << 0 << QByteArray() << QByteArray();
-    QTest::newRow("one") << u"currency"_qs << 1 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
+    QTest::newRow("none") << QStringList{} << u"currency"_qs << 0 << QByteArray() << QByteArray();
+    QTest::newRow("one") << QStringList{} << u"currency"_qs << 1
+                         << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
                          << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100");
     // Past 512 data pages, where the table's usage map changes form.
     QTest::newRow("currency, past 512 pages")
-        << u"currency"_qs << 40000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
+        << QStringList{} << u"currency"_qs << 40000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
         << QByteArray("\"0000000040000\",\"Ürün 40000\",400.0000");
-    QTest::newRow("double") << u"double"_qs << 40001 << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
+    QTest::newRow("double") << QStringList{} << u"double"_qs << 40001
+                            << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
                             << QByteArray("\"0000000040001\",\"Ürün 40001\",400.01");
-    QTest::newRow("text") << u"text"_qs << 40005 << QByteArray("\"0000000000001\",\"Ürün 1\",\"0.01\"")
+    QTest::newRow("text") << QStringList{} << u"text"_qs << 40005
+                          << QByteArray("\"0000000000001\",\"Ürün 1\",\"0.01\"")
                           << QByteArray("\"0000000040005\",\"Ürün 40005\",\"400.05\"");
+    // Jet 3 pages are half the size, and an inline usage map covers 1024 of them.
+    const QStringList jet3{"--format", "jet3"};
+    QTest::newRow("jet3 none") << jet3 << u"currency"_qs << 0 << QByteArray() << QByteArray();
+    QTest::newRow("jet3 currency, past 1024 pages")
+        << jet3 << u"currency"_qs << 60000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
+        << QByteArray("\"0000000060000\",\"Ürün 60000\",600.0000");
+    QTest::newRow("jet3 double, code page 1252") << jet3 + QStringList{"--codepage", "1252"} << u"double"_qs
+                                                 << 3001 << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
+                                                 << QByteArray("\"0000000003001\",\"Ürün 3001\",30.01");
+    QTest::newRow("jet3 text, memo name") << jet3 + QStringList{"--name-type", "memo"} << u"text"_qs << 3005
+                                          << QByteArray("\"0000000000001\",\"Ürün 1\",\"0.01\"")
+                                          << QByteArray("\"0000000003005\",\"Ürün 3005\",\"30.05\"");
 }
 
 void MkdbTool::generate() {
+    QFETCH(QStringList, options);
     QFETCH(QString, priceType);
     QFETCH(int, rows);
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, last);
 
     const QString output = dir_.filePath(QStringLiteral("generated.mdb"));
-    const Run made = mkdb({"--price-type", priceType, "--generate", QString::number(rows), output});
+    const Run made =
+        mkdb(options + QStringList{"--price-type", priceType, "--generate", QString::number(rows), output});
     QVERIFY2(made.exitCode == 0, made.err.constData());
     QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray::number(rows));
     const QList<QByteArray> lines = runProgram(mdbTool("mdb-export"), {output, "urunler"}).out.split('\n');
@@ -385,6 +477,27 @@ void MkdbTool::badInput_data() {
         << QStringList{"--generate", "-5", "%out"} << QByteArray() << 2 << u"--generate takes a row count"_qs;
     QTest::newRow("generate and a CSV") << QStringList{"--generate", "5", "%in", "%out"} << header << 2
                                         << u"give the output file after --generate N"_qs;
+    QTest::newRow("jet3 letter not in code page 1252")
+        << QStringList{"--format", "jet3", "--codepage", "1252", "%in", "%out"} << header + "1;Işık;2\n"
+        << 1 << u"line 2: table urunler: column urun: \"ş\" is not in code page 1252"_qs;
+    QTest::newRow("jet3 letter not in code page 1254")
+        << QStringList{"--format", "jet3", "%in", "%out"} << header + "Ð;x;2\n"
+        << 1 << u"line 2: table urunler: column barkod: \"Ð\" is not in code page 1254"_qs;
+    QTest::newRow("jet3 memo letter not in the code page")
+        << QStringList{"--format", "jet3", "--name-type", "memo", "%in", "%out"} << header + "1;чай;2\n"
+        << 1 << u"column urun: \"ч\" is not in code page 1254"_qs;
+    QTest::newRow("jet3 password letter not in the code page")
+        << QStringList{"--format", "jet3", "--codepage", "1252", "--password", "şifre", "%in", "%out"}
+        << header << 1 << u"the password holds a character that is not in code page 1252"_qs;
+    QTest::newRow("unknown format") << QStringList{"--format", "jet5", "%in", "%out"} << header << 2
+                                    << u"--format takes jet4 or jet3, not jet5"_qs;
+    QTest::newRow("unknown code page") << QStringList{"--format", "jet3", "--codepage", "1250", "%in", "%out"}
+                                       << header << 2 << u"--codepage takes 1254 or 1252, not 1250"_qs;
+    QTest::newRow("code page for jet4") << QStringList{"--codepage", "1254", "%in", "%out"} << header << 2
+                                        << u"--codepage needs --format jet3"_qs;
+    QTest::newRow("compressed text for jet3")
+        << QStringList{"--format", "jet3", "--compress-text", "%in", "%out"} << header << 2
+        << u"--compress-text needs --format jet4"_qs;
     QTest::newRow("output is the input")
         << QStringList{"%in", "%dir/./in.csv"} << header << 1 << u"is the input file"_qs;
     QTest::newRow("output is a folder")
@@ -447,8 +560,9 @@ void MkdbTool::help() {
     QCOMPARE(run.exitCode, 0);
     const QString text = QString::fromUtf8(run.out);
     QVERIFY(text.startsWith(QStringLiteral("Usage: zolvek-mkdb")));
-    for (const char* option : {"--password ", "--password-file", "--encode", "--price-type", "--name-type",
-                               "--compress-text", "--generate", "barkod;urun;satis"})
+    for (const char* option :
+         {"--password ", "--password-file", "--encode", "--price-type", "--name-type", "--compress-text",
+          "--generate", "--format", "--codepage", "barkod;urun;satis"})
         QVERIFY2(text.contains(QLatin1String(option)), option);
 }
 

@@ -37,18 +37,32 @@ std::uint16_t u16(const std::vector<std::uint8_t>& file, std::size_t at) {
     return *jet::readLE<std::uint16_t>(jet::Bytes(file), at);
 }
 
+// Where the tests look in a file of each version, as the format describes it.
+struct Offsets {
+    std::size_t page;
+    std::size_t pageRowCount; // data pages: 16 bit row count, then the row offsets
+    std::size_t rowOffsets;
+    std::size_t tdefRowCount; // table definitions
+    std::size_t tdefUsedPages;
+    std::size_t tdefFreePages;
+    std::size_t firstFixed; // in a row, after the column count
+};
+constexpr Offsets kJet4{4096, 12, 14, 16, 55, 59, 2};
+constexpr Offsets kJet3{2048, 8, 10, 12, 35, 39, 1};
+
 // The bytes of the row a row pointer names.
-jet::Bytes rowAt(const std::vector<std::uint8_t>& file, std::uint32_t pointer) {
-    const std::size_t page = std::size_t(pointer >> 8) * jet::kPageSize;
+jet::Bytes rowAt(const std::vector<std::uint8_t>& file, std::uint32_t pointer, const Offsets& at = kJet4) {
+    const std::size_t page = std::size_t(pointer >> 8) * at.page;
     const unsigned row = pointer & 0xFF;
-    const std::size_t start = page + (u16(file, page + 14 + 2 * row) & 0x1FFF);
+    const std::size_t start = page + (u16(file, page + at.rowOffsets + 2 * row) & 0x1FFF);
     const std::size_t end =
-        row == 0 ? page + jet::kPageSize : page + (u16(file, page + 12 + 2 * row) & 0x1FFF);
+        row == 0 ? page + at.page : page + (u16(file, page + at.rowOffsets - 2 + 2 * row) & 0x1FFF);
     return jet::Bytes(file).subspan(start, end - start);
 }
 
 // The pages a usage map marks, read by the rules of the format.
-std::set<std::uint32_t> mappedPages(const std::vector<std::uint8_t>& file, jet::Bytes map) {
+std::set<std::uint32_t> mappedPages(const std::vector<std::uint8_t>& file, jet::Bytes map,
+                                    const Offsets& at = kJet4) {
     std::set<std::uint32_t> pages;
     if (map[0] == 0) {
         const auto start = *jet::readLE<std::uint32_t>(map, 1);
@@ -58,16 +72,16 @@ std::set<std::uint32_t> mappedPages(const std::vector<std::uint8_t>& file, jet::
         }
         return pages;
     }
-    constexpr std::uint32_t perMapPage = (jet::kPageSize - 4) * 8;
+    const auto perMapPage = std::uint32_t(at.page - 4) * 8;
     for (std::uint32_t slot = 0; 1 + 4 * (slot + 1) <= map.size(); ++slot) {
         const auto mapPage = *jet::readLE<std::uint32_t>(map, 1 + 4 * slot);
         if (mapPage == 0)
             continue;
-        const std::size_t at = std::size_t(mapPage) * jet::kPageSize;
-        if (file[at] != 0x05)
+        const std::size_t start = std::size_t(mapPage) * at.page;
+        if (file[start] != 0x05)
             return {};
         for (std::uint32_t bit = 0; bit < perMapPage; ++bit) {
-            if (file[at + 4 + bit / 8] & (1u << (bit % 8)))
+            if (file[start + 4 + bit / 8] & (1u << (bit % 8)))
                 pages.insert(slot * perMapPage + bit);
         }
     }
@@ -88,8 +102,10 @@ private slots:
     void jet3JumpTable();
     void usageMapNamesTheDataPages_data();
     void usageMapNamesTheDataPages();
+    void deletedAndOverflowRows_data();
     void deletedAndOverflowRows();
     void header();
+    void jet3Header();
     void sameInputSameFile();
     void refused_data();
     void refused();
@@ -252,16 +268,22 @@ void WriterFormat::jet3JumpTable() {
 }
 
 void WriterFormat::usageMapNamesTheDataPages_data() {
+    QTest::addColumn<bool>("jet3");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("mapType");
 
-    QTest::newRow("no rows") << 0 << 0;
-    QTest::newRow("one page") << 3 << 0;
-    QTest::newRow("a few hundred pages") << 15000 << 0;
-    QTest::newRow("past 512 pages") << 40000 << 1;
+    QTest::newRow("no rows") << false << 0 << 0;
+    QTest::newRow("one page") << false << 3 << 0;
+    QTest::newRow("a few hundred pages") << false << 15000 << 0;
+    QTest::newRow("past 512 pages") << false << 40000 << 1;
+    QTest::newRow("jet3 no rows") << true << 0 << 0;
+    QTest::newRow("jet3 one page") << true << 3 << 0;
+    QTest::newRow("jet3 under 1024 pages") << true << 30000 << 0;
+    QTest::newRow("jet3 past 1024 pages") << true << 60000 << 1;
 }
 
 void WriterFormat::usageMapNamesTheDataPages() {
+    QFETCH(bool, jet3);
     QFETCH(int, rows);
     QFETCH(int, mapType);
 
@@ -274,41 +296,58 @@ void WriterFormat::usageMapNamesTheDataPages() {
             row[1] = std::u16string(3000, u'ü');
         list.push_back(std::move(row));
     }
-    const auto file = written({}, productTable(format), list);
-    QCOMPARE(file.size() % jet::kPageSize, std::size_t(0));
+    jet::WriterOptions options;
+    options.format = jet3 ? jet::FileFormat::Jet3 : jet::FileFormat::Jet4;
+    const Offsets& at = jet3 ? kJet3 : kJet4;
+    const auto file = written(options, productTable(format), list);
+    QCOMPARE(file.size() % at.page, std::size_t(0));
 
     // The catalog's second row (after its own) holds the table's definition page as Id, the
     // first fixed column; the table's data pages are those that name that page.
-    const auto catalogPages = mappedPages(file, rowAt(file, u32(file, 2 * jet::kPageSize + 55)));
+    const auto catalogPages =
+        mappedPages(file, rowAt(file, u32(file, 2 * at.page + at.tdefUsedPages), at), at);
     QCOMPARE(catalogPages.size(), std::size_t(1));
-    const auto catalogRow = rowAt(file, *catalogPages.begin() << 8 | 1);
-    const std::uint32_t tablePage = *jet::readLE<std::uint32_t>(catalogRow, 2);
-    QCOMPARE(file[tablePage * jet::kPageSize], std::uint8_t(0x02));
-    QCOMPARE(u32(file, tablePage * jet::kPageSize + 16), std::uint32_t(rows));
+    const auto catalogRow = rowAt(file, *catalogPages.begin() << 8 | 1, at);
+    const std::uint32_t tablePage = *jet::readLE<std::uint32_t>(catalogRow, at.firstFixed);
+    QCOMPARE(file[tablePage * at.page], std::uint8_t(0x02));
+    QCOMPARE(u32(file, tablePage * at.page + at.tdefRowCount), std::uint32_t(rows));
 
     std::set<std::uint32_t> dataPages;
     std::uint32_t rowsOnPages = 0;
-    for (std::uint32_t page = 1; page < file.size() / jet::kPageSize; ++page) {
-        const std::size_t at = std::size_t(page) * jet::kPageSize;
-        if (file[at] == 0x01 && u32(file, at + 4) == tablePage) {
+    for (std::uint32_t page = 1; page < file.size() / at.page; ++page) {
+        const std::size_t start = std::size_t(page) * at.page;
+        if (file[start] == 0x01 && u32(file, start + 4) == tablePage) {
             dataPages.insert(page);
-            rowsOnPages += u16(file, at + 12);
             // Free space is what lies between the offset table and the lowest row.
-            const unsigned count = u16(file, at + 12);
-            const unsigned lowest = count == 0 ? jet::kPageSize : u16(file, at + 14 + 2 * (count - 1));
-            QCOMPARE(unsigned(u16(file, at + 2)), lowest - 14 - 2 * count);
+            const unsigned count = u16(file, start + at.pageRowCount);
+            rowsOnPages += count;
+            const std::size_t lowest =
+                count == 0 ? at.page : u16(file, start + at.rowOffsets + 2 * (count - 1));
+            QCOMPARE(std::size_t(u16(file, start + 2)), lowest - at.rowOffsets - 2 * count);
         }
     }
     QCOMPARE(rowsOnPages, std::uint32_t(rows));
-    const auto map = rowAt(file, u32(file, tablePage * jet::kPageSize + 55));
+    const auto map = rowAt(file, u32(file, tablePage * at.page + at.tdefUsedPages), at);
     QCOMPARE(int(map[0]), mapType);
-    QCOMPARE(mappedPages(file, map), dataPages);
-    QVERIFY(mappedPages(file, rowAt(file, u32(file, tablePage * jet::kPageSize + 59))).empty());
+    QCOMPARE(map.size(), std::size_t(jet3 ? 133 : 69));
+    QCOMPARE(mappedPages(file, map, at), dataPages);
+    QVERIFY(
+        mappedPages(file, rowAt(file, u32(file, tablePage * at.page + at.tdefFreePages), at), at).empty());
+}
+
+void WriterFormat::deletedAndOverflowRows_data() {
+    QTest::addColumn<bool>("jet3");
+    QTest::newRow("jet4") << false;
+    QTest::newRow("jet3") << true;
 }
 
 void WriterFormat::deletedAndOverflowRows() {
+    QFETCH(bool, jet3);
     const auto table = productTable({});
-    auto created = jet::DatabaseWriter::create({});
+    jet::WriterOptions options;
+    options.format = jet3 ? jet::FileFormat::Jet3 : jet::FileFormat::Jet4;
+    const Offsets& at = jet3 ? kJet3 : kJet4;
+    auto created = jet::DatabaseWriter::create(options);
     auto& writer = std::get<jet::DatabaseWriter>(created);
     const auto number = std::get<std::size_t>(writer.addTable(table));
     const jet::RowPlacement placements[] = {jet::RowPlacement::Normal, jet::RowPlacement::Deleted,
@@ -323,25 +362,28 @@ void WriterFormat::deletedAndOverflowRows() {
     const auto file = std::get<std::vector<std::uint8_t>>(std::move(finished));
 
     constexpr std::uint32_t tablePage = 3;
-    QCOMPARE(file[tablePage * jet::kPageSize], std::uint8_t(0x02));
-    QCOMPARE(u32(file, tablePage * jet::kPageSize + 16), 4u); // the deleted row does not count
-    const auto layout = std::get<jet::RowLayout>(jet::layoutRow(table.columns));
-    jet::PageFile scratch;
+    QCOMPARE(file[tablePage * at.page], std::uint8_t(0x02));
+    QCOMPARE(u32(file, tablePage * at.page + at.tdefRowCount), 4u); // the deleted row does not count
+    const jet::Format& format = jet3 ? jet::kJet3Format : jet::kJet4Format;
+    const auto text = jet3 ? *jet::TextStore::codePage(1254) : jet::TextStore::unicode(false);
+    const auto layout = std::get<jet::RowLayout>(jet::layoutRow(table.columns, format, text));
+    jet::PageFile scratch(format);
     jet::LongValueStore store(scratch);
 
     // The rows' own page holds them in order: flags on the offsets, pointers for overflow rows.
-    const auto mapped = mappedPages(file, rowAt(file, u32(file, tablePage * jet::kPageSize + 55)));
+    const auto mapped =
+        mappedPages(file, rowAt(file, u32(file, tablePage * at.page + at.tdefUsedPages), at), at);
     QCOMPARE(mapped.size(), std::size_t(2));
     const std::uint32_t page = *mapped.begin();
     const std::uint32_t overflowPage = *mapped.rbegin();
-    QCOMPARE(u16(file, page * jet::kPageSize + 12), std::uint16_t(5));
-    QCOMPARE(u16(file, overflowPage * jet::kPageSize + 12), std::uint16_t(2));
+    QCOMPARE(u16(file, page * at.page + at.pageRowCount), std::uint16_t(5));
+    QCOMPARE(u16(file, overflowPage * at.page + at.pageRowCount), std::uint16_t(2));
     const std::uint16_t flags[] = {0, 0xC000, 0x4000, 0, 0x4000};
     std::uint8_t overflowRow = 0;
     for (std::uint8_t i = 0; i < 5; ++i) {
-        QCOMPARE(u16(file, page * jet::kPageSize + 14 + 2u * i) & 0xC000, int(flags[i]));
+        QCOMPARE(u16(file, page * at.page + at.rowOffsets + 2u * i) & 0xC000, int(flags[i]));
         const auto expected = toBytes(*jet::encodeRow(layout, rows[i], store));
-        const auto stored = rowAt(file, page << 8 | i);
+        const auto stored = rowAt(file, page << 8 | i, at);
         if (placements[i] != jet::RowPlacement::Overflow) {
             QCOMPARE(toBytes({stored.begin(), stored.end()}), expected);
             continue;
@@ -349,8 +391,8 @@ void WriterFormat::deletedAndOverflowRows() {
         QCOMPARE(stored.size(), std::size_t(4));
         const auto pointer = *jet::readLE<std::uint32_t>(stored, 0);
         QCOMPARE(pointer, overflowPage << 8 | overflowRow);
-        QCOMPARE(u16(file, overflowPage * jet::kPageSize + 14 + 2u * overflowRow) & 0xC000, 0x8000);
-        const auto target = rowAt(file, pointer);
+        QCOMPARE(u16(file, overflowPage * at.page + at.rowOffsets + 2u * overflowRow) & 0xC000, 0x8000);
+        const auto target = rowAt(file, pointer, at);
         QCOMPARE(toBytes({target.begin(), target.end()}), expected);
         ++overflowRow;
     }
@@ -379,6 +421,39 @@ void WriterFormat::header() {
     QVERIFY(!toBytes(file).contains(clear));
 }
 
+void WriterFormat::jet3Header() {
+    jet::WriterOptions options;
+    options.format = jet::FileFormat::Jet3;
+    options.password = u"Şifre ığü 12";
+    options.databaseKey = 0xA1B2C3D4;
+    options.creationDate = 46374.25;
+    auto file = written(options, productTable({}), {generatedProductRow({}, 1)});
+    QCOMPARE(file.size() % 2048, std::size_t(0));
+
+    const auto decoded = jet::decodeHeader(jet::Bytes(file).first(2048));
+    QVERIFY(std::holds_alternative<jet::Header>(decoded));
+    const auto& header = std::get<jet::Header>(decoded);
+    QCOMPARE(header.version, jet::kVersionJet3);
+    QCOMPARE(header.codePage, 1254);
+    QVERIFY(header.password == options.password);
+    QCOMPARE(header.databaseKey, options.databaseKey);
+    QCOMPARE(header.sortOrder, 0x409u);
+    const QByteArray stored("\xDE"
+                            "ifre \xFD\xF0\xFC 12");
+    QVERIFY(!toBytes(file).contains(stored));
+
+    // The mask covers 126 bytes: the two after it stay clear (and zero). Under it: the code page,
+    // the key, the sort order at 0x3A, the password in 20 code page bytes at 0x42, no date.
+    QCOMPARE(file[0x96], std::uint8_t(0));
+    QCOMPARE(file[0x97], std::uint8_t(0));
+    std::vector<std::uint8_t> page(file.begin(), file.begin() + 2048);
+    jet::applyHeaderMask(page);
+    const QByteArray clear = toBytes(page);
+    QCOMPARE(clear.mid(0x3A, 8), QByteArray::fromHex("0904e604d4c3b2a1"));
+    QCOMPARE(clear.mid(0x42, 20), stored + QByteArray(20 - stored.size(), '\0'));
+    QCOMPARE(clear.mid(0x56, 0x96 - 0x56), QByteArray(0x96 - 0x56, '\0'));
+}
+
 void WriterFormat::sameInputSameFile() {
     jet::WriterOptions options;
     options.password = u"aynı";
@@ -396,6 +471,7 @@ void WriterFormat::refused_data() {
     QTest::addColumn<jet::TableSpec>("table");
     QTest::addColumn<jet::WriteRow>("row");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<quint16>("jet3CodePage"); // 0: a Jet 4.0 file
 
     const jet::TableSpec products = productTable({});
     const jet::WriteRow good{std::u16string(u"1"), std::u16string(u"a"), jet::Currency{1}};
@@ -409,44 +485,44 @@ void WriterFormat::refused_data() {
     };
 
     QTest::newRow("password of 21") << QString(21, u'p') << products << good
-                                    << u"the password is longer than 20"_qs;
-    QTest::newRow("NUL in the password") << u"a\0b"_qs << products << good << u"NUL"_qs;
+                                    << u"the password is longer than 20"_qs << quint16(0);
+    QTest::newRow("NUL in the password") << u"a\0b"_qs << products << good << u"NUL"_qs << quint16(0);
     QTest::newRow("no table name") << QString() << jet::TableSpec{u"", products.columns} << good
-                                   << u"a table name"_qs;
+                                   << u"a table name"_qs << quint16(0);
     QTest::newRow("table name too long")
         << QString() << jet::TableSpec{std::u16string(65, u't'), products.columns} << good
-        << u"a table name"_qs;
+        << u"a table name"_qs << quint16(0);
     QTest::newRow("the catalog's name") << QString() << jet::TableSpec{u"msysOBJECTS", products.columns}
-                                        << good << u"already a table msysOBJECTS"_qs;
+                                        << good << u"already a table msysOBJECTS"_qs << quint16(0);
     QTest::newRow("no columns") << QString() << jet::TableSpec{u"t", {}} << jet::WriteRow{}
-                                << u"1 to 255 columns"_qs;
+                                << u"1 to 255 columns"_qs << quint16(0);
     QTest::newRow("one column twice")
         << QString() << jet::TableSpec{u"t", {{u"Ad", jet::ColumnType::Text}, {u"aD", jet::ColumnType::Long}}}
-        << good << u"two columns aD"_qs;
+        << good << u"two columns aD"_qs << quint16(0);
     QTest::newRow("text of no characters")
         << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Text, 0}}} << good
-        << u"column c: a text column holds 1 to 255"_qs;
+        << u"column c: a text column holds 1 to 255"_qs << quint16(0);
     QTest::newRow("text of 256") << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Text, 256}}}
-                                 << good << u"column c: a text column holds 1 to 255"_qs;
+                                 << good << u"column c: a text column holds 1 to 255"_qs << quint16(0);
     QTest::newRow("Boolean") << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Boolean}}} << good
-                             << u"column c: type not supported"_qs;
+                             << u"column c: type not supported"_qs << quint16(0);
     std::vector<jet::ColumnSpec> wide;
     for (int i = 0; i < 8; ++i)
         wide.push_back({QString::number(i).toStdU16String(), jet::ColumnType::Text, 255});
     QTest::newRow("row wider than a page")
-        << QString() << jet::TableSpec{u"t", wide} << good << u"does not fit on a page"_qs;
+        << QString() << jet::TableSpec{u"t", wide} << good << u"does not fit on a page"_qs << quint16(0);
 
     QTest::newRow("too few values") << QString() << products << jet::WriteRow(2)
-                                    << u"2 values for 3 columns"_qs;
+                                    << u"2 values for 3 columns"_qs << quint16(0);
     QTest::newRow("barkod of 51")
         << QString() << products
         << jet::WriteRow{std::u16string(51, u'1'), jet::WriteValue{}, jet::WriteValue{}}
-        << u"table urunler: column barkod: text of 51 characters is longer than the 50"_qs;
+        << u"table urunler: column barkod: text of 51 characters is longer than the 50"_qs << quint16(0);
     QTest::newRow("number for text") << QString() << products
                                      << jet::WriteRow{1.5, jet::WriteValue{}, jet::WriteValue{}}
-                                     << u"column barkod: expects text"_qs;
-    QTest::newRow("double for currency")
-        << QString() << products << withPrice(1.5) << u"column satis: expects a currency amount"_qs;
+                                     << u"column barkod: expects text"_qs << quint16(0);
+    QTest::newRow("double for currency") << QString() << products << withPrice(1.5)
+                                         << u"column satis: expects a currency amount"_qs << quint16(0);
     const std::pair<jet::ColumnType, jet::WriteValue> values[] = {
         {jet::ColumnType::Byte, std::int64_t(256)},
         {jet::ColumnType::Byte, std::int64_t(-1)},
@@ -467,11 +543,43 @@ void WriterFormat::refused_data() {
                                 u"not a finite number"_qs};
     for (std::size_t i = 0; i < std::size(values); ++i) {
         const auto [table, row] = one(values[i].first, values[i].second);
-        QTest::newRow(names[i]) << QString() << table << row << messages[i];
+        QTest::newRow(names[i]) << QString() << table << row << messages[i] << quint16(0);
     }
     const auto [longText, longRow] =
         one(jet::ColumnType::Memo, std::u16string(jet::kMaxMemoLength + 1, u'm'));
-    QTest::newRow("memo too long") << QString() << longText << longRow << u"column c: text of 1048577"_qs;
+    QTest::newRow("memo too long") << QString() << longText << longRow << u"column c: text of 1048577"_qs
+                                   << quint16(0);
+
+    // Jet 3 stores names, text and the password in its code page, and has no compressed text.
+    QTest::newRow("jet3 letter not in the code page")
+        << QString() << products
+        << jet::WriteRow{std::u16string(u"чай"), jet::WriteValue{}, jet::WriteValue{}}
+        << u"table urunler: column barkod: \"ч\" is not in code page 1254"_qs << quint16(1254);
+    QTest::newRow("jet3 C1 control") << QString() << products
+                                     << jet::WriteRow{std::u16string(u"a\u0081"), jet::WriteValue{},
+                                                      jet::WriteValue{}}
+                                     << u"column barkod: \"\u0081\" is not in code page 1254"_qs
+                                     << quint16(1254);
+    QTest::newRow("jet3 memo letter not in 1252")
+        << QString() << productTable({PriceType::Currency, NameType::Memo})
+        << jet::WriteRow{jet::WriteValue{}, std::u16string(u"yağ"), jet::WriteValue{}}
+        << u"column urun: \"ğ\" is not in code page 1252"_qs << quint16(1252);
+    QTest::newRow("jet3 table name not in the code page")
+        << QString() << jet::TableSpec{u"ürün€ж", products.columns} << good
+        << u"table ürün€ж: \"ж\" is not in code page 1254"_qs << quint16(1254);
+    QTest::newRow("jet3 column name not in 1252")
+        << QString() << jet::TableSpec{u"t", {{u"fiyatı", jet::ColumnType::Currency}}} << good
+        << u"table t: column fiyatı: \"ı\" is not in code page 1252"_qs << quint16(1252);
+    QTest::newRow("jet3 password not in 1252")
+        << u"şifre"_qs << products << good
+        << u"the password holds a character that is not in code page 1252"_qs << quint16(1252);
+    QTest::newRow("jet3 unknown code page")
+        << QString() << products << good << u"code page 1250 is not one the writer knows"_qs << quint16(1250);
+    std::vector<jet::ColumnSpec> jet3Wide;
+    for (int i = 0; i < 8; ++i)
+        jet3Wide.push_back({QString::number(i).toStdU16String(), jet::ColumnType::Text, 255});
+    QTest::newRow("jet3 row wider than a page") << QString() << jet::TableSpec{u"t", jet3Wide} << good
+                                                << u"does not fit on a page"_qs << quint16(1254);
 }
 
 void WriterFormat::refused() {
@@ -479,9 +587,14 @@ void WriterFormat::refused() {
     QFETCH(jet::TableSpec, table);
     QFETCH(jet::WriteRow, row);
     QFETCH(QString, message);
+    QFETCH(quint16, jet3CodePage);
 
     jet::WriterOptions options;
     options.password = password.toStdU16String();
+    if (jet3CodePage != 0) {
+        options.format = jet::FileFormat::Jet3;
+        options.codePage = jet3CodePage;
+    }
     const std::vector<jet::WriteRow> rows{row};
     const auto result = jet::writeDatabase(options, table, rows);
     QVERIFY(std::holds_alternative<jet::WriteError>(result));

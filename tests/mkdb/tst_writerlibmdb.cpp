@@ -23,9 +23,10 @@ struct Product {
 
 // Nulls, empty texts, Turkish letters, quotes and separators, text outside Latin-1 (with a
 // character whose low byte is 0), the longest texts the columns take. (libmdb converts UCS-2,
-// so characters beyond U+FFFF would not read back there.)
-const QList<Product>& products() {
-    static const QList<Product> list{
+// so characters beyond U+FFFF would not read back there.) Jet 3 files hold the same rows in the
+// letters of their code page (codePage not 0).
+const QList<Product>& products(std::uint16_t codePage = 0) {
+    static const QList<Product> unicode{
         {u"8690000000011"_qs, u"Çay 500 g"_qs, u"12.50"_qs},
         {u"86'90\"1"_qs, u"Süt \"tam\" yağlı; 1 L"_qs, u"0.99"_qs},
         {u"123"_qs, std::nullopt, std::nullopt},
@@ -35,7 +36,21 @@ const QList<Product>& products() {
         {u"A"_qs, u"Ābc"_qs, u"0.0001"_qs},
         {QString(50, u'9'), QString(255, u'ş'), u"-922337203685477.5808"_qs},
     };
-    return list;
+    static const QList<Product> turkish = [] {
+        auto list = unicode;
+        list[5].urun = u"€ ‰ Œ š plain"_qs;
+        list[6].urun = u"Ÿbc"_qs;
+        return list;
+    }();
+    static const QList<Product> western = [] {
+        auto list = turkish;
+        list[1].urun = u"Süt \"tam\" Þór; 1 L"_qs;
+        list[3].urun = u"ÐÝÞÜÖÇ ðýþüöç"_qs;
+        list[5].urun = u"€ ‰ Œ Ž plain"_qs;
+        list[7].urun = QString(255, u'ð');
+        return list;
+    }();
+    return codePage == 0 ? unicode : codePage == 1252 ? western : turkish;
 }
 
 jet::WriteValue textValue(const std::optional<QString>& text) {
@@ -107,6 +122,7 @@ constexpr int kMdbMemo = 0x0C;
 
 Q_DECLARE_METATYPE(PriceType)
 Q_DECLARE_METATYPE(NameType)
+Q_DECLARE_METATYPE(jet::FileFormat)
 
 class WriterLibmdb : public QObject {
     Q_OBJECT
@@ -118,78 +134,120 @@ private slots:
     void memoStorage();
     void usageMap_data();
     void usageMap();
+    void usageMapPagesBeyondTheFirst_data();
     void usageMapPagesBeyondTheFirst();
+    void severalTablesAndTypes_data();
     void severalTablesAndTypes();
+    void deletedAndOverflowRows_data();
     void deletedAndOverflowRows();
+    void jet3LongRows();
+
+private:
+    static void formats_data();
 };
 
 void WriterLibmdb::productValues_data() {
+    QTest::addColumn<jet::FileFormat>("format");
+    QTest::addColumn<quint16>("codePage");
     QTest::addColumn<PriceType>("priceType");
     QTest::addColumn<NameType>("nameType");
     QTest::addColumn<bool>("compress");
     QTest::addColumn<QString>("password");
     QTest::addColumn<quint32>("databaseKey");
 
-    QTest::newRow("currency") << PriceType::Currency << NameType::Text << false << QString() << 0u;
-    QTest::newRow("double") << PriceType::Double << NameType::Text << false << QString() << 0u;
-    QTest::newRow("text price") << PriceType::Text << NameType::Text << false << QString() << 0u;
-    QTest::newRow("password") << PriceType::Currency << NameType::Text << false << u"Gizli_Şifre1"_qs << 0u;
+    const auto jet4 = jet::FileFormat::Jet4;
+    const auto jet3 = jet::FileFormat::Jet3;
+    const quint16 none = 1254; // the header's code page, unused for Jet 4.0 text
+    QTest::newRow("currency") << jet4 << none << PriceType::Currency << NameType::Text << false << QString()
+                              << 0u;
+    QTest::newRow("double") << jet4 << none << PriceType::Double << NameType::Text << false << QString()
+                            << 0u;
+    QTest::newRow("text price") << jet4 << none << PriceType::Text << NameType::Text << false << QString()
+                                << 0u;
+    QTest::newRow("password") << jet4 << none << PriceType::Currency << NameType::Text << false
+                              << u"Gizli_Şifre1"_qs << 0u;
     QTest::newRow("longest password")
-        << PriceType::Currency << NameType::Text << false << QString(20, u'z') << 0u;
-    QTest::newRow("encoded") << PriceType::Currency << NameType::Text << false << QString() << 0x12345678u;
+        << jet4 << none << PriceType::Currency << NameType::Text << false << QString(20, u'z') << 0u;
+    QTest::newRow("encoded") << jet4 << none << PriceType::Currency << NameType::Text << false << QString()
+                             << 0x12345678u;
     QTest::newRow("encoded, password, double")
-        << PriceType::Double << NameType::Text << false << u"password"_qs << 0xFEDCBA98u;
-    QTest::newRow("compressed text") << PriceType::Text << NameType::Text << true << QString() << 0u;
-    QTest::newRow("memo name") << PriceType::Currency << NameType::Memo << false << QString() << 0u;
+        << jet4 << none << PriceType::Double << NameType::Text << false << u"password"_qs << 0xFEDCBA98u;
+    QTest::newRow("compressed text") << jet4 << none << PriceType::Text << NameType::Text << true << QString()
+                                     << 0u;
+    QTest::newRow("memo name") << jet4 << none << PriceType::Currency << NameType::Memo << false << QString()
+                               << 0u;
     QTest::newRow("memo name, compressed, encoded")
-        << PriceType::Double << NameType::Memo << true << QString() << 0x0BADF00Du;
+        << jet4 << none << PriceType::Double << NameType::Memo << true << QString() << 0x0BADF00Du;
+
+    QTest::newRow("jet3 currency") << jet3 << quint16(1254) << PriceType::Currency << NameType::Text << false
+                                   << QString() << 0u;
+    QTest::newRow("jet3 double, 1252")
+        << jet3 << quint16(1252) << PriceType::Double << NameType::Text << false << QString() << 0u;
+    QTest::newRow("jet3 text price") << jet3 << quint16(1254) << PriceType::Text << NameType::Text << false
+                                     << QString() << 0u;
+    QTest::newRow("jet3 longest password")
+        << jet3 << quint16(1254) << PriceType::Currency << NameType::Text << false << QString(20, u'ğ') << 0u;
+    QTest::newRow("jet3 encoded, password, double") << jet3 << quint16(1254) << PriceType::Double
+                                                    << NameType::Text << false << u"Şifre"_qs << 0xFEDCBA98u;
+    QTest::newRow("jet3 memo name") << jet3 << quint16(1254) << PriceType::Currency << NameType::Memo << false
+                                    << QString() << 0u;
+    QTest::newRow("jet3 memo name, encoded, 1252, password")
+        << jet3 << quint16(1252) << PriceType::Text << NameType::Memo << false << u"Þór"_qs << 0x0BADF00Du;
 }
 
 void WriterLibmdb::productValues() {
+    QFETCH(jet::FileFormat, format);
+    QFETCH(quint16, codePage);
     QFETCH(PriceType, priceType);
     QFETCH(NameType, nameType);
     QFETCH(bool, compress);
     QFETCH(QString, password);
     QFETCH(quint32, databaseKey);
 
-    const ProductFormat format{priceType, nameType};
+    const bool jet3 = format == jet::FileFormat::Jet3;
+    const auto& list = products(jet3 ? codePage : 0);
     std::vector<jet::WriteRow> rows;
-    for (const auto& product : products())
+    for (const auto& product : list)
         rows.push_back(
             {textValue(product.barkod), textValue(product.urun), priceValue(priceType, product.satis)});
     jet::WriterOptions options;
+    options.format = format;
+    options.codePage = codePage;
     options.password = password.toStdU16String();
     options.databaseKey = databaseKey;
     options.compressText = compress;
     options.creationDate = 46374.6; // 2026-12-18 14:24
 
     QTemporaryDir dir;
-    const QString path = saveDatabase(dir, options, productTable(format), rows);
+    const QString path = saveDatabase(dir, options, productTable({priceType, nameType}), rows);
     QVERIFY(!path.isEmpty());
 
     const auto header = headerOf(path);
     QVERIFY(header);
+    QCOMPARE(header->version, jet3 ? jet::kVersionJet3 : jet::kVersionJet4);
+    QCOMPARE(header->codePage, codePage);
     QCOMPARE(QString::fromStdU16String(header->password), password);
     QCOMPARE(header->databaseKey, databaseKey);
-    QCOMPARE(header->creationDate, 46374.6);
+    QCOMPARE(header->creationDate, jet3 ? 0.0 : 46374.6); // Jet 3 headers hold no creation date
 
     const LibmdbTable table = readWithLibmdb(path, QStringLiteral("urunler"));
     QCOMPARE(table.error, QString());
     QCOMPARE(table.userTables, QStringList{QStringLiteral("urunler")});
     QCOMPARE(table.columns.size(), 3);
+    const int bytesPerCharacter = jet3 ? 1 : 2;
     QCOMPARE(table.columns[0].name, QStringLiteral("barkod"));
     QCOMPARE(table.columns[0].type, kMdbText);
-    QCOMPARE(table.columns[0].size, 2 * int(kBarcodeLength));
+    QCOMPARE(table.columns[0].size, bytesPerCharacter * int(kBarcodeLength));
     QCOMPARE(table.columns[1].name, QStringLiteral("urun"));
     QCOMPARE(table.columns[1].type, nameType == NameType::Memo ? kMdbMemo : kMdbText);
     QCOMPARE(table.columns[2].name, QStringLiteral("satis"));
     const int priceColumnType[] = {0x05, 0x07, kMdbText};
     QCOMPARE(table.columns[2].type, priceColumnType[int(priceType)]);
-    QCOMPARE(table.definitionRowCount, unsigned(products().size()));
-    QCOMPARE(table.rows.size(), products().size());
+    QCOMPARE(table.definitionRowCount, unsigned(list.size()));
+    QCOMPARE(table.rows.size(), list.size());
 
-    for (qsizetype i = 0; i < products().size(); ++i) {
-        const Product& product = products()[i];
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Product& product = list[i];
         const auto& row = table.rows[i];
         const std::optional<QString> texts[] = {product.barkod, product.urun};
         for (int c = 0; c < 2; ++c) {
@@ -212,6 +270,15 @@ void WriterLibmdb::productValues() {
         }
     }
 
+    if (jet3) {
+        // One byte a character in the code page.
+        const QByteArray letters = codePage == 1252 ? QByteArray::fromHex("d0dddedcd6c720f0fdfefcf6e7")
+                                                    : QByteArray::fromHex("ddd0dcded6c720fdf0fcfef6e7");
+        if (nameType == NameType::Text)
+            QCOMPARE(table.rows[3][1].stored, letters);
+        QCOMPARE(table.rows[0][0].stored, QByteArray("8690000000011"));
+        return;
+    }
     // Text that compresses is stored compressed exactly when asked; the others never are.
     const QByteArray compressedMark("\xFF\xFE", 2);
     QCOMPARE(table.rows[0][0].stored.startsWith(compressedMark), compress);
@@ -221,29 +288,51 @@ void WriterLibmdb::productValues() {
 }
 
 void WriterLibmdb::memoStorage_data() {
+    QTest::addColumn<jet::FileFormat>("format");
     QTest::addColumn<QList<int>>("lengths"); // characters of each row's urun
     QTest::addColumn<QChar>("letter");
     QTest::addColumn<bool>("compress");
     QTest::addColumn<quint8>("flags"); // the long-value pointer's flag byte, for the first row
 
-    QTest::newRow("empty") << QList<int>{0} << QChar(u'a') << false << quint8(0x80);
-    QTest::newRow("inline limit") << QList<int>{32} << QChar(u'a') << false << quint8(0x80);
-    QTest::newRow("one past inline") << QList<int>{33} << QChar(u'a') << false << quint8(0x40);
-    QTest::newRow("compressed inline limit") << QList<int>{62} << QChar(u'a') << true << quint8(0x80);
-    QTest::newRow("single page limit") << QList<int>{2040} << QChar(u'ş') << false << quint8(0x40);
-    QTest::newRow("one past single page") << QList<int>{2041} << QChar(u'ş') << false << quint8(0x00);
-    QTest::newRow("compressed up to 1024") << QList<int>{1024} << QChar(u'a') << true << quint8(0x40);
+    QTest::newRow("empty") << jet::FileFormat::Jet4 << QList<int>{0} << QChar(u'a') << false << quint8(0x80);
+    QTest::newRow("inline limit") << jet::FileFormat::Jet4 << QList<int>{32} << QChar(u'a') << false
+                                  << quint8(0x80);
+    QTest::newRow("one past inline") << jet::FileFormat::Jet4 << QList<int>{33} << QChar(u'a') << false
+                                     << quint8(0x40);
+    QTest::newRow("compressed inline limit")
+        << jet::FileFormat::Jet4 << QList<int>{62} << QChar(u'a') << true << quint8(0x80);
+    QTest::newRow("single page limit")
+        << jet::FileFormat::Jet4 << QList<int>{2040} << QChar(u'ş') << false << quint8(0x40);
+    QTest::newRow("one past single page")
+        << jet::FileFormat::Jet4 << QList<int>{2041} << QChar(u'ş') << false << quint8(0x00);
+    QTest::newRow("compressed up to 1024")
+        << jet::FileFormat::Jet4 << QList<int>{1024} << QChar(u'a') << true << quint8(0x40);
     QTest::newRow("not compressed past 1024")
-        << QList<int>{1025, 3000} << QChar(u'a') << true << quint8(0x40);
+        << jet::FileFormat::Jet4 << QList<int>{1025, 3000} << QChar(u'a') << true << quint8(0x40);
     QTest::newRow("sharing long-value pages")
-        << QList<int>{600, 600, 600, 600, 600, 600, 600, 10, 600} << QChar(u'ğ') << false << quint8(0x40);
+        << jet::FileFormat::Jet4 << QList<int>{600, 600, 600, 600, 600, 600, 600, 10, 600} << QChar(u'ğ')
+        << false << quint8(0x40);
     QTest::newRow("chains and single rows mixed")
-        << QList<int>{60000, 900, 5000, 900} << QChar(u'ı') << true << quint8(0x00);
-    QTest::newRow("longest memo") << QList<int>{int(jet::kMaxMemoLength)} << QChar(u'a') << false
-                                  << quint8(0x00);
+        << jet::FileFormat::Jet4 << QList<int>{60000, 900, 5000, 900} << QChar(u'ı') << true << quint8(0x00);
+    QTest::newRow("longest memo") << jet::FileFormat::Jet4 << QList<int>{int(jet::kMaxMemoLength)}
+                                  << QChar(u'a') << false << quint8(0x00);
+
+    // Jet 3: one byte a character, 2036 bytes on a page.
+    const auto jet3 = jet::FileFormat::Jet3;
+    QTest::newRow("jet3 inline limit") << jet3 << QList<int>{64} << QChar(u'ş') << false << quint8(0x80);
+    QTest::newRow("jet3 one past inline") << jet3 << QList<int>{65} << QChar(u'ş') << false << quint8(0x40);
+    QTest::newRow("jet3 single page limit")
+        << jet3 << QList<int>{2036} << QChar(u'ğ') << false << quint8(0x40);
+    QTest::newRow("jet3 one past single page")
+        << jet3 << QList<int>{2037} << QChar(u'ğ') << false << quint8(0x00);
+    QTest::newRow("jet3 chains and single rows mixed")
+        << jet3 << QList<int>{60000, 900, 5000, 900, 10} << QChar(u'İ') << false << quint8(0x00);
+    QTest::newRow("jet3 longest memo")
+        << jet3 << QList<int>{int(jet::kMaxMemoLength)} << QChar(u'ı') << false << quint8(0x00);
 }
 
 void WriterLibmdb::memoStorage() {
+    QFETCH(jet::FileFormat, format);
     QFETCH(QList<int>, lengths);
     QFETCH(QChar, letter);
     QFETCH(bool, compress);
@@ -254,6 +343,7 @@ void WriterLibmdb::memoStorage() {
         rows.push_back({QString::number(i).toStdU16String(), QString(lengths[i], letter).toStdU16String(),
                         jet::Currency{i}});
     jet::WriterOptions options;
+    options.format = format;
     options.compressText = compress;
     QTemporaryDir dir;
     const QString path =
@@ -275,17 +365,26 @@ void WriterLibmdb::memoStorage() {
 }
 
 void WriterLibmdb::usageMap_data() {
+    QTest::addColumn<jet::FileFormat>("fileFormat");
     QTest::addColumn<int>("rowCount");
     QTest::addColumn<int>("mapType");
 
-    QTest::newRow("no rows") << 0 << 0;
-    QTest::newRow("one page") << 1 << 0;
-    QTest::newRow("a few hundred pages") << 20000 << 0;
-    QTest::newRow("past 512 pages") << 40000 << 1;
-    QTest::newRow("a million rows") << 1000000 << 1;
+    const auto jet4 = jet::FileFormat::Jet4;
+    QTest::newRow("no rows") << jet4 << 0 << 0;
+    QTest::newRow("one page") << jet4 << 1 << 0;
+    QTest::newRow("a few hundred pages") << jet4 << 20000 << 0;
+    QTest::newRow("past 512 pages") << jet4 << 40000 << 1;
+    QTest::newRow("a million rows") << jet4 << 1000000 << 1;
+    // Jet 3 maps hold 1024 pages inline, 16352 on each map page.
+    const auto jet3 = jet::FileFormat::Jet3;
+    QTest::newRow("jet3 no rows") << jet3 << 0 << 0;
+    QTest::newRow("jet3 under 1024 pages") << jet3 << 40000 << 0;
+    QTest::newRow("jet3 past 1024 pages") << jet3 << 60000 << 1;
+    QTest::newRow("jet3 a million rows") << jet3 << 1000000 << 1;
 }
 
 void WriterLibmdb::usageMap() {
+    QFETCH(jet::FileFormat, fileFormat);
     QFETCH(int, rowCount);
     QFETCH(int, mapType);
 
@@ -295,7 +394,9 @@ void WriterLibmdb::usageMap() {
     for (int i = 1; i <= rowCount; ++i)
         rows.push_back(generatedProductRow(format, std::uint64_t(i)));
     QTemporaryDir dir;
-    const QString path = saveDatabase(dir, {}, productTable(format), rows);
+    jet::WriterOptions options;
+    options.format = fileFormat;
+    const QString path = saveDatabase(dir, options, productTable(format), rows);
     QVERIFY(!path.isEmpty());
 
     const LibmdbTable table = readWithLibmdb(path, QStringLiteral("urunler"));
@@ -314,10 +415,25 @@ void WriterLibmdb::usageMap() {
     }
 }
 
+void WriterLibmdb::usageMapPagesBeyondTheFirst_data() {
+    QTest::addColumn<jet::FileFormat>("format");
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<int>("pagesPerMapPage");
+
+    QTest::newRow("jet4") << jet::FileFormat::Jet4 << 4096 << 32736;
+    QTest::newRow("jet3") << jet::FileFormat::Jet3 << 2048 << 16352;
+}
+
 void WriterLibmdb::usageMapPagesBeyondTheFirst() {
-    // A usage map page covers 32736 pages: long values of another table written between the
-    // rows push the table's later data pages onto the second map page.
-    auto created = jet::DatabaseWriter::create({});
+    QFETCH(jet::FileFormat, format);
+    QFETCH(int, pageSize);
+    QFETCH(int, pagesPerMapPage);
+
+    // Long values of another table written between the rows push the table's later data pages
+    // onto the second map page.
+    jet::WriterOptions options;
+    options.format = format;
+    auto created = jet::DatabaseWriter::create(options);
     auto& writer = std::get<jet::DatabaseWriter>(created);
     const auto products = std::get<std::size_t>(writer.addTable(
         {u"urunler", {{u"barkod", jet::ColumnType::Text, 50}, {u"urun", jet::ColumnType::Text}}}));
@@ -334,7 +450,7 @@ void WriterLibmdb::usageMapPagesBeyondTheFirst() {
     }
     const auto bytes = writer.finish();
     QVERIFY(std::holds_alternative<std::vector<std::uint8_t>>(bytes));
-    QVERIFY(std::get<std::vector<std::uint8_t>>(bytes).size() > std::size_t(32736) * jet::kPageSize);
+    QVERIFY(std::get<std::vector<std::uint8_t>>(bytes).size() > std::size_t(pagesPerMapPage) * pageSize);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.mdb"));
     QVERIFY(!jet::saveDatabaseFile(path.toStdString(), std::get<std::vector<std::uint8_t>>(bytes)));
@@ -349,8 +465,21 @@ void WriterLibmdb::usageMapPagesBeyondTheFirst() {
     }
 }
 
+void WriterLibmdb::formats_data() {
+    QTest::addColumn<jet::FileFormat>("format");
+    QTest::newRow("jet4") << jet::FileFormat::Jet4;
+    QTest::newRow("jet3") << jet::FileFormat::Jet3;
+}
+
+void WriterLibmdb::severalTablesAndTypes_data() {
+    formats_data();
+}
+
 void WriterLibmdb::severalTablesAndTypes() {
-    auto created = jet::DatabaseWriter::create({});
+    QFETCH(jet::FileFormat, format);
+    jet::WriterOptions options;
+    options.format = format;
+    auto created = jet::DatabaseWriter::create(options);
     auto& writer = std::get<jet::DatabaseWriter>(created);
     const auto products = std::get<std::size_t>(writer.addTable(productTable({})));
     const jet::TableSpec typesSpec{u"tipler",
@@ -418,11 +547,18 @@ void WriterLibmdb::severalTablesAndTypes() {
     QCOMPARE(table.rows.back()[0].text, QStringLiteral("0000000000300"));
 }
 
+void WriterLibmdb::deletedAndOverflowRows_data() {
+    formats_data();
+}
+
 void WriterLibmdb::deletedAndOverflowRows() {
     // libmdb skips deleted rows and overflow pointer rows, and reads overflow targets where they
     // lie (it does the same with Access-made files): it must see every row that is not deleted
     // exactly once, the normal ones in their order.
-    auto created = jet::DatabaseWriter::create({});
+    QFETCH(jet::FileFormat, format);
+    jet::WriterOptions options;
+    options.format = format;
+    auto created = jet::DatabaseWriter::create(options);
     auto& writer = std::get<jet::DatabaseWriter>(created);
     const auto number = std::get<std::size_t>(writer.addTable(productTable({})));
     QStringList normal;
@@ -456,6 +592,72 @@ void WriterLibmdb::deletedAndOverflowRows() {
     QCOMPARE(normalSeen, normal);
     seen.sort();
     QCOMPARE(seen, kept);
+}
+
+void WriterLibmdb::jet3LongRows() {
+    // Rows of every length up to three Text(255) values and past a long fixed part: their
+    // offsets cross 256 and 512 at every place, so the jump tables take every form (fillers,
+    // entries naming the end of data, two entries naming one column).
+    jet::WriterOptions options;
+    options.format = jet::FileFormat::Jet3;
+    auto created = jet::DatabaseWriter::create(options);
+    auto& writer = std::get<jet::DatabaseWriter>(created);
+    const auto texts = std::get<std::size_t>(writer.addTable(
+        {u"metinler",
+         {{u"a", jet::ColumnType::Text}, {u"b", jet::ColumnType::Text}, {u"c", jet::ColumnType::Text}}}));
+    jet::TableSpec numbersSpec{u"sayilar", {}};
+    for (int c = 0; c < 65; ++c)
+        numbersSpec.columns.push_back(
+            {QStringLiteral("d%1").arg(c).toStdU16String(), jet::ColumnType::Double});
+    numbersSpec.columns.push_back({u"ad", jet::ColumnType::Text, 40});
+    const auto numbers = std::get<std::size_t>(writer.addTable(numbersSpec));
+
+    const auto text = [](int length, int row) {
+        if (length < 0)
+            return std::optional<QString>();
+        QString value(length, u'ğ');
+        for (int i = 0; i < length; i += 7)
+            value[i] = QChar(u'A' + (row + i) % 26);
+        return std::optional<QString>(value);
+    };
+    constexpr int kRows = 600;
+    QList<std::array<std::optional<QString>, 3>> expected;
+    for (int i = 0; i < kRows; ++i) {
+        expected.append({text(i % 256, i), text(i % 3 == 0 ? -1 : (i * 7) % 256, i), text((i / 2) % 256, i)});
+        jet::WriteRow row;
+        for (const auto& value : expected.back())
+            row.push_back(value ? jet::WriteValue(value->toStdU16String()) : jet::WriteValue());
+        QVERIFY(!writer.addRow(texts, row));
+        jet::WriteRow numberRow(66);
+        for (int c = 0; c < 65; ++c)
+            numberRow[std::size_t(c)] = double(i) + c / 8.0;
+        numberRow[65] = text(i % 41, i)->toStdU16String();
+        QVERIFY(!writer.addRow(numbers, numberRow));
+    }
+    const auto bytes = writer.finish();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.mdb"));
+    QVERIFY(!jet::saveDatabaseFile(path.toStdString(), std::get<std::vector<std::uint8_t>>(bytes)));
+
+    const LibmdbTable table = readWithLibmdb(path, QStringLiteral("metinler"));
+    QCOMPARE(table.error, QString());
+    QCOMPARE(table.rows.size(), kRows);
+    for (int i = 0; i < kRows; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            const auto& field = table.rows[i][c];
+            if (field.null != !expected[i][c].has_value() || field.text != expected[i][c].value_or(QString()))
+                QFAIL(qPrintable(
+                    QStringLiteral("row %1 column %2 reads back as %3").arg(i).arg(c).arg(field.text)));
+        }
+    }
+    const LibmdbTable numbersRead = readWithLibmdb(path, QStringLiteral("sayilar"));
+    QCOMPARE(numbersRead.error, QString());
+    QCOMPARE(numbersRead.rows.size(), kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const auto& row = numbersRead.rows[i];
+        QCOMPARE(row[64].stored, doubleBytes(double(i) + 64 / 8.0));
+        QCOMPARE(row[65].text, *text(i % 41, i));
+    }
 }
 
 QTEST_GUILESS_MAIN(WriterLibmdb)
