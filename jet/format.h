@@ -88,7 +88,8 @@ constexpr std::size_t kRealIndexCount = 51;      // 32 bit
 constexpr std::size_t kUsedPagesMap = 55;        // row pointer to the table's usage map row
 constexpr std::size_t kFreePagesMap = 59;        // row pointer to the free-space map row
 constexpr std::size_t kRealIndexStart = 63;      // kRealIndexEntrySize bytes per real index, then columns
-constexpr std::size_t kRealIndexEntrySize = 12;  // 32 bit unknown, 32 bit row count, 32 bit unknown
+constexpr std::size_t kRealIndexEntrySize = 12;  // 32 bit unknown, 32 bit entry count, 32 bit unknown
+constexpr std::size_t kRealIndexEntryCount = 4;  // in each kRealIndexEntrySize block
 constexpr std::uint8_t kUserTable = 0x4E;
 constexpr std::uint8_t kSystemTable = 0x53;
 
@@ -98,16 +99,41 @@ constexpr std::size_t kRealIndexDefinitionSize = 52;
 constexpr std::size_t kRealIndexColumnsOffset = 4; // 10 x (16 bit column number, 8 bit order)
 constexpr std::size_t kRealIndexColumnSlots = 10;
 constexpr std::size_t kRealIndexColumnSlotSize = 3;
+constexpr std::size_t kRealIndexColumnOrder = 2; // in a slot: 0x01 ascending
+constexpr std::uint8_t kIndexAscending = 0x01;
 constexpr std::uint16_t kNoIndexColumn = 0xFFFF;
 constexpr std::size_t kRealIndexUsedPages = 34; // 32 bit
 constexpr std::size_t kRealIndexFirstPage = 38; // 32 bit
 constexpr std::size_t kRealIndexFlags = 46;     // 8 bit after 4 unknown bytes: 0x01 unique, 0x02 ignore nulls
+constexpr std::uint8_t kIndexUnique = 0x01;
+constexpr std::uint8_t kIndexIgnoreNulls = 0x02;
+constexpr std::uint8_t kIndexRequired = 0x08;
 constexpr std::size_t kLogicalIndexDefinitionSize = 28;
 constexpr std::size_t kLogicalIndexNumber = 4;    // 32 bit
 constexpr std::size_t kLogicalIndexRealIndex = 8; // 32 bit: which real index backs it
 constexpr std::size_t kLogicalIndexType = 23;     // 8 bit: 0x01 primary key, 0x02 foreign key
 constexpr std::size_t kNameLengthSize = 2;        // names: 16 bit byte length, then UTF-16LE
 } // namespace tdef
+
+// Index pages (PageType::IndexNode and IndexLeaf). Entries follow one another from kFirstEntry;
+// bit i of the entry mask (low bit first) is set where an entry ends at kFirstEntry + i. Every
+// entry after the first repeats the first kPrefixLength bytes of the page's first entry without
+// storing them. A leaf entry is the key and a data row pointer; a node entry is the key, the
+// data row pointer and the child page, and is the last entry of that child. Pointers in entries
+// are big endian: a 3-byte page and a 1-byte row, and a 4-byte child page.
+namespace index_page {
+constexpr std::size_t kType = 0;
+constexpr std::size_t kFreeSpace = 2;     // 16 bit
+constexpr std::size_t kTablePage = 4;     // 32 bit: the owning table definition page
+constexpr std::size_t kPreviousPage = 12; // 32 bit: the page before on this level, 0 = none
+constexpr std::size_t kNextPage = 16;     // 32 bit: the page after on this level, 0 = none
+constexpr std::size_t kTailPage = 20;     // 32 bit, node pages: a last leaf not yet in the node
+constexpr std::size_t kPrefixLength = 24; // 16 bit
+constexpr std::size_t kEntryMask = 27;
+constexpr std::size_t kFirstEntry = 0x1E0;
+constexpr std::size_t kDataPointerSize = 4;
+constexpr std::size_t kChildPointerSize = 4;
+} // namespace index_page
 
 // One column descriptor in a table definition.
 namespace column {

@@ -20,6 +20,7 @@ Error PageReader::read(std::uint32_t n, Page& out) {
 Error PageReader::readRun(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out) {
     if (count == 0 || first >= pageCount_ || pageCount_ - first < count || out.size() < count * kPageSize)
         return damaged(first, "page outside the file");
+    bytesRead_ += std::uint64_t(count) * kPageSize;
     if (Error e = source_->read(std::uint64_t(first) * kPageSize, out.first(count * kPageSize))) {
         if (e.kind == ErrorKind::Damaged)
             e.page = first;

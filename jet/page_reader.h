@@ -20,6 +20,8 @@ public:
     PageReader(std::unique_ptr<PageSource> source, std::uint32_t databaseKey);
 
     std::uint32_t pageCount() const { return pageCount_; }
+    // Bytes asked of the source so far.
+    std::uint64_t bytesRead() const { return bytesRead_; }
 
     // Page n, decoded. Damaged(n) when n lies outside the file.
     Error read(std::uint32_t n, Page& out);
@@ -30,6 +32,7 @@ private:
     std::unique_ptr<PageSource> source_;
     std::uint32_t databaseKey_;
     std::uint32_t pageCount_;
+    std::uint64_t bytesRead_ = 0;
 };
 
 } // namespace jet

@@ -81,6 +81,10 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
         c.number = *readLE<std::uint16_t>(*d, column::kNumber);
         c.variableIndex = *readLE<std::uint16_t>(*d, column::kVariableIndex);
         c.precision = (*d)[column::kPrecision];
+        if (c.type == ColumnType::Text || c.type == ColumnType::Memo) {
+            c.sortOrder = *readLE<std::uint16_t>(*d, column::kSortOrder);
+            c.sortOrderVersion = *readLE<std::uint16_t>(*d, column::kSortOrderVersion);
+        }
         c.scale = (*d)[column::kScale];
         c.flags = (*d)[column::kFlags];
         c.fixedOffset = *readLE<std::uint16_t>(*d, column::kFixedOffset);
@@ -95,22 +99,29 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
     }
 
     // Real indexes: their columns and flags; logical indexes name them.
-    struct RealIndex {
-        std::vector<std::uint16_t> columns;
-        bool unique = false;
-    };
-    std::vector<RealIndex> real(realIndexes);
-    for (auto& r : real) {
+    std::vector<IndexInfo> real(realIndexes);
+    for (std::uint32_t i = 0; i < realIndexes; ++i) {
+        IndexInfo& r = real[i];
         const auto d = slice(b, at, tdef::kRealIndexDefinitionSize);
         if (!d)
             return bad("index definitions run past the definition");
         for (std::size_t s = 0; s < tdef::kRealIndexColumnSlots; ++s) {
-            const auto col = *readLE<std::uint16_t>(*d, tdef::kRealIndexColumnsOffset +
-                                                            s * tdef::kRealIndexColumnSlotSize);
-            if (col != tdef::kNoIndexColumn)
+            const std::size_t slot = tdef::kRealIndexColumnsOffset + s * tdef::kRealIndexColumnSlotSize;
+            const auto col = *readLE<std::uint16_t>(*d, slot);
+            if (col != tdef::kNoIndexColumn) {
                 r.columns.push_back(col);
+                r.ascending.push_back((*d)[slot + tdef::kRealIndexColumnOrder] == tdef::kIndexAscending);
+            }
         }
-        r.unique = ((*d)[tdef::kRealIndexFlags] & 0x01) != 0;
+        const std::uint8_t flags = (*d)[tdef::kRealIndexFlags];
+        r.unique = (flags & tdef::kIndexUnique) != 0;
+        r.ignoreNulls = (flags & tdef::kIndexIgnoreNulls) != 0;
+        r.realIndex = i;
+        r.usedPages = *readLE<std::uint32_t>(*d, tdef::kRealIndexUsedPages);
+        r.rootPage = *readLE<std::uint32_t>(*d, tdef::kRealIndexFirstPage);
+        r.entryCount = *readLE<std::uint32_t>(b, tdef::kRealIndexStart + i * tdef::kRealIndexEntrySize +
+                                                     tdef::kRealIndexEntryCount);
+        r.backed = true;
         at += tdef::kRealIndexDefinitionSize;
     }
     std::vector<IndexInfo> logical(logicalIndexes);
@@ -119,10 +130,8 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
         if (!d)
             return bad("index descriptions run past the definition");
         const auto backing = *readLE<std::uint32_t>(*d, tdef::kLogicalIndexRealIndex);
-        if (backing < real.size()) {
-            l.columns = real[backing].columns;
-            l.unique = real[backing].unique;
-        }
+        if (backing < real.size())
+            l = real[backing];
         l.primaryKey = (*d)[tdef::kLogicalIndexType] == 0x01;
         at += tdef::kLogicalIndexDefinitionSize;
     }

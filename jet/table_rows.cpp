@@ -15,7 +15,7 @@ constexpr std::uint32_t kRunPages = 32;
 constexpr int kMaxOverflowHops = 4;
 
 struct Overflow {
-    Page page;
+    Page& page;
     std::uint32_t number = 0;
 };
 
@@ -46,6 +46,30 @@ Result<RowSlot> followOverflow(PageReader& pages, const TableInfo& table, RowSlo
 
 } // namespace
 
+Result<std::optional<RowView>> readRowAt(PageReader& pages, const TableInfo& table, std::uint32_t page,
+                                         std::uint16_t row, RowPages& buffers, std::uint32_t& at) {
+    if (Error e = pages.read(page, buffers.page))
+        return e;
+    if (!isDataPageOf(buffers.page, table.definitionPage))
+        return std::optional<RowView>();
+    auto slot = rowSlot(buffers.page, row);
+    if (!slot || slot->deleted)
+        return std::optional<RowView>();
+    at = page;
+    if (slot->overflow) {
+        Overflow target{buffers.overflow};
+        auto real = followOverflow(pages, table, *slot, page, target);
+        if (auto* e = std::get_if<Error>(&real))
+            return *e;
+        slot = std::get<RowSlot>(real);
+        at = target.number;
+    }
+    const auto view = RowView::crack(slot->bytes, table.variableColumnCount > 0);
+    if (!view)
+        return damaged(at, "row layout does not fit the row");
+    return view;
+}
+
 Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& visit, std::stop_token stop) {
     auto mapped = readUsageMap(pages, table.usageMap);
     if (auto* e = std::get_if<Error>(&mapped))
@@ -54,7 +78,8 @@ Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& vi
     const bool hasVariable = table.variableColumnCount > 0;
 
     std::vector<std::uint8_t> run(kRunPages * kPageSize);
-    Overflow overflow;
+    Page overflowPage;
+    Overflow overflow{overflowPage};
     for (std::size_t i = 0; i < list.size();) {
         std::uint32_t count = 1;
         while (count < kRunPages && i + count < list.size() && list[i + count] == list[i] + count)

@@ -205,9 +205,10 @@ private slots:
         QTest::newRow("no such wanted column") << "urunler"
                                                << "barkod"
                                                << "fiyat" << int(jet::ErrorKind::NoSuchColumn);
-        QTest::newRow("key not text") << "urunler"
-                                      << "satis"
-                                      << "urun" << int(jet::ErrorKind::WrongColumnType);
+        // A number column takes a value that reads as a number; anything else is Jet's type mismatch.
+        QTest::newRow("key a number, value not") << "urunler"
+                                                 << "satis"
+                                                 << "urun" << int(jet::ErrorKind::WrongColumnType);
         QTest::newRow("names ignore case") << "URUNLER"
                                            << "Barkod"
                                            << "URUN" << int(jet::ErrorKind::None);
@@ -225,7 +226,7 @@ private slots:
         QVERIFY(!jet::failure(opened));
         const std::u16string w[] = {wanted.toStdU16String()};
         auto r = std::get<jet::Database>(opened).findFirst(table.toStdU16String(), column.toStdU16String(),
-                                                           u"111", w);
+                                                           u"11a", w);
         QCOMPARE(int(jet::failure(r) ? jet::failure(r)->kind : jet::ErrorKind::None), kind);
     }
 
