@@ -22,7 +22,7 @@ struct Database::State {
     bool useIndexes = true;
 
     State(Header h, std::unique_ptr<PageSource> source)
-        : header(std::move(h)), pages(std::move(source), header.databaseKey) {}
+        : header(std::move(h)), pages(std::move(source), header.databaseKey, kJet4Format) {}
 
     Result<const std::vector<CatalogEntry>*> tables() {
         if (!catalog) {
@@ -423,7 +423,7 @@ Result<LookupPlan> Database::lookupPlan(std::u16string_view tableName, std::u16s
     auto mapped = readUsageMap(d->pages, info.usageMap);
     if (auto* e = std::get_if<Error>(&mapped))
         return *e;
-    plan.scanBytes = std::get<std::vector<std::uint32_t>>(mapped).size() * kPageSize;
+    plan.scanBytes = std::get<std::vector<std::uint32_t>>(mapped).size() * d->pages.pageSize();
     const IndexChoice choice = chooseIndex(info, *key);
     plan.whyNot = choice.whyNot;
     if (!choice.index)

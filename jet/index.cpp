@@ -29,23 +29,26 @@ Result<std::vector<NodeEntry>> readIndexPage(PageReader& pages, const TableInfo&
     const std::uint8_t type = page[index_page::kType];
     if (type != std::uint8_t(PageType::IndexLeaf) && type != std::uint8_t(PageType::IndexNode))
         return damaged(n, "not an index page");
-    if (*readLE<std::uint32_t>(page, index_page::kTablePage) != table.definitionPage)
+    const Format::IndexPageLayout& layout = pages.format().indexPage;
+    if (layout.firstEntry == 0)
+        return damaged(n, "indexes of this version are not read");
+    if (*readLE<std::uint32_t>(page, layout.tablePage) != table.definitionPage)
         return damaged(n, "index page of another table");
     leaf = type == std::uint8_t(PageType::IndexLeaf);
     const std::size_t pointers = index_page::kDataPointerSize + (leaf ? 0 : index_page::kChildPointerSize);
-    const std::size_t prefixLength = *readLE<std::uint16_t>(page, index_page::kPrefixLength);
+    const std::size_t prefixLength = *readLE<std::uint16_t>(page, layout.prefixLength);
 
     std::vector<NodeEntry> out;
     Bytes prefix;
-    std::size_t start = index_page::kFirstEntry;
-    for (std::size_t byte = index_page::kEntryMask; byte < index_page::kFirstEntry; ++byte) {
+    std::size_t start = layout.firstEntry;
+    for (std::size_t byte = layout.entryMask; byte < layout.firstEntry; ++byte) {
         if (page[byte] == 0)
             continue;
         for (int bit = 0; bit < 8; ++bit) {
             if (!(page[byte] >> bit & 1))
                 continue;
-            const std::size_t end = index_page::kFirstEntry + (byte - index_page::kEntryMask) * 8 + bit;
-            if (end > kPageSize)
+            const std::size_t end = layout.firstEntry + (byte - layout.entryMask) * 8 + bit;
+            if (end > page.size())
                 return damaged(n, "index entry runs past its page");
             const Bytes stored = Bytes(page).subspan(start, end - start);
             if (out.empty()) {
@@ -111,7 +114,7 @@ Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
             previous = e.entry.key;
             last = &previous;
         }
-        n = *readLE<std::uint32_t>(page, index_page::kNextPage);
+        n = *readLE<std::uint32_t>(page, pages.format().indexPage.nextPage);
     }
     return {};
 }

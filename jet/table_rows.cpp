@@ -33,7 +33,7 @@ Result<RowSlot> followOverflow(PageReader& pages, const TableInfo& table, RowSlo
         target.number = n;
         if (!isDataPageOf(target.page, table.definitionPage))
             return damaged(n, "overflow row points outside the table");
-        const auto next = rowSlot(target.page, pointerRow(*pointer));
+        const auto next = rowSlot(target.page, pages.format(), pointerRow(*pointer));
         if (!next)
             return damaged(n, "overflow row points at a missing row");
         if (!next->overflow)
@@ -44,6 +44,23 @@ Result<RowSlot> followOverflow(PageReader& pages, const TableInfo& table, RowSlo
     return damaged(from, "overflow rows form a chain");
 }
 
+// A live row slot's view, the overflow pointer followed; at becomes the page the row lies on.
+Result<RowView> crackSlot(PageReader& pages, const TableInfo& table, RowSlot slot, std::uint32_t number,
+                          Overflow& overflow, std::uint32_t& at) {
+    at = number;
+    if (slot.overflow) {
+        auto real = followOverflow(pages, table, slot, number, overflow);
+        if (auto* e = std::get_if<Error>(&real))
+            return *e;
+        slot = std::get<RowSlot>(real);
+        at = overflow.number;
+    }
+    const auto view = RowView::crack(slot.bytes, pages.format(), table.variableColumnCount > 0);
+    if (!view)
+        return damaged(at, "row layout does not fit the row");
+    return *view;
+}
+
 } // namespace
 
 Result<std::optional<RowView>> readRowAt(PageReader& pages, const TableInfo& table, std::uint32_t page,
@@ -52,22 +69,14 @@ Result<std::optional<RowView>> readRowAt(PageReader& pages, const TableInfo& tab
         return e;
     if (!isDataPageOf(buffers.page, table.definitionPage))
         return std::optional<RowView>();
-    auto slot = rowSlot(buffers.page, row);
+    auto slot = rowSlot(buffers.page, pages.format(), row);
     if (!slot || slot->deleted)
         return std::optional<RowView>();
-    at = page;
-    if (slot->overflow) {
-        Overflow target{buffers.overflow};
-        auto real = followOverflow(pages, table, *slot, page, target);
-        if (auto* e = std::get_if<Error>(&real))
-            return *e;
-        slot = std::get<RowSlot>(real);
-        at = target.number;
-    }
-    const auto view = RowView::crack(slot->bytes, table.variableColumnCount > 0);
-    if (!view)
-        return damaged(at, "row layout does not fit the row");
-    return view;
+    Overflow target{buffers.overflow};
+    auto view = crackSlot(pages, table, *slot, page, target, at);
+    if (auto* e = std::get_if<Error>(&view))
+        return *e;
+    return std::optional<RowView>(std::get<RowView>(view));
 }
 
 Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& visit, std::stop_token stop) {
@@ -75,9 +84,9 @@ Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& vi
     if (auto* e = std::get_if<Error>(&mapped))
         return *e;
     const auto& list = std::get<std::vector<std::uint32_t>>(mapped);
-    const bool hasVariable = table.variableColumnCount > 0;
+    const Format& format = pages.format();
 
-    std::vector<std::uint8_t> run(kRunPages * kPageSize);
+    std::vector<std::uint8_t> run(kRunPages * format.pageSize);
     Page overflowPage;
     Overflow overflow{overflowPage};
     for (std::size_t i = 0; i < list.size();) {
@@ -91,29 +100,22 @@ Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& vi
 
         for (std::uint32_t p = 0; p < count; ++p) {
             const std::uint32_t number = list[i] + p;
-            const Bytes page = Bytes(run).subspan(std::size_t(p) * kPageSize, kPageSize);
+            const Bytes page = Bytes(run).subspan(std::size_t(p) * format.pageSize, format.pageSize);
             // Pages of other kinds (the table's definition, long values of other tables) are passed over.
             if (!isDataPageOf(page, table.definitionPage))
                 continue;
-            const std::uint16_t rows = rowCount(page);
+            const std::uint16_t rows = rowCount(page, format);
             for (std::uint16_t r = 0; r < rows; ++r) {
-                auto slot = rowSlot(page, r);
+                auto slot = rowSlot(page, format, r);
                 if (!slot)
                     return damaged(number, "row offsets out of order");
                 if (slot->deleted)
                     continue;
                 std::uint32_t at = number;
-                if (slot->overflow) {
-                    auto real = followOverflow(pages, table, *slot, number, overflow);
-                    if (auto* e = std::get_if<Error>(&real))
-                        return *e;
-                    slot = std::get<RowSlot>(real);
-                    at = overflow.number;
-                }
-                const auto view = RowView::crack(slot->bytes, hasVariable);
-                if (!view)
-                    return damaged(at, "row layout does not fit the row");
-                if (!visit(*view, at))
+                auto view = crackSlot(pages, table, *slot, number, overflow, at);
+                if (auto* e = std::get_if<Error>(&view))
+                    return *e;
+                if (!visit(std::get<RowView>(view), at))
                     return {};
             }
         }
