@@ -1,0 +1,217 @@
+// Indexes of files made by Access: the keys our encoding gives for the rows' values are the keys
+// Access stored, and a look-up through an index answers as the scan does.
+
+#include "index_key.h"
+#include "jet_open.h"
+#include "sharedtestdata.h"
+
+#include <QtTest>
+#include <algorithm>
+#include <map>
+
+using namespace jettest;
+
+namespace {
+
+struct SharedFile {
+    const char* name;
+    const char* password;
+};
+
+// Every Jet 4.0 file of the shared folder whose tables have indexes.
+constexpr SharedFile kFiles[] = {
+    {"fixedText.mdb", ""},
+    {"indexTest.mdb", ""},
+    {"indexTestV2003.mdb", ""},
+    {"access2000-test.mdb", ""},
+    {"testIndexPropertiesV2000.mdb", ""},
+    {"indexCursorTestV2000.mdb", ""},
+    {"bigIndexTestV2000.mdb", ""},
+    {"bigIndexTestV2003.mdb", ""},
+    {"access2000-plain.mdb", ""},
+    {"overflowTestV2000.mdb", ""},
+    {"compIndexTestV2000.mdb", ""},
+    {"access2000-password.mdb", "password"},
+    {"access2003-password.mdb", "password"},
+    {"access-encoded.mdb", ""},
+};
+
+void addFiles() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("password");
+    for (const SharedFile& f : kFiles)
+        QTest::newRow(f.name) << QString::fromLatin1(f.name) << QString::fromLatin1(f.password);
+}
+
+const jet::ColumnInfo* columnByNumber(const jet::TableInfo& t, std::uint16_t number) {
+    for (const auto& c : t.columns)
+        if (c.number == number)
+            return &c;
+    return nullptr;
+}
+
+// Every table of the file, the system tables too (their indexes hold the most text).
+std::vector<jet::TableInfo> allTables(jet::Database& db) {
+    std::vector<jet::TableInfo> out;
+    auto names = db.tableNames();
+    if (jet::failure(names))
+        return out;
+    std::vector<std::u16string> list = std::get<std::vector<std::u16string>>(names);
+    list.push_back(u"MSysObjects");
+    for (const auto& n : list) {
+        auto t = db.table(n);
+        if (auto* info = std::get_if<jet::TableInfo>(&t))
+            out.push_back(std::move(*info));
+    }
+    return out;
+}
+
+// The column key our encoding gives a value, when it knows every character.
+std::optional<jet::IndexKey> keyOf(const jet::Value& v, jet::ColumnType type) {
+    if (v.isNull())
+        return jet::nullIndexKey();
+    if (type == jet::ColumnType::Text)
+        return jet::textIndexKey(v.text);
+    if (type == jet::ColumnType::Long)
+        return jet::longIndexKey(std::stoi(v.exact));
+    return std::nullopt;
+}
+
+QString hex(const jet::IndexKey& k) {
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(k.data()), qsizetype(k.size())).toHex());
+}
+
+QString rowText(const std::optional<jet::Row>& row) {
+    if (!row)
+        return QStringLiteral("<none>");
+    QStringList out;
+    for (const auto& v : *row)
+        out << text(v);
+    return out.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class AccessIndexes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void storedKeysAreOurKeys_data() { addFiles(); }
+
+    // For every index whose first column is text or Long: each row's value, where every character
+    // has a known code, encodes to a key that the index holds, once per row.
+    void storedKeysAreOurKeys() {
+        QFETCH(QString, file);
+        QFETCH(QString, password);
+        const QString path = zolvek::testsupport::sharedTestFile(file);
+        if (path.isEmpty())
+            QSKIP("shared Jet test data not present");
+        auto opened = openPath(path, password);
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        int compared = 0;
+        for (const auto& t : allTables(db)) {
+            const auto rows = allRows(db, QString::fromStdU16String(t.name));
+            for (const auto& index : t.indexes) {
+                if (!index.backed || index.columns.empty())
+                    continue;
+                const jet::ColumnInfo* c = columnByNumber(t, index.columns.front());
+                QVERIFY(c);
+                std::map<jet::IndexKey, int> stored; // first column's key, counted
+                std::size_t entries = 0;
+                const jet::Error e = db.forEachIndexEntry(
+                    t, index.name, [&](std::span<const std::uint8_t> key, std::uint32_t, std::uint8_t) {
+                        ++entries;
+                        for (std::size_t n = 1; n <= key.size(); ++n)
+                            ++stored[jet::IndexKey(key.begin(), key.begin() + std::ptrdiff_t(n))];
+                        return true;
+                    });
+                QVERIFY2(!e, e.detail.c_str());
+                const std::size_t column = std::size_t(c - t.columns.data());
+                std::size_t nulls = 0;
+                std::map<jet::IndexKey, int> expected;
+                for (const auto& r : rows) {
+                    nulls += r[column].isNull();
+                    if (r[column].isNull() && index.ignoreNulls)
+                        continue;
+                    auto key = keyOf(r[column], c->type);
+                    if (!key)
+                        continue;
+                    if (!index.ascending.front())
+                        key = jet::descendingKey(*key);
+                    ++expected[*key];
+                }
+                // An index that ignores nulls leaves out the rows whose key columns are all null.
+                if (!index.ignoreNulls)
+                    QCOMPARE(entries, rows.size());
+                else if (index.columns.size() == 1)
+                    QCOMPARE(entries, rows.size() - nulls);
+                for (const auto& [key, count] : expected) {
+                    QVERIFY2(stored[key] >= count,
+                             qPrintable(QStringLiteral("%1 %2 %3: key %4 missing")
+                                            .arg(file, QString::fromStdU16String(t.name),
+                                                 QString::fromStdU16String(index.name), hex(key))));
+                    compared += count;
+                }
+            }
+        }
+        QVERIFY(compared > 0);
+    }
+
+    void lookUpsAnswerAsTheScan_data() { addFiles(); }
+
+    // Every value of every indexed text or Long column, in other letter case, with leading zeros
+    // and with a character more: the look-up gives the scan's row, and goes through an index.
+    void lookUpsAnswerAsTheScan() {
+        QFETCH(QString, file);
+        QFETCH(QString, password);
+        const QString path = zolvek::testsupport::sharedTestFile(file);
+        if (path.isEmpty())
+            QSKIP("shared Jet test data not present");
+        auto opened = openPath(path, password);
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        int throughIndex = 0;
+        for (const auto& t : allTables(db)) {
+            const auto rows = allRows(db, QString::fromStdU16String(t.name));
+            std::vector<std::u16string> wanted;
+            for (const auto& c : t.columns)
+                wanted.push_back(c.name);
+            for (const auto& index : t.indexes) {
+                if (!index.backed || index.columns.empty())
+                    continue;
+                const jet::ColumnInfo* c = columnByNumber(t, index.columns.front());
+                if (c->type != jet::ColumnType::Text && c->type != jet::ColumnType::Long)
+                    continue;
+                const std::size_t column = std::size_t(c - t.columns.data());
+                QStringList values = {QStringLiteral("0"), QStringLiteral("zz9"), QStringLiteral("77")};
+                for (const auto& r : rows) {
+                    if (r[column].isNull())
+                        continue;
+                    const QString v = text(r[column]);
+                    values << v << v.toUpper() << v.toLower() << v + QLatin1Char('0') << v.left(v.size() - 1);
+                    if (c->type == jet::ColumnType::Long)
+                        values << QStringLiteral("00") + v;
+                }
+                for (const QString& v : values) {
+                    const std::u16string value = v.toStdU16String();
+                    db.setUseIndexes(false);
+                    auto scanned = db.findFirst(t.name, c->name, value, wanted);
+                    db.setUseIndexes(true);
+                    auto indexed = db.findFirst(t.name, c->name, value, wanted);
+                    throughIndex += !db.lastRoute().index.empty();
+                    QCOMPARE(bool(jet::failure(indexed)), bool(jet::failure(scanned)));
+                    if (jet::failure(scanned))
+                        continue;
+                    QCOMPARE(rowText(std::get<std::optional<jet::Row>>(indexed)),
+                             rowText(std::get<std::optional<jet::Row>>(scanned)));
+                }
+            }
+        }
+        QVERIFY(throughIndex > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(AccessIndexes)
+#include "tst_index.moc"
