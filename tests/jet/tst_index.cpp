@@ -91,7 +91,39 @@ QString rowText(const std::optional<jet::Row>& row) {
     return out.join(QLatin1Char('|'));
 }
 
+// The indexes whose first column is one of the table's columns, with the table's rows.
+struct IndexedColumn {
+    const jet::TableInfo& table;
+    const std::vector<jet::Row>& rows;
+    const jet::IndexInfo& index;
+    const jet::ColumnInfo& column;
+    std::size_t position; // of the column in the rows
+};
+
+template <typename Visit> void forEachIndexedColumn(jet::Database& db, Visit visit) {
+    for (const auto& t : allTables(db)) {
+        const auto rows = allRows(db, QString::fromStdU16String(t.name));
+        for (const auto& index : t.indexes) {
+            if (!index.backed || index.columns.empty())
+                continue;
+            if (const jet::ColumnInfo* c = columnByNumber(t, index.columns.front()))
+                visit(IndexedColumn{t, rows, index, *c, std::size_t(c - t.columns.data())});
+        }
+    }
+}
+
 } // namespace
+
+// Opens the file of the test's data row, or skips when the shared folder is absent.
+#define OPEN_FETCHED_FILE(db)                                                                                \
+    QFETCH(QString, file);                                                                                   \
+    QFETCH(QString, password);                                                                               \
+    const QString path = zolvek::testsupport::sharedTestFile(file);                                          \
+    if (path.isEmpty())                                                                                      \
+        QSKIP("shared Jet test data not present");                                                           \
+    auto opened = openPath(path, password);                                                                  \
+    QVERIFY(!jet::failure(opened));                                                                          \
+    auto& db = std::get<jet::Database>(opened)
 
 class AccessIndexes : public QObject {
     Q_OBJECT
@@ -102,113 +134,85 @@ private slots:
     // For every index whose first column is text or Long: each row's value, where every character
     // has a known code, encodes to a key that the index holds, once per row.
     void storedKeysAreOurKeys() {
-        QFETCH(QString, file);
-        QFETCH(QString, password);
-        const QString path = zolvek::testsupport::sharedTestFile(file);
-        if (path.isEmpty())
-            QSKIP("shared Jet test data not present");
-        auto opened = openPath(path, password);
-        QVERIFY(!jet::failure(opened));
-        auto& db = std::get<jet::Database>(opened);
+        OPEN_FETCHED_FILE(db);
         int compared = 0;
-        for (const auto& t : allTables(db)) {
-            const auto rows = allRows(db, QString::fromStdU16String(t.name));
-            for (const auto& index : t.indexes) {
-                if (!index.backed || index.columns.empty())
+        forEachIndexedColumn(db, [&](const IndexedColumn& x) {
+            std::map<jet::IndexKey, int> stored; // every leading part of every key, counted
+            std::size_t entries = 0;
+            const jet::Error e = db.forEachIndexEntry(
+                x.table, x.index.name, [&](std::span<const std::uint8_t> key, std::uint32_t, std::uint8_t) {
+                    ++entries;
+                    for (std::size_t n = 1; n <= key.size(); ++n)
+                        ++stored[jet::IndexKey(key.begin(), key.begin() + std::ptrdiff_t(n))];
+                    return true;
+                });
+            QVERIFY2(!e, e.detail.c_str());
+            std::size_t nulls = 0;
+            std::map<jet::IndexKey, int> expected;
+            for (const auto& r : x.rows) {
+                const jet::Value& v = r[x.position];
+                nulls += v.isNull();
+                if (v.isNull() && x.index.ignoreNulls)
                     continue;
-                const jet::ColumnInfo* c = columnByNumber(t, index.columns.front());
-                QVERIFY(c);
-                std::map<jet::IndexKey, int> stored; // first column's key, counted
-                std::size_t entries = 0;
-                const jet::Error e = db.forEachIndexEntry(
-                    t, index.name, [&](std::span<const std::uint8_t> key, std::uint32_t, std::uint8_t) {
-                        ++entries;
-                        for (std::size_t n = 1; n <= key.size(); ++n)
-                            ++stored[jet::IndexKey(key.begin(), key.begin() + std::ptrdiff_t(n))];
-                        return true;
-                    });
-                QVERIFY2(!e, e.detail.c_str());
-                const std::size_t column = std::size_t(c - t.columns.data());
-                std::size_t nulls = 0;
-                std::map<jet::IndexKey, int> expected;
-                for (const auto& r : rows) {
-                    nulls += r[column].isNull();
-                    if (r[column].isNull() && index.ignoreNulls)
-                        continue;
-                    auto key = keyOf(r[column], c->type);
-                    if (!key)
-                        continue;
-                    if (!index.ascending.front())
-                        key = jet::descendingKey(*key);
-                    ++expected[*key];
-                }
-                // An index that ignores nulls leaves out the rows whose key columns are all null.
-                if (!index.ignoreNulls)
-                    QCOMPARE(entries, rows.size());
-                else if (index.columns.size() == 1)
-                    QCOMPARE(entries, rows.size() - nulls);
-                for (const auto& [key, count] : expected) {
-                    QVERIFY2(stored[key] >= count,
-                             qPrintable(QStringLiteral("%1 %2 %3: key %4 missing")
-                                            .arg(file, QString::fromStdU16String(t.name),
-                                                 QString::fromStdU16String(index.name), hex(key))));
-                    compared += count;
-                }
+                auto key = keyOf(v, x.column.type);
+                if (!key)
+                    continue;
+                if (!x.index.ascending.front())
+                    key = jet::descendingKey(*key);
+                ++expected[*key];
             }
-        }
+            // An index that ignores nulls leaves out the rows whose key columns are all null.
+            if (!x.index.ignoreNulls)
+                QCOMPARE(entries, x.rows.size());
+            else if (x.index.columns.size() == 1)
+                QCOMPARE(entries, x.rows.size() - nulls);
+            for (const auto& [key, count] : expected) {
+                QVERIFY2(stored[key] >= count,
+                         qPrintable(QStringLiteral("%1 %2 %3: key %4 missing")
+                                        .arg(file, QString::fromStdU16String(x.table.name),
+                                             QString::fromStdU16String(x.index.name), hex(key))));
+                compared += count;
+            }
+        });
         QVERIFY(compared > 0);
     }
 
     void lookUpsAnswerAsTheScan_data() { addFiles(); }
 
     // Every value of every indexed text or Long column, in other letter case, with leading zeros
-    // and with a character more: the look-up gives the scan's row, and goes through an index.
+    // and with a character more or less: the look-up gives the scan's row, and goes through an index.
     void lookUpsAnswerAsTheScan() {
-        QFETCH(QString, file);
-        QFETCH(QString, password);
-        const QString path = zolvek::testsupport::sharedTestFile(file);
-        if (path.isEmpty())
-            QSKIP("shared Jet test data not present");
-        auto opened = openPath(path, password);
-        QVERIFY(!jet::failure(opened));
-        auto& db = std::get<jet::Database>(opened);
+        OPEN_FETCHED_FILE(db);
         int throughIndex = 0;
-        for (const auto& t : allTables(db)) {
-            const auto rows = allRows(db, QString::fromStdU16String(t.name));
+        forEachIndexedColumn(db, [&](const IndexedColumn& x) {
+            if (x.column.type != jet::ColumnType::Text && x.column.type != jet::ColumnType::Long)
+                return;
             std::vector<std::u16string> wanted;
-            for (const auto& c : t.columns)
+            for (const auto& c : x.table.columns)
                 wanted.push_back(c.name);
-            for (const auto& index : t.indexes) {
-                if (!index.backed || index.columns.empty())
+            QStringList values = {QStringLiteral("0"), QStringLiteral("zz9"), QStringLiteral("77")};
+            for (const auto& r : x.rows) {
+                if (r[x.position].isNull())
                     continue;
-                const jet::ColumnInfo* c = columnByNumber(t, index.columns.front());
-                if (c->type != jet::ColumnType::Text && c->type != jet::ColumnType::Long)
-                    continue;
-                const std::size_t column = std::size_t(c - t.columns.data());
-                QStringList values = {QStringLiteral("0"), QStringLiteral("zz9"), QStringLiteral("77")};
-                for (const auto& r : rows) {
-                    if (r[column].isNull())
-                        continue;
-                    const QString v = text(r[column]);
-                    values << v << v.toUpper() << v.toLower() << v + QLatin1Char('0') << v.left(v.size() - 1);
-                    if (c->type == jet::ColumnType::Long)
-                        values << QStringLiteral("00") + v;
-                }
-                for (const QString& v : values) {
-                    const std::u16string value = v.toStdU16String();
-                    db.setUseIndexes(false);
-                    auto scanned = db.findFirst(t.name, c->name, value, wanted);
-                    db.setUseIndexes(true);
-                    auto indexed = db.findFirst(t.name, c->name, value, wanted);
-                    throughIndex += !db.lastRoute().index.empty();
-                    QCOMPARE(bool(jet::failure(indexed)), bool(jet::failure(scanned)));
-                    if (jet::failure(scanned))
-                        continue;
-                    QCOMPARE(rowText(std::get<std::optional<jet::Row>>(indexed)),
-                             rowText(std::get<std::optional<jet::Row>>(scanned)));
-                }
+                const QString v = text(r[x.position]);
+                values << v << v.toUpper() << v.toLower() << v + QLatin1Char('0') << v.left(v.size() - 1);
+                if (x.column.type == jet::ColumnType::Long)
+                    values << QStringLiteral("00") + v;
             }
-        }
+            for (const QString& v : values) {
+                const std::u16string value = v.toStdU16String();
+                db.setUseIndexes(false);
+                auto scanned = db.findFirst(x.table.name, x.column.name, value, wanted);
+                db.setUseIndexes(true);
+                auto indexed = db.findFirst(x.table.name, x.column.name, value, wanted);
+                throughIndex += !db.lastRoute().index.empty();
+                QCOMPARE(bool(jet::failure(indexed)), bool(jet::failure(scanned)));
+                if (jet::failure(scanned))
+                    continue;
+                QCOMPARE(rowText(std::get<std::optional<jet::Row>>(indexed)),
+                         rowText(std::get<std::optional<jet::Row>>(scanned)));
+            }
+        });
         QVERIFY(throughIndex > 0);
     }
 };
