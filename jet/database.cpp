@@ -364,7 +364,7 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
 
     SearchRoute& route = d->route;
     const IndexChoice choice =
-        d->useIndexes ? chooseIndex(info, *key) : IndexChoice{nullptr, "asked to scan"};
+        d->useIndexes ? chooseIndex(info, *key) : IndexChoice{nullptr, {}, "asked to scan"};
     route.scanReason = choice.whyNot;
     if (choice.index) {
         const KeyPrefix prefix = number ? numberKeyPrefix(key->type, *number) : textKeyPrefix(value);
@@ -425,6 +425,7 @@ Result<LookupPlan> Database::lookupPlan(std::u16string_view tableName, std::u16s
         return *e;
     plan.scanBytes = std::get<std::vector<std::uint32_t>>(mapped).size() * d->pages.pageSize();
     const IndexChoice choice = chooseIndex(info, *key);
+    plan.why = choice.why;
     plan.whyNot = choice.whyNot;
     if (!choice.index)
         return plan;
@@ -439,10 +440,12 @@ Result<LookupPlan> Database::lookupPlan(std::u16string_view tableName, std::u16s
         return agrees && ++checked < kCheckedEntries;
     });
     if (e) {
+        plan.why = LookupPlan::WhyNot::Damaged;
         plan.whyNot = "the index is damaged: " + e.detail;
         return plan;
     }
     if (!agrees) {
+        plan.why = LookupPlan::WhyNot::Mismatch;
         plan.whyNot = "an index entry does not match its row";
         return plan;
     }

@@ -76,8 +76,17 @@ struct SearchRoute {
 
 // What a look-up on a column will do on this file before any value is known.
 struct LookupPlan {
-    std::u16string index;        // the index the look-up uses; empty: it scans
-    std::string whyNot;          // why it scans
+    enum class WhyNot {
+        None,
+        SortOrder,  // a text column in a sort order whose key codes are not known
+        ColumnType, // no key codes are known for the column's type
+        NoIndex,    // no ascending index begins with the column
+        Damaged,    // the index's pages are damaged
+        Mismatch,   // an entry does not lead to a row holding its key
+    };
+    std::u16string index; // the index the look-up uses; empty: it scans
+    WhyNot why = WhyNot::None;
+    std::string whyNot;          // why it scans, for people
     bool missTrusted = false;    // a miss through the index needs no scan
     std::uint64_t scanBytes = 0; // bytes a scan of the table reads
 };

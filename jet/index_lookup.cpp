@@ -95,10 +95,10 @@ bool isNumberColumn(ColumnType type) {
 IndexChoice chooseIndex(const TableInfo& table, const ColumnInfo& column) {
     if (column.type == ColumnType::Text &&
         (column.sortOrder != column::kGeneralSortOrder || column.sortOrderVersion != 0))
-        return {nullptr, "the column's sort order has no known key codes"};
+        return {nullptr, LookupPlan::WhyNot::SortOrder, "the column's sort order has no known key codes"};
     if (column.type != ColumnType::Text && column.type != ColumnType::Long &&
         column.type != ColumnType::Double)
-        return {nullptr, "no key codes are known for the column's type"};
+        return {nullptr, LookupPlan::WhyNot::ColumnType, "no key codes are known for the column's type"};
     const IndexInfo* best = nullptr;
     for (const IndexInfo& i : table.indexes) {
         if (!i.backed || i.columns.empty() || i.columns.front() != column.number || !i.ascending.front())
@@ -111,8 +111,8 @@ IndexChoice chooseIndex(const TableInfo& table, const ColumnInfo& column) {
             best = &i;
     }
     if (!best)
-        return {nullptr, "no ascending index begins with the column"};
-    return {best, {}};
+        return {nullptr, LookupPlan::WhyNot::NoIndex, "no ascending index begins with the column"};
+    return {best, LookupPlan::WhyNot::None, {}};
 }
 
 KeyPrefix textKeyPrefix(std::u16string_view value) {

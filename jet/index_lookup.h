@@ -28,6 +28,7 @@ bool isNumberColumn(ColumnType type);
 // column, and for text the General sort order.
 struct IndexChoice {
     const IndexInfo* index = nullptr;
+    LookupPlan::WhyNot why = LookupPlan::WhyNot::None;
     std::string whyNot; // when index is null
 };
 IndexChoice chooseIndex(const TableInfo& table, const ColumnInfo& column);
