@@ -30,6 +30,17 @@ template <typename T> std::optional<T> readLE(Bytes bytes, std::size_t offset) {
     return out;
 }
 
+// An unsigned little-endian field of size bytes (1 to 4), for fields whose width depends on the
+// format version.
+inline std::optional<std::uint32_t> readUnsigned(Bytes bytes, std::size_t offset, std::size_t size) {
+    if (size == 0 || size > 4 || offset > bytes.size() || bytes.size() - offset < size)
+        return std::nullopt;
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        v |= std::uint32_t(bytes[offset + i]) << (8 * i);
+    return v;
+}
+
 // 3-byte little-endian page number, as used in long-value and overflow pointers.
 inline std::optional<std::uint32_t> readLE24(Bytes bytes, std::size_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < 3)

@@ -4,16 +4,16 @@
 
 namespace jet {
 
-std::uint16_t rowCount(Bytes page) {
-    return readLE<std::uint16_t>(page, data_page::kRowCount).value_or(0);
+std::uint16_t rowCount(Bytes page, const Format& format) {
+    return readLE<std::uint16_t>(page, format.dataPage.rowCount).value_or(0);
 }
 
-std::optional<RowSlot> rowSlot(Bytes page, std::uint16_t n) {
-    const std::uint16_t count = rowCount(page);
+std::optional<RowSlot> rowSlot(Bytes page, const Format& format, std::uint16_t n) {
+    const std::uint16_t count = rowCount(page, format);
     if (n >= count)
         return std::nullopt;
     const auto entry = [&](std::size_t i) {
-        return readLE<std::uint16_t>(page, data_page::kRowOffsets + i * data_page::kRowOffsetSize);
+        return readLE<std::uint16_t>(page, format.dataPage.rowOffsets + i * data_page::kRowOffsetSize);
     };
     const auto raw = entry(n);
     if (!raw)
@@ -27,7 +27,7 @@ std::optional<RowSlot> rowSlot(Bytes page, std::uint16_t n) {
         end = *previous & data_page::kRowOffsetMask;
     }
     const std::size_t start = *raw & data_page::kRowOffsetMask;
-    const std::size_t tableEnd = data_page::kRowOffsets + std::size_t(count) * data_page::kRowOffsetSize;
+    const std::size_t tableEnd = format.dataPage.rowOffsets + std::size_t(count) * data_page::kRowOffsetSize;
     if (start < tableEnd || start > end || end > page.size())
         return std::nullopt;
     RowSlot slot;

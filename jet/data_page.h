@@ -3,6 +3,7 @@
 // The row offset table of a data page: where each row lies and how it is flagged.
 
 #include "bytes.h"
+#include "format.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,10 +16,10 @@ struct RowSlot {
     bool overflow = false; // bytes hold a row pointer to where the row really is
 };
 
-std::uint16_t rowCount(Bytes page);
+std::uint16_t rowCount(Bytes page, const Format& format);
 
 // Row n of the page; nullopt when its offsets do not describe a range inside the page.
-std::optional<RowSlot> rowSlot(Bytes page, std::uint16_t n);
+std::optional<RowSlot> rowSlot(Bytes page, const Format& format, std::uint16_t n);
 
 // Whether the page is a data page of the table defined at definitionPage.
 bool isDataPageOf(Bytes page, std::uint32_t definitionPage);

@@ -17,7 +17,7 @@ struct Database::State {
     std::optional<std::vector<CatalogEntry>> catalog;
 
     State(Header h, std::unique_ptr<PageSource> source)
-        : header(std::move(h)), pages(std::move(source), header.databaseKey) {}
+        : header(std::move(h)), pages(std::move(source), header.databaseKey, kJet4Format) {}
 
     Result<const std::vector<CatalogEntry>*> tables() {
         if (!catalog) {

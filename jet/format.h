@@ -11,6 +11,20 @@ namespace jet {
 
 constexpr std::size_t kPageSize = 4096;
 
+// The database definition page (page 0); fields from kHeaderMaskOffset on are masked.
+constexpr std::size_t kHeaderMaskOffset = 0x18;
+constexpr std::size_t kHeaderMaskLength = 128;
+constexpr std::size_t kVersionOffset = 0x14;
+constexpr std::size_t kCodePageOffset = 0x3C;
+constexpr std::size_t kDatabaseKeyOffset = 0x3E;
+constexpr std::size_t kPasswordOffset = 0x42;
+constexpr std::size_t kPasswordLength = 40; // 20 UTF-16 code units
+constexpr std::size_t kSortOrderOffset = 0x6E;
+constexpr std::size_t kCreationDateOffset = 0x72;
+constexpr std::uint8_t kVersionJet3 = 0x00;
+constexpr std::uint8_t kVersionJet4 = 0x01;
+constexpr std::size_t kMaxPasswordLength = 20;
+
 // Byte 0 of every page.
 enum class PageType : std::uint8_t {
     Header = 0x00,
@@ -198,5 +212,119 @@ constexpr std::int16_t kTypeTable = 1;
 constexpr std::uint32_t kSystemFlags = 0x80000002; // either bit: a system table
 constexpr std::uint32_t kIdPageMask = 0x00FFFFFF;  // Id holds the table definition page
 } // namespace catalog
+
+// The layout facts that differ between format versions, gathered in one table per version. The
+// reader takes every such offset and size from the table of the file it reads; the named
+// constants above are the Jet 4.0 values.
+struct Format {
+    std::uint8_t version = 0; // byte 0x14 of page 0
+    std::size_t pageSize = 0;
+
+    struct HeaderLayout {
+        std::size_t maskLength = 0; // bytes from 0x18 under the fixed RC4 mask
+        std::size_t sortOrderOffset = 0;
+        std::size_t sortOrderSize = 0;  // 2 or 4 bytes
+        std::size_t passwordLength = 0; // bytes at the password offset
+        bool passwordDateMask = false;  // the password is further XORed with the creation date
+    } header;
+
+    struct DataPageLayout {
+        std::size_t rowCount = 0;   // 16 bit
+        std::size_t rowOffsets = 0; // 16 bit each, row 0 first
+    } dataPage;
+
+    struct RowLayout {
+        std::size_t columnCountSize = 0; // the column count at the row's start
+        std::size_t fixedStart = 0;
+        std::size_t offsetSize = 0; // variable table entries, var count and end of data
+    } row;
+
+    struct TdefLayout {
+        std::size_t rowCount = 0;
+        std::size_t tableType = 0;
+        std::size_t maxColumns = 0;
+        std::size_t variableColumnCount = 0;
+        std::size_t columnCount = 0;
+        std::size_t logicalIndexCount = 0;
+        std::size_t realIndexCount = 0;
+        std::size_t usedPagesMap = 0;
+        std::size_t freePagesMap = 0;
+        std::size_t realIndexStart = 0;
+        std::size_t realIndexEntrySize = 0;
+        std::size_t realIndexDefinitionSize = 0;
+        std::size_t realIndexColumnsOffset = 0;
+        std::size_t realIndexUsedPages = 0;
+        std::size_t realIndexFirstPage = 0;
+        std::size_t realIndexFlags = 0;
+        std::size_t logicalIndexDefinitionSize = 0;
+        std::size_t logicalIndexNumber = 0;
+        std::size_t logicalIndexRealIndex = 0;
+        std::size_t logicalIndexType = 0;
+        std::size_t nameLengthSize = 0; // names: length, then the text
+    } tdef;
+
+    struct ColumnLayout {
+        std::size_t size = 0;
+        std::size_t type = 0;
+        std::size_t number = 0;
+        std::size_t variableIndex = 0;
+        std::size_t rowNumber = 0;
+        std::size_t sortOrder = 0;
+        std::size_t precision = 0;
+        std::size_t scale = 0;
+        std::size_t flags = 0;
+        std::size_t fixedOffset = 0;
+        std::size_t length = 0;
+    } column;
+
+    struct UsageMapLayout {
+        std::size_t pagesPerMapPage = 0; // bits on one PageType::UsageMap page
+    } usageMap;
+};
+
+inline constexpr Format kJet4Format{
+    .version = kVersionJet4,
+    .pageSize = kPageSize,
+    .header = {.maskLength = kHeaderMaskLength,
+               .sortOrderOffset = kSortOrderOffset,
+               .sortOrderSize = 4,
+               .passwordLength = kPasswordLength,
+               .passwordDateMask = true},
+    .dataPage = {.rowCount = data_page::kRowCount, .rowOffsets = data_page::kRowOffsets},
+    .row = {.columnCountSize = 2, .fixedStart = row::kFixedStart, .offsetSize = row::kOffsetSize},
+    .tdef = {.rowCount = tdef::kRowCount,
+             .tableType = tdef::kTableType,
+             .maxColumns = tdef::kMaxColumns,
+             .variableColumnCount = tdef::kVariableColumnCount,
+             .columnCount = tdef::kColumnCount,
+             .logicalIndexCount = tdef::kLogicalIndexCount,
+             .realIndexCount = tdef::kRealIndexCount,
+             .usedPagesMap = tdef::kUsedPagesMap,
+             .freePagesMap = tdef::kFreePagesMap,
+             .realIndexStart = tdef::kRealIndexStart,
+             .realIndexEntrySize = tdef::kRealIndexEntrySize,
+             .realIndexDefinitionSize = tdef::kRealIndexDefinitionSize,
+             .realIndexColumnsOffset = tdef::kRealIndexColumnsOffset,
+             .realIndexUsedPages = tdef::kRealIndexUsedPages,
+             .realIndexFirstPage = tdef::kRealIndexFirstPage,
+             .realIndexFlags = tdef::kRealIndexFlags,
+             .logicalIndexDefinitionSize = tdef::kLogicalIndexDefinitionSize,
+             .logicalIndexNumber = tdef::kLogicalIndexNumber,
+             .logicalIndexRealIndex = tdef::kLogicalIndexRealIndex,
+             .logicalIndexType = tdef::kLogicalIndexType,
+             .nameLengthSize = tdef::kNameLengthSize},
+    .column = {.size = column::kSize,
+               .type = column::kType,
+               .number = column::kNumber,
+               .variableIndex = column::kVariableIndex,
+               .rowNumber = column::kRowNumber,
+               .sortOrder = column::kSortOrder,
+               .precision = column::kPrecision,
+               .scale = column::kScale,
+               .flags = column::kFlags,
+               .fixedOffset = column::kFixedOffset,
+               .length = column::kLength},
+    .usageMap = {.pagesPerMapPage = usage_map::kPagesPerMapPage},
+};
 
 } // namespace jet

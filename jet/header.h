@@ -13,19 +13,6 @@
 
 namespace jet {
 
-constexpr std::size_t kHeaderMaskOffset = 0x18;
-constexpr std::size_t kHeaderMaskLength = 128;
-constexpr std::size_t kVersionOffset = 0x14;
-constexpr std::size_t kCodePageOffset = 0x3C;
-constexpr std::size_t kDatabaseKeyOffset = 0x3E;
-constexpr std::size_t kPasswordOffset = 0x42;
-constexpr std::size_t kPasswordLength = 40; // 20 UTF-16 code units
-constexpr std::size_t kSortOrderOffset = 0x6E;
-constexpr std::size_t kCreationDateOffset = 0x72;
-constexpr std::uint8_t kVersionJet3 = 0x00;
-constexpr std::uint8_t kVersionJet4 = 0x01;
-constexpr std::size_t kMaxPasswordLength = 20;
-
 struct Header {
     std::uint8_t version = kVersionJet4;
     std::uint16_t codePage = 0;

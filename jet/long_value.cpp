@@ -16,7 +16,7 @@ Result<Bytes> longValueRow(PageReader& pages, std::uint32_t pointer, Page& page)
         return e;
     if (page[0] != std::uint8_t(PageType::Data))
         return damaged(n, "long value is not on a data page");
-    const auto slot = rowSlot(page, pointerRow(pointer));
+    const auto slot = rowSlot(page, pages.format(), pointerRow(pointer));
     if (!slot)
         return damaged(n, "long value row missing");
     return slot->bytes;

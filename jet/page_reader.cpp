@@ -6,21 +6,23 @@
 
 namespace jet {
 
-PageReader::PageReader(std::unique_ptr<PageSource> source, std::uint32_t databaseKey)
-    : source_(std::move(source)), databaseKey_(databaseKey) {
-    const std::uint64_t pages = source_->size() / kPageSize;
+PageReader::PageReader(std::unique_ptr<PageSource> source, std::uint32_t databaseKey, const Format& format)
+    : source_(std::move(source)), databaseKey_(databaseKey), format_(&format) {
+    const std::uint64_t pages = source_->size() / format_->pageSize;
     pageCount_ =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, std::numeric_limits<std::uint32_t>::max()));
 }
 
 Error PageReader::read(std::uint32_t n, Page& out) {
+    out.resize(format_->pageSize);
     return readRun(n, 1, out);
 }
 
 Error PageReader::readRun(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out) {
-    if (count == 0 || first >= pageCount_ || pageCount_ - first < count || out.size() < count * kPageSize)
+    const std::size_t size = format_->pageSize;
+    if (count == 0 || first >= pageCount_ || pageCount_ - first < count || out.size() < count * size)
         return damaged(first, "page outside the file");
-    if (Error e = source_->read(std::uint64_t(first) * kPageSize, out.first(count * kPageSize))) {
+    if (Error e = source_->read(std::uint64_t(first) * size, out.first(count * size))) {
         if (e.kind == ErrorKind::Damaged)
             e.page = first;
         return e;
@@ -29,7 +31,7 @@ Error PageReader::readRun(std::uint32_t first, std::uint32_t count, std::span<st
     if (databaseKey_ != 0) {
         for (std::uint32_t i = 0; i < count; ++i) {
             if (first + i != 0)
-                applyPageCipher(out.subspan(i * kPageSize, kPageSize), databaseKey_, first + i);
+                applyPageCipher(out.subspan(i * size, size), databaseKey_, first + i);
         }
     }
     return {};

@@ -6,29 +6,34 @@
 #include "format.h"
 #include "page_source.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace jet {
 
-using Page = std::array<std::uint8_t, kPageSize>;
+// One page; read() sizes it to the file's page size.
+using Page = std::vector<std::uint8_t>;
 
 class PageReader {
 public:
-    PageReader(std::unique_ptr<PageSource> source, std::uint32_t databaseKey);
+    PageReader(std::unique_ptr<PageSource> source, std::uint32_t databaseKey, const Format& format);
 
     std::uint32_t pageCount() const { return pageCount_; }
+    // The layout of the file's version.
+    const Format& format() const { return *format_; }
+    std::size_t pageSize() const { return format_->pageSize; }
 
     // Page n, decoded. Damaged(n) when n lies outside the file.
     Error read(std::uint32_t n, Page& out);
-    // count consecutive pages from first into out (count * kPageSize bytes), decoded.
+    // count consecutive pages from first into out (count * pageSize() bytes), decoded.
     Error readRun(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out);
 
 private:
     std::unique_ptr<PageSource> source_;
     std::uint32_t databaseKey_;
+    const Format* format_;
     std::uint32_t pageCount_;
 };
 

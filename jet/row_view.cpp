@@ -2,31 +2,33 @@
 
 namespace jet {
 
-std::optional<RowView> RowView::crack(Bytes row, bool tableHasVariableColumns) {
+std::optional<RowView> RowView::crack(Bytes row, const Format& format, bool tableHasVariableColumns) {
     RowView v;
     v.row_ = row;
-    const auto count = readLE<std::uint16_t>(row, row::kColumnCount);
+    v.fixedStart_ = format.row.fixedStart;
+    v.offsetSize_ = format.row.offsetSize;
+    const auto count = readUnsigned(row, row::kColumnCount, format.row.columnCountSize);
     if (!count)
         return std::nullopt;
-    v.columnCount_ = *count;
+    v.columnCount_ = static_cast<std::uint16_t>(*count);
     const std::size_t maskSize = (std::size_t(*count) + 7) / 8;
-    if (row.size() < row::kFixedStart + maskSize)
+    if (row.size() < v.fixedStart_ + maskSize)
         return std::nullopt;
     v.nullMask_ = row.subspan(row.size() - maskSize, maskSize);
     if (!tableHasVariableColumns)
         return v;
 
     const std::size_t countAt = row.size() - maskSize;
-    const auto varCount = countAt >= row::kFixedStart + row::kOffsetSize
-                              ? readLE<std::uint16_t>(row, countAt - row::kOffsetSize)
+    const auto varCount = countAt >= v.fixedStart_ + v.offsetSize_
+                              ? readUnsigned(row, countAt - v.offsetSize_, v.offsetSize_)
                               : std::nullopt;
     if (!varCount)
         return std::nullopt;
-    v.variableCount_ = *varCount;
-    v.variableTableEnd_ = countAt - row::kOffsetSize;
+    v.variableCount_ = static_cast<std::uint16_t>(*varCount);
+    v.variableTableEnd_ = countAt - v.offsetSize_;
     // The table holds variableCount entries plus the end-of-data offset, all before the count.
-    const std::size_t tableBytes = (std::size_t(*varCount) + 1) * row::kOffsetSize;
-    if (v.variableTableEnd_ < row::kFixedStart + tableBytes)
+    const std::size_t tableBytes = (std::size_t(*varCount) + 1) * v.offsetSize_;
+    if (v.variableTableEnd_ < v.fixedStart_ + tableBytes)
         return std::nullopt;
     return v;
 }
@@ -47,19 +49,19 @@ std::optional<Bytes> RowView::bytes(const ColumnInfo& column) const {
         // Columns added after the row was written are not in it.
         if (column.number >= columnCount_)
             return std::nullopt;
-        return slice(row_, row::kFixedStart + column.fixedOffset, column.length);
+        return slice(row_, fixedStart_ + column.fixedOffset, column.length);
     }
     if (column.variableIndex >= variableCount_)
         return std::nullopt;
     // Entry i sits i slots before the end of the table; entry variableCount is the end of data.
     const auto entry = [&](std::size_t i) {
-        return readLE<std::uint16_t>(row_, variableTableEnd_ - (i + 1) * row::kOffsetSize);
+        return readUnsigned(row_, variableTableEnd_ - (i + 1) * offsetSize_, offsetSize_);
     };
     const auto start = entry(column.variableIndex);
     const auto end = entry(std::size_t(column.variableIndex) + 1);
     if (!start || !end || *end < *start)
         return std::nullopt;
-    const std::size_t dataEnd = variableTableEnd_ - (std::size_t(variableCount_) + 1) * row::kOffsetSize;
+    const std::size_t dataEnd = variableTableEnd_ - (std::size_t(variableCount_) + 1) * offsetSize_;
     if (*end > dataEnd)
         return std::nullopt;
     return slice(row_, *start, std::size_t(*end - *start));

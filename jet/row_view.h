@@ -5,6 +5,7 @@
 
 #include "bytes.h"
 #include "database.h"
+#include "format.h"
 
 #include <optional>
 
@@ -13,7 +14,7 @@ namespace jet {
 class RowView {
 public:
     // nullopt: the row's own layout does not fit inside it.
-    static std::optional<RowView> crack(Bytes row, bool tableHasVariableColumns);
+    static std::optional<RowView> crack(Bytes row, const Format& format, bool tableHasVariableColumns);
 
     bool isNull(const ColumnInfo& column) const;
     // The null-mask bit; for Boolean columns it is the value.
@@ -23,6 +24,8 @@ public:
 
 private:
     Bytes row_;
+    std::size_t fixedStart_ = 0;
+    std::size_t offsetSize_ = 0; // bytes of a variable table entry
     std::uint16_t columnCount_ = 0;
     Bytes nullMask_;
     std::size_t variableTableEnd_ = 0; // offset just past variable table entry 0

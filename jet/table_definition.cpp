@@ -33,14 +33,14 @@ Result<std::vector<std::uint8_t>> collectPages(PageReader& pages, std::uint32_t 
 }
 
 // A name: 16-bit byte length, then the text.
-std::optional<std::u16string> readName(Bytes b, std::size_t& at) {
-    const auto length = readLE<std::uint16_t>(b, at);
+std::optional<std::u16string> readName(Bytes b, const Format& format, std::size_t& at) {
+    const auto length = readUnsigned(b, at, format.tdef.nameLengthSize);
     if (!length)
         return std::nullopt;
-    const auto text = slice(b, at + tdef::kNameLengthSize, *length);
+    const auto text = slice(b, at + format.tdef.nameLengthSize, *length);
     if (!text)
         return std::nullopt;
-    at += tdef::kNameLengthSize + *length;
+    at += format.tdef.nameLengthSize + *length;
     return decodeText(*text);
 }
 
@@ -53,42 +53,44 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
     const auto& bytes = std::get<std::vector<std::uint8_t>>(collected);
     const Bytes b(bytes);
     const auto bad = [&](const char* what) { return damaged(firstPage, what); };
+    const Format::TdefLayout& layout = pages.format().tdef;
+    const Format::ColumnLayout& col = pages.format().column;
 
     TableInfo t;
     t.name = std::move(name);
     t.definitionPage = firstPage;
-    t.storedRowCount = *readLE<std::uint32_t>(b, tdef::kRowCount);
-    t.systemTable = b[tdef::kTableType] == tdef::kSystemTable;
-    t.variableColumnCount = *readLE<std::uint16_t>(b, tdef::kVariableColumnCount);
-    const std::uint16_t columnCount = *readLE<std::uint16_t>(b, tdef::kColumnCount);
-    const std::uint32_t logicalIndexes = *readLE<std::uint32_t>(b, tdef::kLogicalIndexCount);
-    const std::uint32_t realIndexes = *readLE<std::uint32_t>(b, tdef::kRealIndexCount);
-    t.usageMap = *readLE<std::uint32_t>(b, tdef::kUsedPagesMap);
+    t.storedRowCount = *readLE<std::uint32_t>(b, layout.rowCount);
+    t.systemTable = b[layout.tableType] == tdef::kSystemTable;
+    t.variableColumnCount = *readLE<std::uint16_t>(b, layout.variableColumnCount);
+    const std::uint16_t columnCount = *readLE<std::uint16_t>(b, layout.columnCount);
+    const std::uint32_t logicalIndexes = *readLE<std::uint32_t>(b, layout.logicalIndexCount);
+    const std::uint32_t realIndexes = *readLE<std::uint32_t>(b, layout.realIndexCount);
+    t.usageMap = *readLE<std::uint32_t>(b, layout.usedPagesMap);
 
     // Counts that could not fit in the definition are damage, caught before any loop runs on them.
-    if (std::uint64_t(realIndexes) * tdef::kRealIndexEntrySize > b.size() ||
-        std::uint64_t(logicalIndexes) * tdef::kLogicalIndexDefinitionSize > b.size())
+    if (std::uint64_t(realIndexes) * layout.realIndexEntrySize > b.size() ||
+        std::uint64_t(logicalIndexes) * layout.logicalIndexDefinitionSize > b.size())
         return bad("index count too large");
 
-    std::size_t at = tdef::kRealIndexStart + std::size_t(realIndexes) * tdef::kRealIndexEntrySize;
+    std::size_t at = layout.realIndexStart + std::size_t(realIndexes) * layout.realIndexEntrySize;
     t.columns.reserve(columnCount);
-    for (std::uint16_t i = 0; i < columnCount; ++i, at += column::kSize) {
-        const auto d = slice(b, at, column::kSize);
+    for (std::uint16_t i = 0; i < columnCount; ++i, at += col.size) {
+        const auto d = slice(b, at, col.size);
         if (!d)
             return bad("column descriptors run past the definition");
         ColumnInfo c;
-        c.type = static_cast<ColumnType>((*d)[column::kType]);
-        c.number = *readLE<std::uint16_t>(*d, column::kNumber);
-        c.variableIndex = *readLE<std::uint16_t>(*d, column::kVariableIndex);
-        c.precision = (*d)[column::kPrecision];
-        c.scale = (*d)[column::kScale];
-        c.flags = (*d)[column::kFlags];
-        c.fixedOffset = *readLE<std::uint16_t>(*d, column::kFixedOffset);
-        c.length = *readLE<std::uint16_t>(*d, column::kLength);
+        c.type = static_cast<ColumnType>((*d)[col.type]);
+        c.number = *readLE<std::uint16_t>(*d, col.number);
+        c.variableIndex = *readLE<std::uint16_t>(*d, col.variableIndex);
+        c.precision = (*d)[col.precision];
+        c.scale = (*d)[col.scale];
+        c.flags = (*d)[col.flags];
+        c.fixedOffset = *readLE<std::uint16_t>(*d, col.fixedOffset);
+        c.length = *readLE<std::uint16_t>(*d, col.length);
         t.columns.push_back(c);
     }
     for (auto& c : t.columns) {
-        auto n = readName(b, at);
+        auto n = readName(b, pages.format(), at);
         if (!n)
             return bad("column names run past the definition");
         c.name = std::move(*n);
@@ -101,33 +103,33 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
     };
     std::vector<RealIndex> real(realIndexes);
     for (auto& r : real) {
-        const auto d = slice(b, at, tdef::kRealIndexDefinitionSize);
+        const auto d = slice(b, at, layout.realIndexDefinitionSize);
         if (!d)
             return bad("index definitions run past the definition");
         for (std::size_t s = 0; s < tdef::kRealIndexColumnSlots; ++s) {
-            const auto col = *readLE<std::uint16_t>(*d, tdef::kRealIndexColumnsOffset +
-                                                            s * tdef::kRealIndexColumnSlotSize);
-            if (col != tdef::kNoIndexColumn)
-                r.columns.push_back(col);
+            const auto number = *readLE<std::uint16_t>(*d, layout.realIndexColumnsOffset +
+                                                               s * tdef::kRealIndexColumnSlotSize);
+            if (number != tdef::kNoIndexColumn)
+                r.columns.push_back(number);
         }
-        r.unique = ((*d)[tdef::kRealIndexFlags] & 0x01) != 0;
-        at += tdef::kRealIndexDefinitionSize;
+        r.unique = ((*d)[layout.realIndexFlags] & 0x01) != 0;
+        at += layout.realIndexDefinitionSize;
     }
     std::vector<IndexInfo> logical(logicalIndexes);
     for (auto& l : logical) {
-        const auto d = slice(b, at, tdef::kLogicalIndexDefinitionSize);
+        const auto d = slice(b, at, layout.logicalIndexDefinitionSize);
         if (!d)
             return bad("index descriptions run past the definition");
-        const auto backing = *readLE<std::uint32_t>(*d, tdef::kLogicalIndexRealIndex);
+        const auto backing = *readLE<std::uint32_t>(*d, layout.logicalIndexRealIndex);
         if (backing < real.size()) {
             l.columns = real[backing].columns;
             l.unique = real[backing].unique;
         }
-        l.primaryKey = (*d)[tdef::kLogicalIndexType] == 0x01;
-        at += tdef::kLogicalIndexDefinitionSize;
+        l.primaryKey = (*d)[layout.logicalIndexType] == 0x01;
+        at += layout.logicalIndexDefinitionSize;
     }
     for (auto& l : logical) {
-        auto n = readName(b, at);
+        auto n = readName(b, pages.format(), at);
         if (!n)
             return bad("index names run past the definition");
         l.name = std::move(*n);

@@ -33,7 +33,7 @@ Result<RowSlot> followOverflow(PageReader& pages, const TableInfo& table, RowSlo
         target.number = n;
         if (!isDataPageOf(target.page, table.definitionPage))
             return damaged(n, "overflow row points outside the table");
-        const auto next = rowSlot(target.page, pointerRow(*pointer));
+        const auto next = rowSlot(target.page, pages.format(), pointerRow(*pointer));
         if (!next)
             return damaged(n, "overflow row points at a missing row");
         if (!next->overflow)
@@ -52,8 +52,9 @@ Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& vi
         return *e;
     const auto& list = std::get<std::vector<std::uint32_t>>(mapped);
     const bool hasVariable = table.variableColumnCount > 0;
+    const Format& format = pages.format();
 
-    std::vector<std::uint8_t> run(kRunPages * kPageSize);
+    std::vector<std::uint8_t> run(kRunPages * format.pageSize);
     Overflow overflow;
     for (std::size_t i = 0; i < list.size();) {
         std::uint32_t count = 1;
@@ -66,13 +67,13 @@ Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& vi
 
         for (std::uint32_t p = 0; p < count; ++p) {
             const std::uint32_t number = list[i] + p;
-            const Bytes page = Bytes(run).subspan(std::size_t(p) * kPageSize, kPageSize);
+            const Bytes page = Bytes(run).subspan(std::size_t(p) * format.pageSize, format.pageSize);
             // Pages of other kinds (the table's definition, long values of other tables) are passed over.
             if (!isDataPageOf(page, table.definitionPage))
                 continue;
-            const std::uint16_t rows = rowCount(page);
+            const std::uint16_t rows = rowCount(page, format);
             for (std::uint16_t r = 0; r < rows; ++r) {
-                auto slot = rowSlot(page, r);
+                auto slot = rowSlot(page, format, r);
                 if (!slot)
                     return damaged(number, "row offsets out of order");
                 if (slot->deleted)
@@ -85,7 +86,7 @@ Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& vi
                     slot = std::get<RowSlot>(real);
                     at = overflow.number;
                 }
-                const auto view = RowView::crack(slot->bytes, hasVariable);
+                const auto view = RowView::crack(slot->bytes, format, hasVariable);
                 if (!view)
                     return damaged(at, "row layout does not fit the row");
                 if (!visit(*view, at))

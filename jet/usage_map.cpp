@@ -33,7 +33,7 @@ Result<std::vector<std::uint32_t>> readUsageMap(PageReader& pages, std::uint32_t
         return e;
     if (page[0] != std::uint8_t(PageType::Data))
         return damaged(mapPage, "usage map is not on a data page");
-    const auto slot = rowSlot(page, pointerRow(rowPointer));
+    const auto slot = rowSlot(page, pages.format(), pointerRow(rowPointer));
     if (!slot || slot->bytes.empty())
         return damaged(mapPage, "usage map row missing");
     const Bytes map = slot->bytes;
@@ -59,7 +59,8 @@ Result<std::vector<std::uint32_t>> readUsageMap(PageReader& pages, std::uint32_t
         if (bits[0] != std::uint8_t(PageType::UsageMap))
             return damaged(n, "not a usage map page");
         if (Error e = addBits(Bytes(bits).subspan(usage_map::kMapPageBitmap),
-                              std::uint64_t(i) * usage_map::kPagesPerMapPage, pages.pageCount(), n, out))
+                              std::uint64_t(i) * pages.format().usageMap.pagesPerMapPage, pages.pageCount(),
+                              n, out))
             return e;
     }
     return out;
