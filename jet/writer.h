@@ -22,7 +22,13 @@ struct ColumnSpec {
     // Text: the most UTF-16 code units a value may hold (1 to kMaxTextLength). Memo values may
     // hold up to kMaxMemoLength code units whatever this says; the other types ignore it.
     std::uint32_t maxLength = 255;
+    // Numeric (Decimal): digits in all (1 to kMaxDecimalPrecision) and of them after the point.
+    std::uint8_t precision = 18;
+    std::uint8_t scale = 0;
 };
+
+// Decimal values are held in 64 bits here, which is enough for Access's default precision.
+constexpr std::uint8_t kMaxDecimalPrecision = 18;
 
 constexpr std::uint32_t kMaxTextLength = 255;
 constexpr std::uint32_t kMaxMemoLength = 1 << 20;
@@ -45,10 +51,15 @@ struct Currency {
     std::int64_t tenThousandths = 0;
 };
 
+// Decimal as Jet stores it: the digits without the point; the column's scale places it.
+struct Decimal {
+    std::int64_t unscaled = 0;
+};
+
 // A value to store: null, a whole number (Byte, Integer, Long), a double (Single, Double,
-// DateTime), Currency, text (Text, Memo) or bytes (OLE).
-using WriteValue =
-    std::variant<std::monostate, std::int64_t, double, Currency, std::u16string, std::vector<std::uint8_t>>;
+// DateTime), Currency, text (Text, Memo), bytes (OLE) or Decimal (Numeric).
+using WriteValue = std::variant<std::monostate, std::int64_t, double, Currency, std::u16string,
+                                std::vector<std::uint8_t>, Decimal>;
 using WriteRow = std::vector<WriteValue>;
 
 struct WriteError {

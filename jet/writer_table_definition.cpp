@@ -18,6 +18,10 @@ void writeColumn(std::uint8_t* out, const ColumnLayout& column, std::uint16_t nu
     writeLE<std::uint16_t>(&out[column::kRowNumber], number);
     if (text)
         writeLE<std::uint16_t>(&out[column::kSortOrder], column::kGeneralSortOrder);
+    if (type == ColumnType::Numeric) {
+        out[column::kPrecision] = column.spec.precision;
+        out[column::kScale] = column.spec.scale;
+    }
     out[column::kFlags] =
         static_cast<std::uint8_t>(column::kFlagNullable | (column.fixed ? column::kFlagFixed : 0));
     out[column::kMiscFlags] = text && compressText ? column::kMiscCompressedUnicode : 0;

@@ -158,6 +158,37 @@ void MkdbTool::csvRoundTrip_data() {
                                    << "barkod,urun,satis\n\"" + QByteArray(50, '1') + "\",\"" +
                                           QString(255, u'ğ').toUtf8() + "\",\"" + QByteArray(50, '5') + "\"\n"
                                    << 1;
+
+    // Number barcodes: leading zeros dropped, the limits of each type, empty fields null.
+    QTest::newRow("long barcode")
+        << QStringList{"--barcode-type", "long"}
+        << QByteArray(
+               "barkod;urun;satis\n0000000000001;a;1\n-2147483648;b;2\n2147483647;c;3\n;d;4\n\"\";e;5\n")
+        << QByteArray("barkod,urun,satis\n1,\"a\",1.0000\n-2147483648,\"b\",2.0000\n2147483647,\"c\",3.0000\n"
+                      ",\"d\",4.0000\n,\"e\",5.0000\n")
+        << 5;
+    const QByteArray wideBarcodes = "barkod;urun;satis\n0008690000000011;a;1\n-9007199254740992;b;2\n"
+                                    "9007199254740992;c;3\n;d;4\n";
+    const QByteArray wideExported =
+        "barkod,urun,satis\n8690000000011,\"a\",1.0000\n-9007199254740992,\"b\",2.0000\n"
+        "9007199254740992,\"c\",3.0000\n,\"d\",4.0000\n";
+    QTest::newRow("double barcode") << QStringList{"--barcode-type", "double"} << wideBarcodes << wideExported
+                                    << 4;
+    QTest::newRow("decimal barcode") << QStringList{"--barcode-type", "decimal"} << wideBarcodes
+                                     << wideExported << 4;
+    QTest::newRow("largest decimal barcode")
+        << QStringList{"--barcode-type", "decimal"}
+        << QByteArray("barkod;urun;satis\n999999999999999999;a;1\n-999999999999999999;b;2\n")
+        << QByteArray(
+               "barkod,urun,satis\n999999999999999999,\"a\",1.0000\n-999999999999999999,\"b\",2.0000\n")
+        << 2;
+    QTest::newRow("currency barcode")
+        << QStringList{"--barcode-type", "currency"}
+        << QByteArray("barkod;urun;satis\n08690000000011;a;1\n922337203685477;b;2\n-922337203685477;c;3\n")
+        << QByteArray(
+               "barkod,urun,satis\n8690000000011.0000,\"a\",1.0000\n922337203685477.0000,\"b\",2.0000\n"
+               "-922337203685477.0000,\"c\",3.0000\n")
+        << 3;
 }
 
 void MkdbTool::csvRoundTrip() {
@@ -276,31 +307,42 @@ void MkdbTool::encodedPages() {
 
 void MkdbTool::generate_data() {
     QTest::addColumn<QString>("priceType");
+    QTest::addColumn<QString>("barcodeType");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("last");
 
-    QTest::newRow("none") << u"currency"_qs << 0 << QByteArray() << QByteArray();
-    QTest::newRow("one") << u"currency"_qs << 1 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
+    QTest::newRow("none") << u"currency"_qs << u"text"_qs << 0 << QByteArray() << QByteArray();
+    QTest::newRow("one") << u"currency"_qs << u"text"_qs << 1
+                         << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
                          << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100");
     // Past 512 data pages, where the table's usage map changes form.
     QTest::newRow("currency, past 512 pages")
-        << u"currency"_qs << 40000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
+        << u"currency"_qs << u"text"_qs << 40000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
         << QByteArray("\"0000000040000\",\"Ürün 40000\",400.0000");
-    QTest::newRow("double") << u"double"_qs << 40001 << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
+    QTest::newRow("double") << u"double"_qs << u"text"_qs << 40001
+                            << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
                             << QByteArray("\"0000000040001\",\"Ürün 40001\",400.01");
-    QTest::newRow("text") << u"text"_qs << 40005 << QByteArray("\"0000000000001\",\"Ürün 1\",\"0.01\"")
+    QTest::newRow("text") << u"text"_qs << u"text"_qs << 40005
+                          << QByteArray("\"0000000000001\",\"Ürün 1\",\"0.01\"")
                           << QByteArray("\"0000000040005\",\"Ürün 40005\",\"400.05\"");
+    QTest::newRow("long barcode") << u"currency"_qs << u"long"_qs << 3000 << QByteArray("1,\"Ürün 1\",0.0100")
+                                  << QByteArray("3000,\"Ürün 3000\",30.0000");
+    QTest::newRow("decimal barcode") << u"currency"_qs << u"decimal"_qs << 3000
+                                     << QByteArray("1,\"Ürün 1\",0.0100")
+                                     << QByteArray("3000,\"Ürün 3000\",30.0000");
 }
 
 void MkdbTool::generate() {
     QFETCH(QString, priceType);
+    QFETCH(QString, barcodeType);
     QFETCH(int, rows);
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, last);
 
     const QString output = dir_.filePath(QStringLiteral("generated.mdb"));
-    const Run made = mkdb({"--price-type", priceType, "--generate", QString::number(rows), output});
+    const Run made = mkdb({"--price-type", priceType, "--barcode-type", barcodeType, "--generate",
+                           QString::number(rows), output});
     QVERIFY2(made.exitCode == 0, made.err.constData());
     QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray::number(rows));
     const QList<QByteArray> lines = runProgram(mdbTool("mdb-export"), {output, "urunler"}).out.split('\n');
@@ -311,7 +353,10 @@ void MkdbTool::generate() {
         QCOMPARE(lines[rows], last);
     }
     for (int i = 1; i <= rows; ++i) {
-        if (!lines[i].startsWith(QStringLiteral("\"%1\",").arg(i, 13, 10, QLatin1Char('0')).toUtf8()))
+        const QString barkod = barcodeType == u"text"
+                                   ? QStringLiteral("\"%1\",").arg(i, 13, 10, QLatin1Char('0'))
+                                   : QStringLiteral("%1,").arg(i);
+        if (!lines[i].startsWith(barkod.toUtf8()))
             QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i).arg(QString::fromUtf8(lines[i]))));
     }
 }
@@ -373,6 +418,38 @@ void MkdbTool::badInput_data() {
                                     << u"unknown option --sifre"_qs;
     QTest::newRow("unknown price type") << QStringList{"--price-type", "money", "%in", "%out"} << header << 2
                                         << u"--price-type takes currency, double or text"_qs;
+    const QStringList asLong{"--barcode-type", "long", "%in", "%out"};
+    QTest::newRow("letters in a number barcode")
+        << asLong << header + "1;a;1\n86A;b;2\n"
+        << 1 << u"line 3: the barcode \"86A\" is not a whole number, which a Long barkod needs"_qs;
+    QTest::newRow("fraction in a currency barcode")
+        << QStringList{"--barcode-type", "currency", "%in", "%out"} << header + "12.5;a;1\n"
+        << 1 << u"the barcode \"12.5\" is not a whole number, which a Currency barkod needs"_qs;
+    QTest::newRow("sign alone as a barcode") << asLong << header + "-;a;1\n"
+                                             << 1 << u"is not a whole number"_qs;
+    QTest::newRow("spaces around a number barcode") << asLong << header + " 5;a;1\n"
+                                                    << 1 << u"is not a whole number"_qs;
+    QTest::newRow("long barcode too large")
+        << asLong << header + "2147483648;a;1\n"
+        << 1
+        << u"the barcode \"2147483648\" does not fit a Long barkod (whole numbers from -2147483648 to 2147483647)"_qs;
+    QTest::newRow("long barcode too small") << asLong << header + "-2147483649;a;1\n"
+                                            << 1 << u"does not fit a Long barkod"_qs;
+    QTest::newRow("double barcode past exact whole numbers")
+        << QStringList{"--barcode-type", "double", "%in", "%out"} << header + "9007199254740993;a;1\n"
+        << 1 << u"does not fit a Double barkod"_qs;
+    QTest::newRow("currency barcode too large")
+        << QStringList{"--barcode-type", "currency", "%in", "%out"} << header + "922337203685478;a;1\n"
+        << 1 << u"does not fit a Currency barkod"_qs;
+    QTest::newRow("decimal barcode of 19 digits")
+        << QStringList{"--barcode-type", "decimal", "%in", "%out"} << header + "1000000000000000000;a;1\n"
+        << 1 << u"does not fit a Decimal barkod"_qs;
+    QTest::newRow("decimal barcode of 30 digits")
+        << QStringList{"--barcode-type", "decimal", "%in", "%out"} << header + QByteArray(30, '7') + ";a;1\n"
+        << 1 << u"does not fit a Decimal barkod"_qs;
+    QTest::newRow("unknown barcode type")
+        << QStringList{"--barcode-type", "integer", "%in", "%out"} << header << 2
+        << u"--barcode-type takes text, long, double, currency or decimal, not integer"_qs;
     QTest::newRow("unknown name type") << QStringList{"--name-type", "long", "%in", "%out"} << header << 2
                                        << u"--name-type takes text or memo"_qs;
     QTest::newRow("option without its value")
@@ -448,7 +525,7 @@ void MkdbTool::help() {
     const QString text = QString::fromUtf8(run.out);
     QVERIFY(text.startsWith(QStringLiteral("Usage: zolvek-mkdb")));
     for (const char* option : {"--password ", "--password-file", "--encode", "--price-type", "--name-type",
-                               "--compress-text", "--generate", "barkod;urun;satis"})
+                               "--barcode-type", "--compress-text", "--generate", "barkod;urun;satis"})
         QVERIFY2(text.contains(QLatin1String(option)), option);
 }
 
