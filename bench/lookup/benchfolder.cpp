@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <cstdio>
 
-bool BenchFolder::create(int rows, const QString& password) {
+bool BenchFolder::create(int rows, const QString& password, const QStringList& mkdbOptions) {
     if (!dir.isValid()) {
         std::fprintf(stderr, "no temporary folder: %s\n", qPrintable(dir.errorString()));
         return false;
@@ -24,8 +24,8 @@ bool BenchFolder::create(int rows, const QString& password) {
     QProcess mkdb;
     mkdb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mkdb.start(QStringLiteral(ZOLVEK_MKDB_PROGRAM),
-               {QStringLiteral("--password-file"), keyPath, QStringLiteral("--generate"),
-                QString::number(rows), database()});
+               mkdbOptions + QStringList{QStringLiteral("--password-file"), keyPath,
+                                         QStringLiteral("--generate"), QString::number(rows), database()});
     if (!mkdb.waitForFinished(-1) || mkdb.exitStatus() != QProcess::NormalExit || mkdb.exitCode() != 0) {
         std::fprintf(stderr, "zolvek-mkdb failed for %d rows: %s\n", rows, qPrintable(mkdb.errorString()));
         return false;

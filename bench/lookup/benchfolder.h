@@ -4,13 +4,15 @@
 // QEL.dll naming the database, QEL.key holding its password.
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class BenchFolder {
 public:
     // Generates rows 1..rows (barkod = the row number in 13 digits, urun = "Ürün i",
     // satis = i / 100). False with a message on standard error when anything fails.
-    bool create(int rows, const QString& password);
+    // mkdbOptions go to zolvek-mkdb as they stand (--index none: a table without an index).
+    bool create(int rows, const QString& password, const QStringList& mkdbOptions = {});
 
     QString path() const { return dir.path(); }
     QString database() const { return dir.filePath(QStringLiteral("urunler.mdb")); }
