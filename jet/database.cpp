@@ -19,6 +19,7 @@ struct Database::State {
     PageReader pages;
     std::optional<std::vector<CatalogEntry>> catalog;
     SearchRoute route;
+    std::optional<TableInfo> lastTable;
     bool useIndexes = true;
 
     State(Header h, std::unique_ptr<PageSource> source)
@@ -122,9 +123,14 @@ Result<TableInfo> Database::table(std::u16string_view name) {
         return *e;
     for (const auto& entry : *std::get<const std::vector<CatalogEntry>*>(entries)) {
         if (sameName(entry.name, name)) {
+            // A look-up asks for its table twice; the definition is read once.
+            if (d->lastTable && d->lastTable->definitionPage == entry.definitionPage)
+                return *d->lastTable;
             auto t = readTableDefinition(d->pages, entry.definitionPage, entry.name);
-            if (auto* info = std::get_if<TableInfo>(&t))
+            if (auto* info = std::get_if<TableInfo>(&t)) {
                 info->systemTable = info->systemTable || entry.systemTable;
+                d->lastTable = *info;
+            }
             return t;
         }
     }
