@@ -47,10 +47,12 @@ struct IndexInfo {
     bool ignoreNulls = false;
     // The real index behind this one (several logical indexes may share one).
     std::uint32_t realIndex = 0;
-    std::uint32_t rootPage = 0;   // first index page: a leaf (0x04) or a node (0x03)
-    std::uint32_t usedPages = 0;  // row pointer to the map of the index's pages
-    std::uint32_t entryCount = 0; // as stored: Access counts distinct keys here
-    bool backed = false;          // false: the description names no real index
+    std::uint32_t rootPage = 0;  // first index page: a leaf (0x04) or a node (0x03)
+    std::uint32_t usedPages = 0; // row pointer to the map of the index's pages
+    // As stored; Access updates them now and then: the entries (often 0) and the distinct keys.
+    std::uint32_t storedEntries = 0;
+    std::uint32_t storedKeys = 0;
+    bool backed = false; // false: the description names no real index
 };
 
 struct TableInfo {

@@ -102,8 +102,7 @@ constexpr std::size_t kRealIndexCount = 51;      // 32 bit
 constexpr std::size_t kUsedPagesMap = 55;        // row pointer to the table's usage map row
 constexpr std::size_t kFreePagesMap = 59;        // row pointer to the free-space map row
 constexpr std::size_t kRealIndexStart = 63;      // kRealIndexEntrySize bytes per real index, then columns
-constexpr std::size_t kRealIndexEntrySize = 12;  // 32 bit unknown, 32 bit entry count, 32 bit unknown
-constexpr std::size_t kRealIndexEntryCount = 4;  // in each kRealIndexEntrySize block
+constexpr std::size_t kRealIndexEntrySize = 12;  // see kRealIndexEntryRows and kRealIndexEntryKeys
 constexpr std::uint8_t kUserTable = 0x4E;
 constexpr std::uint8_t kSystemTable = 0x53;
 
@@ -114,39 +113,48 @@ constexpr std::size_t kRealIndexColumnsOffset = 4; // 10 x (16 bit column number
 constexpr std::size_t kRealIndexColumnSlots = 10;
 constexpr std::size_t kRealIndexColumnSlotSize = 3;
 constexpr std::size_t kRealIndexColumnOrder = 2; // in a slot: 0x01 ascending
-constexpr std::uint8_t kIndexAscending = 0x01;
 constexpr std::uint16_t kNoIndexColumn = 0xFFFF;
 constexpr std::size_t kRealIndexUsedPages = 34; // 32 bit
 constexpr std::size_t kRealIndexFirstPage = 38; // 32 bit
 constexpr std::size_t kRealIndexFlags = 46;     // 8 bit after 4 unknown bytes: 0x01 unique, 0x02 ignore nulls
-constexpr std::uint8_t kIndexUnique = 0x01;
-constexpr std::uint8_t kIndexIgnoreNulls = 0x02;
-constexpr std::uint8_t kIndexRequired = 0x08;
 constexpr std::size_t kLogicalIndexDefinitionSize = 28;
 constexpr std::size_t kLogicalIndexNumber = 4;    // 32 bit
 constexpr std::size_t kLogicalIndexRealIndex = 8; // 32 bit: which real index backs it
 constexpr std::size_t kLogicalIndexType = 23;     // 8 bit: 0x01 primary key, 0x02 foreign key
 constexpr std::size_t kNameLengthSize = 2;        // names: 16 bit byte length, then UTF-16LE
+// In the kRealIndexEntrySize block of an index, as Access-made files show them (counts that Jet
+// updates now and then, not with every change): the entries (32 bit, often 0) and the distinct
+// keys among them (32 bit); 4 bytes 0 follow.
+constexpr std::size_t kRealIndexEntryRows = 0;
+constexpr std::size_t kRealIndexEntryKeys = 4;
+constexpr std::uint8_t kIndexAscending = 0x01; // the order byte of a column slot
+constexpr std::uint8_t kIndexFlagUnique = 0x01;
+constexpr std::uint8_t kIndexFlagIgnoreNulls = 0x02;
+constexpr std::uint8_t kIndexFlagRequired = 0x08;
+constexpr std::uint8_t kLogicalIndexPrimaryKey = 0x01;
+constexpr std::uint8_t kLogicalIndexForeignKey = 0x02;
 } // namespace tdef
 
-// Index pages (PageType::IndexNode and IndexLeaf). Entries follow one another from kFirstEntry;
-// bit i of the entry mask (low bit first) is set where an entry ends at kFirstEntry + i. Every
-// entry after the first repeats the first kPrefixLength bytes of the page's first entry without
-// storing them. A leaf entry is the key and a data row pointer; a node entry is the key, the
-// data row pointer and the child page, and is the last entry of that child. Pointers in entries
-// are big endian: a 3-byte page and a 1-byte row, and a 4-byte child page.
+// Index pages: PageType::IndexNode (intermediate) and PageType::IndexLeaf. Entries follow one
+// another from kEntries; each is the key, then the data row's page (24 bit, big endian) and row
+// number (8 bit); intermediate entries name the last entry of a child page and add the child's
+// page number (32 bit, big endian). Every entry after the first leaves out the first
+// kPrefixLength bytes, which it shares with the first.
 namespace index_page {
 constexpr std::size_t kType = 0;
-constexpr std::size_t kFreeSpace = 2;     // 16 bit
-constexpr std::size_t kTablePage = 4;     // 32 bit: the owning table definition page
-constexpr std::size_t kPreviousPage = 12; // 32 bit: the page before on this level, 0 = none
-constexpr std::size_t kNextPage = 16;     // 32 bit: the page after on this level, 0 = none
-constexpr std::size_t kTailPage = 20;     // 32 bit, node pages: a last leaf not yet in the node
+constexpr std::size_t kUnknown1 = 1;      // 0x01
+constexpr std::size_t kFreeSpace = 2;     // 16 bit: bytes after the last entry
+constexpr std::size_t kTablePage = 4;     // 32 bit: the table definition page
+constexpr std::size_t kPreviousPage = 12; // 32 bit: the page before on the same level, 0 = none
+constexpr std::size_t kNextPage = 16;     // 32 bit: the page after on the same level, 0 = none
+constexpr std::size_t kTailPage = 20;     // 32 bit: a last child page that no entry names, 0 = none
 constexpr std::size_t kPrefixLength = 24; // 16 bit
-constexpr std::size_t kEntryMask = 27;
-constexpr std::size_t kFirstEntry = 0x1E0;
-constexpr std::size_t kDataPointerSize = 4;
-constexpr std::size_t kChildPointerSize = 4;
+// Bit i (from the low bit of the first byte) set: an entry starts at kEntries + i, or the last one
+// ends there. The first entry starts at kEntries without a bit.
+constexpr std::size_t kEntryBitmap = 27;
+constexpr std::size_t kEntries = 0x1E0;
+constexpr std::size_t kDataPointerSize = 4;  // 24-bit page, 8-bit row, big endian
+constexpr std::size_t kChildPointerSize = 4; // 32 bit, big endian
 } // namespace index_page
 
 // One column descriptor in a table definition.
@@ -277,7 +285,8 @@ struct Format {
         std::size_t freePagesMap = 0;
         std::size_t realIndexStart = 0;
         std::size_t realIndexEntrySize = 0;
-        std::size_t realIndexEntryCount = 0; // in each real index entry
+        std::size_t realIndexEntryRows = 0; // in each real index entry: its entries, and distinct keys
+        std::size_t realIndexEntryKeys = 0;
         std::size_t realIndexDefinitionSize = 0;
         std::size_t realIndexColumnsOffset = 0;
         std::size_t realIndexUsedPages = 0;
@@ -340,7 +349,8 @@ inline constexpr Format kJet4Format{
              .freePagesMap = tdef::kFreePagesMap,
              .realIndexStart = tdef::kRealIndexStart,
              .realIndexEntrySize = tdef::kRealIndexEntrySize,
-             .realIndexEntryCount = tdef::kRealIndexEntryCount,
+             .realIndexEntryRows = tdef::kRealIndexEntryRows,
+             .realIndexEntryKeys = tdef::kRealIndexEntryKeys,
              .realIndexDefinitionSize = tdef::kRealIndexDefinitionSize,
              .realIndexColumnsOffset = tdef::kRealIndexColumnsOffset,
              .realIndexUsedPages = tdef::kRealIndexUsedPages,
@@ -367,8 +377,8 @@ inline constexpr Format kJet4Format{
     .indexPage = {.tablePage = index_page::kTablePage,
                   .nextPage = index_page::kNextPage,
                   .prefixLength = index_page::kPrefixLength,
-                  .entryMask = index_page::kEntryMask,
-                  .firstEntry = index_page::kFirstEntry},
+                  .entryMask = index_page::kEntryBitmap,
+                  .firstEntry = index_page::kEntries},
 };
 
 } // namespace jet

@@ -162,7 +162,7 @@ bool entryKeyStartsWith(const IndexKey& entryKey, const IndexKey& key) {
 }
 
 bool missTrusted(const TableInfo& table, const IndexInfo& index) {
-    return index.entryCount == table.storedRowCount;
+    return index.storedEntries == table.storedRowCount || index.storedKeys == table.storedRowCount;
 }
 
 } // namespace jet

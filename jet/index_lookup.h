@@ -44,8 +44,8 @@ KeyPrefix numberKeyPrefix(ColumnType type, const NumberParameter& value);
 // Whether the column key at the start of an entry's key is `key` (a whole column key).
 bool entryKeyStartsWith(const IndexKey& entryKey, const IndexKey& key);
 
-// A miss through the index is believed when it lists as many entries as the table has rows,
-// both as the table definition stores them (see NOTES.md).
+// A miss through the index is believed when its stored count of entries or of distinct keys
+// equals the table's stored row count (see NOTES.md).
 bool missTrusted(const TableInfo& table, const IndexInfo& index);
 
 } // namespace jet

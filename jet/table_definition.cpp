@@ -116,13 +116,14 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
             }
         }
         const std::uint8_t flags = (*d)[layout.realIndexFlags];
-        r.unique = (flags & tdef::kIndexUnique) != 0;
-        r.ignoreNulls = (flags & tdef::kIndexIgnoreNulls) != 0;
+        r.unique = (flags & tdef::kIndexFlagUnique) != 0;
+        r.ignoreNulls = (flags & tdef::kIndexFlagIgnoreNulls) != 0;
         r.realIndex = i;
         r.usedPages = *readLE<std::uint32_t>(*d, layout.realIndexUsedPages);
         r.rootPage = *readLE<std::uint32_t>(*d, layout.realIndexFirstPage);
-        r.entryCount = *readLE<std::uint32_t>(b, layout.realIndexStart + i * layout.realIndexEntrySize +
-                                                     layout.realIndexEntryCount);
+        const std::size_t counts = layout.realIndexStart + i * layout.realIndexEntrySize;
+        r.storedEntries = *readLE<std::uint32_t>(b, counts + layout.realIndexEntryRows);
+        r.storedKeys = *readLE<std::uint32_t>(b, counts + layout.realIndexEntryKeys);
         r.backed = true;
         at += layout.realIndexDefinitionSize;
     }
@@ -134,7 +135,7 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
         const auto backing = *readLE<std::uint32_t>(*d, layout.logicalIndexRealIndex);
         if (backing < real.size())
             l = real[backing];
-        l.primaryKey = (*d)[layout.logicalIndexType] == 0x01;
+        l.primaryKey = (*d)[layout.logicalIndexType] == tdef::kLogicalIndexPrimaryKey;
         at += layout.logicalIndexDefinitionSize;
     }
     for (auto& l : logical) {

@@ -33,9 +33,23 @@ constexpr std::uint8_t kMaxDecimalPrecision = 18;
 constexpr std::uint32_t kMaxTextLength = 255;
 constexpr std::uint32_t kMaxMemoLength = 1 << 20;
 
+enum class IndexKind {
+    Plain,      // duplicates allowed
+    Unique,     // no two rows with the same key; any number of nulls
+    PrimaryKey, // unique, and no nulls
+};
+
+// An ascending index over one column of type Text, Long, Double or DateTime.
+struct IndexSpec {
+    std::u16string name;
+    std::u16string column;
+    IndexKind kind = IndexKind::Plain;
+};
+
 struct TableSpec {
     std::u16string name;
     std::vector<ColumnSpec> columns;
+    std::vector<IndexSpec> indexes{};
 };
 
 struct WriterOptions {
@@ -74,6 +88,10 @@ enum class RowPlacement {
               // pointer row flagged overflow in the row's own place
 };
 
+// The key an index over a column of this type stores for the value, or nullopt when no key is
+// known for it (a type that cannot be indexed, or characters whose sort codes are not known).
+std::optional<std::vector<std::uint8_t>> indexKey(ColumnType type, const WriteValue& value);
+
 class DatabaseWriter {
 public:
     // Fails on a password longer than 20 code units.
@@ -84,12 +102,14 @@ public:
     ~DatabaseWriter();
 
     // Returns the table's number for addRow. Fails on an empty or duplicate name, a bad column
-    // list or a definition that does not fit on one page.
+    // or index list or a definition that does not fit on one page.
     std::variant<std::size_t, WriteError> addTable(const TableSpec& spec);
-    // Fails, storing nothing, when a value does not suit its column (type, range, length).
+    // Fails, storing nothing, when a value does not suit its column (type, range, length) or has
+    // no index key, or a primary key's value is null.
     std::optional<WriteError> addRow(std::size_t table, const WriteRow& row,
                                      RowPlacement placement = RowPlacement::Normal);
-    // The finished file; fails only when it would pass 2 GB. The writer is spent afterwards.
+    // The finished file; fails when it would pass 2 GB or two rows share a key in a unique index.
+    // The writer is spent afterwards.
     std::variant<std::vector<std::uint8_t>, WriteError> finish();
 
 private:

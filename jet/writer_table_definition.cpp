@@ -31,17 +31,20 @@ void writeColumn(std::uint8_t* out, const ColumnLayout& column, std::uint16_t nu
 
 } // namespace
 
-std::size_t tableDefinitionSize(const RowLayout& layout) {
-    std::size_t size =
-        tdef::kRealIndexStart + layout.columns.size() * (column::kSize + tdef::kNameLengthSize);
+std::size_t tableDefinitionSize(const RowLayout& layout, const std::vector<IndexSpec>& indexes) {
+    std::size_t size = tdef::kRealIndexStart + indexHeaderSize(indexes.size()) +
+                       layout.columns.size() * (column::kSize + tdef::kNameLengthSize);
     for (const auto& column : layout.columns)
         size += column.spec.name.size() * 2;
-    return size + sizeof kEndOfList;
+    return size + indexSectionsSize(indexes) + sizeof kEndOfList;
 }
 
 void writeTableDefinition(std::span<std::uint8_t> page, const TableDefinition& table) {
     const RowLayout& layout = *table.layout;
-    const auto size = tableDefinitionSize(layout);
+    std::vector<IndexSpec> indexSpecs;
+    for (const auto& index : table.indexes)
+        indexSpecs.push_back(index.index->spec);
+    const auto size = tableDefinitionSize(layout, indexSpecs);
     const auto columnCount = static_cast<std::uint16_t>(layout.columns.size());
     std::fill(page.begin(), page.end(), std::uint8_t(0));
     page[tdef::kType] = static_cast<std::uint8_t>(PageType::TableDefinition);
@@ -53,10 +56,14 @@ void writeTableDefinition(std::span<std::uint8_t> page, const TableDefinition& t
     writeLE<std::uint16_t>(&page[tdef::kMaxColumns], columnCount);
     writeLE<std::uint16_t>(&page[tdef::kVariableColumnCount], layout.variableCount);
     writeLE<std::uint16_t>(&page[tdef::kColumnCount], columnCount);
+    const auto indexCount = static_cast<std::uint32_t>(table.indexes.size());
+    writeLE<std::uint32_t>(&page[tdef::kLogicalIndexCount], indexCount);
+    writeLE<std::uint32_t>(&page[tdef::kRealIndexCount], indexCount);
     writeLE<std::uint32_t>(&page[tdef::kUsedPagesMap], table.usedPagesMap);
     writeLE<std::uint32_t>(&page[tdef::kFreePagesMap], table.freePagesMap);
 
-    std::size_t at = tdef::kRealIndexStart;
+    writeIndexHeader(&page[tdef::kRealIndexStart], table.indexes);
+    std::size_t at = tdef::kRealIndexStart + indexHeaderSize(indexCount);
     for (std::uint16_t i = 0; i < columnCount; ++i, at += column::kSize)
         writeColumn(&page[at], layout.columns[i], i, table.compressText);
     for (const auto& column : layout.columns) {
@@ -68,6 +75,7 @@ void writeTableDefinition(std::span<std::uint8_t> page, const TableDefinition& t
             at += 2;
         }
     }
+    at += writeIndexSections(&page[at], table.indexes);
     writeLE<std::uint16_t>(&page[at], kEndOfList);
 }
 

@@ -195,9 +195,10 @@ private slots:
         QTemporaryDir dir;
         const bool memo = damage == Damage::MemoChainLoop;
         const QString longName = QString(QStringLiteral("Uzun ürün adı ")).repeated(1500);
-        Fixture f = memo ? writtenFile(dir, {"--name-type", "memo"},
+        // Without an index, so that data pages end the file, as the truncations assume.
+        Fixture f = memo ? writtenFile(dir, {"--index", "none", "--name-type", "memo"},
                                        QStringLiteral("barkod;urun;satis\nM;%1;1\n").arg(longName))
-                         : writtenFile(dir, {"--generate", "3000"}, QString());
+                         : writtenFile(dir, {"--index", "none", "--generate", "3000"}, QString());
         QVERIFY(f.bytes.size() > 40 * 4096 || memo);
         QVERIFY(f.definitionPage != 0);
         FileBytes& b = f.bytes;

@@ -66,6 +66,19 @@ QByteArray utf16(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
+// The index statements of mdb-schema's SQL for urunler.
+QByteArray indexStatements(const QString& path) {
+    QByteArray statements;
+    const auto schema = runProgram(mdbTool("mdb-schema"), {"--indexes", path, "postgres"}).out;
+    for (const auto& line : schema.split('\n')) {
+        if (line.contains("INDEX \"") || line.contains("PRIMARY KEY"))
+            statements += line + '\n';
+    }
+    return statements;
+}
+
+const QByteArray kPlainIndex = "CREATE INDEX \"urunler_barkod_idx\" ON \"urunler\" (\"barkod\");\n";
+
 const QByteArray kProductsCsv = "barkod;urun;satis\n"
                                 "8690000000011;Çay 500 g;12.50\n"
                                 "\"86;9\";\"Süt \"\"tam\"\" yağlı\";0.99\n"
@@ -88,6 +101,8 @@ private slots:
     void encodedPages();
     void generate_data();
     void generate();
+    void indexOption_data();
+    void indexOption();
     void badInput_data();
     void badInput();
     void failureKeepsExistingOutput();
@@ -100,7 +115,7 @@ private:
 void MkdbTool::initTestCase() {
     QVERIFY(dir_.isValid());
     QVERIFY2(QFileInfo(zolvek::testsupport::mkdbProgram()).isExecutable(), "zolvek-mkdb is not built");
-    for (const char* tool : {"mdb-export", "mdb-count", "mdb-tables"})
+    for (const char* tool : {"mdb-export", "mdb-count", "mdb-tables", "mdb-schema"})
         QVERIFY2(!mdbTool(tool).isEmpty(), "the mdbtools package is missing");
 }
 
@@ -109,6 +124,8 @@ void MkdbTool::csvRoundTrip_data() {
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QByteArray>("exported"); // mdb-export's output
     QTest::addColumn<int>("rows");
+    QTest::addColumn<QByteArray>("note"); // on standard error when there is no index; %in the CSV
+    const QByteArray noIndex = "zolvek-mkdb: writing no index on barkod: %in";
 
     const QByteArray currency = "barkod,urun,satis\n"
                                 "\"8690000000011\",\"Çay 500 g\",12.5000\n"
@@ -116,9 +133,11 @@ void MkdbTool::csvRoundTrip_data() {
                                 "\"O'Neil\",\"Şeker 'küp'\",1.0000\n"
                                 "\"123\",,\n"
                                 ",\"İğne\",-12000.5000\n";
-    QTest::newRow("currency") << QStringList{} << kProductsCsv << currency << 5;
+    QTest::newRow("currency") << QStringList{} << kProductsCsv << currency << 5
+                              << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("currency by name")
-        << QStringList{"--price-type", "currency"} << kProductsCsv << currency << 5;
+        << QStringList{"--price-type", "currency"} << kProductsCsv << currency << 5
+        << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("double") << QStringList{"--price-type", "double"} << kProductsCsv
                             << QByteArray("barkod,urun,satis\n"
                                           "\"8690000000011\",\"Çay 500 g\",12.5\n"
@@ -126,7 +145,7 @@ void MkdbTool::csvRoundTrip_data() {
                                           "\"O'Neil\",\"Şeker 'küp'\",1\n"
                                           "\"123\",,\n"
                                           ",\"İğne\",-12000.5\n")
-                            << 5;
+                            << 5 << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("text price") << QStringList{"--price-type", "text"} << kProductsCsv
                                 << QByteArray("barkod,urun,satis\n"
                                               "\"8690000000011\",\"Çay 500 g\",\"12.50\"\n"
@@ -134,30 +153,38 @@ void MkdbTool::csvRoundTrip_data() {
                                               "\"O'Neil\",\"Şeker 'küp'\",\"1\"\n"
                                               "\"123\",,\n"
                                               ",\"İğne\",\"-12000.5\"\n")
-                                << 5;
+                                << 5
+                                << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("text price as it stands")
         << QStringList{"--price-type", "text"} << QByteArray("barkod;urun;satis\n1;a;12.000,50 TL\n2;b; 7 \n")
-        << QByteArray("barkod,urun,satis\n\"1\",\"a\",\"12.000,50 TL\"\n\"2\",\"b\",\" 7 \"\n") << 2;
-    QTest::newRow("compressed text") << QStringList{"--compress-text"} << kProductsCsv << currency << 5;
-    QTest::newRow("memo name") << QStringList{"--name-type", "memo"} << kProductsCsv << currency << 5;
+        << QByteArray("barkod,urun,satis\n\"1\",\"a\",\"12.000,50 TL\"\n\"2\",\"b\",\" 7 \"\n") << 2
+        << QByteArray();
+    QTest::newRow("compressed text") << QStringList{"--compress-text"} << kProductsCsv << currency << 5
+                                     << noIndex +
+                                            ": line 3: no index key is known for the barcode \"86;9\"\n";
+    QTest::newRow("memo name") << QStringList{"--name-type", "memo"} << kProductsCsv << currency << 5
+                               << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("memo name, compressed, encoded, password")
         << QStringList{"--name-type", "memo", "--compress-text", "--encode", "--password", "şifre"}
-        << kProductsCsv << currency << 5;
+        << kProductsCsv << currency << 5
+        << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("BOM, CRLF, line break in a field, blank lines")
         << QStringList{}
         << QByteArray("\xEF\xBB\xBF"
                       "barkod;urun;satis\r\n\r\n1;\"iki\nsatır\";0.07\r\n\r\n2;x;3\r\n\r\n")
-        << QByteArray("barkod,urun,satis\n\"1\",\"iki\nsatır\",0.0700\n\"2\",\"x\",3.0000\n") << 2;
-    QTest::newRow("no final line end") << QStringList{} << QByteArray("barkod;urun;satis\n1;a;2")
-                                       << QByteArray("barkod,urun,satis\n\"1\",\"a\",2.0000\n") << 1;
+        << QByteArray("barkod,urun,satis\n\"1\",\"iki\nsatır\",0.0700\n\"2\",\"x\",3.0000\n") << 2
+        << QByteArray();
+    QTest::newRow("no final line end")
+        << QStringList{} << QByteArray("barkod;urun;satis\n1;a;2")
+        << QByteArray("barkod,urun,satis\n\"1\",\"a\",2.0000\n") << 1 << QByteArray();
     QTest::newRow("header only") << QStringList{} << QByteArray("barkod;urun;satis\n")
-                                 << QByteArray("barkod,urun,satis\n") << 0;
+                                 << QByteArray("barkod,urun,satis\n") << 0 << QByteArray();
     QTest::newRow("longest texts") << QStringList{"--price-type", "text"}
                                    << "barkod;urun;satis\n" + QByteArray(50, '1') + ";" +
                                           QString(255, u'ğ').toUtf8() + ";" + QByteArray(50, '5') + "\n"
                                    << "barkod,urun,satis\n\"" + QByteArray(50, '1') + "\",\"" +
                                           QString(255, u'ğ').toUtf8() + "\",\"" + QByteArray(50, '5') + "\"\n"
-                                   << 1;
+                                   << 1 << QByteArray();
 
     // Number barcodes: leading zeros dropped, the limits of each type, empty fields null.
     QTest::newRow("long barcode")
@@ -166,29 +193,36 @@ void MkdbTool::csvRoundTrip_data() {
                "barkod;urun;satis\n0000000000001;a;1\n-2147483648;b;2\n2147483647;c;3\n;d;4\n\"\";e;5\n")
         << QByteArray("barkod,urun,satis\n1,\"a\",1.0000\n-2147483648,\"b\",2.0000\n2147483647,\"c\",3.0000\n"
                       ",\"d\",4.0000\n,\"e\",5.0000\n")
-        << 5;
+        << 5 << QByteArray();
     const QByteArray wideBarcodes = "barkod;urun;satis\n0008690000000011;a;1\n-9007199254740992;b;2\n"
                                     "9007199254740992;c;3\n;d;4\n";
     const QByteArray wideExported =
         "barkod,urun,satis\n8690000000011,\"a\",1.0000\n-9007199254740992,\"b\",2.0000\n"
         "9007199254740992,\"c\",3.0000\n,\"d\",4.0000\n";
-    QTest::newRow("double barcode") << QStringList{"--barcode-type", "double"} << wideBarcodes << wideExported
-                                    << 4;
-    QTest::newRow("decimal barcode") << QStringList{"--barcode-type", "decimal"} << wideBarcodes
-                                     << wideExported << 4;
+    QTest::newRow("double barcode")
+        << QStringList{"--barcode-type", "double"} << wideBarcodes << wideExported << 4
+        << noIndex + ": line 3: no index key is known for the barcode \"-9007199254740992\"\n";
+    QTest::newRow("decimal barcode")
+        << QStringList{"--barcode-type", "decimal"} << wideBarcodes << wideExported << 4
+        << QByteArray(
+               "zolvek-mkdb: writing no index on barkod: no index keys are known for a Decimal barkod\n");
     QTest::newRow("largest decimal barcode")
         << QStringList{"--barcode-type", "decimal"}
         << QByteArray("barkod;urun;satis\n999999999999999999;a;1\n-999999999999999999;b;2\n")
         << QByteArray(
                "barkod,urun,satis\n999999999999999999,\"a\",1.0000\n-999999999999999999,\"b\",2.0000\n")
-        << 2;
+        << 2
+        << QByteArray(
+               "zolvek-mkdb: writing no index on barkod: no index keys are known for a Decimal barkod\n");
     QTest::newRow("currency barcode")
         << QStringList{"--barcode-type", "currency"}
         << QByteArray("barkod;urun;satis\n08690000000011;a;1\n922337203685477;b;2\n-922337203685477;c;3\n")
         << QByteArray(
                "barkod,urun,satis\n8690000000011.0000,\"a\",1.0000\n922337203685477.0000,\"b\",2.0000\n"
                "-922337203685477.0000,\"c\",3.0000\n")
-        << 3;
+        << 3
+        << QByteArray(
+               "zolvek-mkdb: writing no index on barkod: no index keys are known for a Currency barkod\n");
 }
 
 void MkdbTool::csvRoundTrip() {
@@ -196,13 +230,16 @@ void MkdbTool::csvRoundTrip() {
     QFETCH(QByteArray, csv);
     QFETCH(QByteArray, exported);
     QFETCH(int, rows);
+    QFETCH(QByteArray, note);
 
     const QString input = dir_.filePath(QStringLiteral("in.csv"));
     const QString output = dir_.filePath(QStringLiteral("out.mdb"));
     QVERIFY(writeFile(input, csv));
     const Run made = mkdb(options + QStringList{input, output});
     QVERIFY2(made.exitCode == 0, made.err.constData());
-    QCOMPARE(made.err, QByteArray());
+    QCOMPARE(made.err, note.replace("%in", QFile::encodeName(input)));
+    // Without a note the index on barkod is there.
+    QCOMPARE(indexStatements(output), note.isEmpty() ? kPlainIndex : QByteArray());
 
     QCOMPARE(runProgram(mdbTool("mdb-export"), {output, "urunler"}).out, exported);
     QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray::number(rows));
@@ -361,6 +398,46 @@ void MkdbTool::generate() {
     }
 }
 
+void MkdbTool::indexOption_data() {
+    QTest::addColumn<QStringList>("options"); // "%in" is replaced by the CSV
+    QTest::addColumn<QByteArray>("statements");
+
+    const QByteArray unique = "CREATE UNIQUE INDEX \"urunler_barkod_idx\" ON \"urunler\" (\"barkod\");\n";
+    const QByteArray primary =
+        "ALTER TABLE \"urunler\" ADD CONSTRAINT \"urunler_pkey\" PRIMARY KEY (\"barkod\");\n";
+    QTest::newRow("default") << QStringList{"%in"} << kPlainIndex;
+    QTest::newRow("plain") << QStringList{"--index", "plain", "%in"} << kPlainIndex;
+    QTest::newRow("unique") << QStringList{"--index", "unique", "%in"} << unique;
+    QTest::newRow("primary key") << QStringList{"--index", "primary", "%in"} << primary;
+    QTest::newRow("none") << QStringList{"--index", "none", "%in"} << QByteArray();
+    QTest::newRow("the last choice holds")
+        << QStringList{"--index", "primary", "--index", "unique", "%in"} << unique;
+    QTest::newRow("generated, primary key")
+        << QStringList{"--index", "primary", "--generate", "2000"} << primary;
+    QTest::newRow("long barcodes, unique")
+        << QStringList{"--barcode-type", "long", "--index", "unique", "%in"} << unique;
+    QTest::newRow("double barcodes, primary key")
+        << QStringList{"--barcode-type", "double", "--index", "primary", "--generate", "10"} << primary;
+}
+
+void MkdbTool::indexOption() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, statements);
+
+    // Distinct to a unique index; the plain ones take the same letters in other case too.
+    const QString input = dir_.filePath(QStringLiteral("index.csv"));
+    const QString output = dir_.filePath(QStringLiteral("index.mdb"));
+    const QByteArray csv = statements.startsWith("CREATE INDEX")
+                               ? "barkod;urun;satis\n12;a;1\nAb1;b;2\nab1;c;3\n"
+                               : "barkod;urun;satis\n12;a;1\n0;b;2\n3;c;3\n";
+    QVERIFY(writeFile(input, csv));
+    options.replaceInStrings(QStringLiteral("%in"), input);
+    const Run made = mkdb(options + QStringList{output});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    QCOMPARE(made.err, QByteArray());
+    QCOMPARE(indexStatements(output), statements);
+}
+
 void MkdbTool::badInput_data() {
     QTest::addColumn<QStringList>("options"); // before INPUT OUTPUT; "%in" and "%out" are replaced
     QTest::addColumn<QByteArray>("csv");      // written to %in unless the case names no %in
@@ -450,6 +527,33 @@ void MkdbTool::badInput_data() {
     QTest::newRow("unknown barcode type")
         << QStringList{"--barcode-type", "integer", "%in", "%out"} << header << 2
         << u"--barcode-type takes text, long, double, currency or decimal, not integer"_qs;
+    QTest::newRow("barcode twice in a unique index, letter case aside")
+        << QStringList{"--index", "unique", "%in", "%out"} << header + "ab;a;1\n1;b;2\nAB;c;3\n"
+        << 1
+        << u"line 4: the barcode \"AB\" is already on line 2 as \"ab\": the index takes each barcode once, "
+           "and letter case does not count"_qs;
+    QTest::newRow("number barcode twice in a primary key")
+        << QStringList{"--barcode-type", "long", "--index", "primary", "%in", "%out"}
+        << header + "01;a;1\n1;b;2\n"
+        << 1
+        << u"line 3: the barcode \"1\" is already on line 2 as \"01\": the primary key takes each barcode "
+           u"once, "
+           "and as numbers they are equal"_qs;
+    QTest::newRow("same barcode twice in a primary key")
+        << QStringList{"--index", "primary", "%in", "%out"} << header + "7;a;1\n8;b;2\n7;c;3\n"
+        << 1
+        << u"line 4: the barcode \"7\" is already on line 2, and the primary key takes each barcode once"_qs;
+    QTest::newRow("no barcode in a primary key")
+        << QStringList{"--index", "primary", "%in", "%out"} << header + "7;a;1\n;b;2\n"
+        << 1 << u"line 3: no barcode, and the primary key needs one in every row"_qs;
+    QTest::newRow("index chosen, a barcode without a known key")
+        << QStringList{"--index", "plain", "%in", "%out"} << header + "7;a;1\n\"8-6\";b;2\n"
+        << 1 << u"line 3: no index key is known for the barcode \"8-6\"; write the file with --index none"_qs;
+    QTest::newRow("unique index on decimal barcodes")
+        << QStringList{"--barcode-type", "decimal", "--index", "unique", "%in", "%out"} << header + "1;a;1\n"
+        << 1 << u"no index keys are known for a Decimal barkod; write the file with --index none"_qs;
+    QTest::newRow("unknown index") << QStringList{"--index", "yes", "%in", "%out"} << header << 2
+                                   << u"--index takes plain, unique, primary or none, not yes"_qs;
     QTest::newRow("unknown name type") << QStringList{"--name-type", "long", "%in", "%out"} << header << 2
                                        << u"--name-type takes text or memo"_qs;
     QTest::newRow("option without its value")
@@ -524,8 +628,9 @@ void MkdbTool::help() {
     QCOMPARE(run.exitCode, 0);
     const QString text = QString::fromUtf8(run.out);
     QVERIFY(text.startsWith(QStringLiteral("Usage: zolvek-mkdb")));
-    for (const char* option : {"--password ", "--password-file", "--encode", "--price-type", "--name-type",
-                               "--barcode-type", "--compress-text", "--generate", "barkod;urun;satis"})
+    for (const char* option :
+         {"--password ", "--password-file", "--encode", "--price-type", "--name-type", "--barcode-type",
+          "--index", "--compress-text", "--generate", "barkod;urun;satis"})
         QVERIFY2(text.contains(QLatin1String(option)), option);
 }
 

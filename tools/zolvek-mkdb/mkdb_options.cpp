@@ -58,6 +58,14 @@ const Choice* findChoice(const QString& argument) {
                           {"currency", BarcodeType::Currency},
                           {"decimal", BarcodeType::Decimal}});
          }},
+        {"--index", QStringLiteral("plain, unique, primary or none"),
+         [](ProductFormat& format, const QString& name) {
+             return pick(format.index, name,
+                         {{"plain", BarcodeIndex::Plain},
+                          {"unique", BarcodeIndex::Unique},
+                          {"primary", BarcodeIndex::PrimaryKey},
+                          {"none", BarcodeIndex::None}});
+         }},
     };
     for (const auto& choice : choices) {
         if (argument == QLatin1String(choice.option))
@@ -90,6 +98,12 @@ QString mkdbUsage() {
         "  --barcode-type T      type of barkod: text (default, Text(50)), or a number: long,\n"
         "                        double, currency or decimal (Decimal(18, 0)); a number barkod\n"
         "                        takes whole numbers ('-' and digits), leading zeros dropped\n"
+        "  --index I             index on barkod: plain (default, duplicates allowed), unique,\n"
+        "                        primary (the primary key: unique, no empty barcode) or none.\n"
+        "                        Unique indexes ignore letter case. Where the index key of a\n"
+        "                        barcode is not known (some punctuation and letters, negative\n"
+        "                        doubles, currency and decimal barcodes) the default writes no\n"
+        "                        index and says so; a chosen --index fails.\n"
         "  --compress-text       store text in Jet's compressed Unicode, as Access does\n"
         "  --generate N          generate N rows instead of reading a CSV\n"
         "  --help                show this text\n"
@@ -142,6 +156,7 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
                 result.error = QStringLiteral("%1 takes %2, not %3").arg(argument, choice->names, *given);
                 return result;
             }
+            options.indexChosen = options.indexChosen || argument == QLatin1String("--index");
         } else if (argument == QLatin1String("--generate")) {
             const auto given = value();
             if (!given)

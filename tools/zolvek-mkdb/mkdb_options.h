@@ -10,8 +10,9 @@
 #include <optional>
 
 struct MkdbOptions {
-    ProductFormat format;
-    QString password; // from --password or the first line of --password-file
+    ProductFormat format{.index = BarcodeIndex::Plain};
+    bool indexChosen = false; // --index given: an index that cannot be written is an error
+    QString password;         // from --password or the first line of --password-file
     bool encode = false;
     bool compressText = false;
     std::optional<std::uint64_t> generate; // rows to generate instead of reading a CSV

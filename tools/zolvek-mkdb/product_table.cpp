@@ -11,7 +11,6 @@ namespace {
 constexpr int kFieldCount = 3;
 
 struct BarcodeRange {
-    const char* name;
     std::int64_t low;
     std::int64_t high;
 };
@@ -20,17 +19,17 @@ struct BarcodeRange {
 BarcodeRange barcodeRange(BarcodeType type) {
     switch (type) {
     case BarcodeType::Long:
-        return {"Long", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+        return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
     case BarcodeType::Double:
         // Past 2^53 a double skips whole numbers.
-        return {"Double", -(std::int64_t(1) << 53), std::int64_t(1) << 53};
+        return {-(std::int64_t(1) << 53), std::int64_t(1) << 53};
     case BarcodeType::Currency:
-        return {"Currency", -922'337'203'685'477, 922'337'203'685'477};
+        return {-922'337'203'685'477, 922'337'203'685'477};
     case BarcodeType::Decimal:
     case BarcodeType::Text:
         break;
     }
-    return {"Decimal", -999'999'999'999'999'999, 999'999'999'999'999'999};
+    return {-999'999'999'999'999'999, 999'999'999'999'999'999};
 }
 
 // The whole number the text spells (an optional '-', then digits), if it fits in 64 bits.
@@ -69,6 +68,8 @@ std::variant<jet::WriteValue, QString> price(PriceType type, const CsvField& fie
     return QStringLiteral("the price \"%1\" is not a number (digits and '.')").arg(field.text);
 }
 
+} // namespace
+
 jet::ColumnType barcodeColumnType(BarcodeType type) {
     switch (type) {
     case BarcodeType::Long:
@@ -84,6 +85,24 @@ jet::ColumnType barcodeColumnType(BarcodeType type) {
     }
     return jet::ColumnType::Text;
 }
+
+QString barcodeTypeName(BarcodeType type) {
+    switch (type) {
+    case BarcodeType::Long:
+        return QStringLiteral("Long");
+    case BarcodeType::Double:
+        return QStringLiteral("Double");
+    case BarcodeType::Currency:
+        return QStringLiteral("Currency");
+    case BarcodeType::Decimal:
+        return QStringLiteral("Decimal");
+    case BarcodeType::Text:
+        break;
+    }
+    return QStringLiteral("Text");
+}
+
+namespace {
 
 jet::WriteValue barcodeNumber(BarcodeType type, std::int64_t value) {
     switch (type) {
@@ -103,6 +122,10 @@ jet::WriteValue barcodeNumber(BarcodeType type, std::int64_t value) {
 
 } // namespace
 
+bool barcodeIndexable(BarcodeType type) {
+    return jet::indexKey(barcodeColumnType(type), barcodeNumber(type, 1)).has_value();
+}
+
 std::variant<jet::WriteValue, QString> barcodeValue(BarcodeType type, const CsvField& field) {
     if (type == BarcodeType::Text)
         return field.text.isEmpty() && !field.quoted ? jet::WriteValue{} : text(field.text);
@@ -113,10 +136,10 @@ std::variant<jet::WriteValue, QString> barcodeValue(BarcodeType type, const CsvF
     const auto value = wholeNumber(field.text, isWhole);
     if (!isWhole)
         return QStringLiteral("the barcode \"%1\" is not a whole number, which a %2 barkod needs")
-            .arg(field.text, QLatin1String(range.name));
+            .arg(field.text, barcodeTypeName(type));
     if (!value || *value < range.low || *value > range.high)
         return QStringLiteral("the barcode \"%1\" does not fit a %2 barkod (whole numbers from %3 to %4)")
-            .arg(field.text, QLatin1String(range.name))
+            .arg(field.text, barcodeTypeName(type))
             .arg(range.low)
             .arg(range.high);
     return barcodeNumber(type, *value);
@@ -127,6 +150,20 @@ jet::TableSpec productTable(const ProductFormat& format) {
     jet::ColumnSpec barkod{u"barkod", barcodeColumnType(format.barcode), kBarcodeLength};
     barkod.precision = kBarcodeDecimalPrecision;
     table.columns.push_back(barkod);
+    switch (format.index) {
+    case BarcodeIndex::None:
+        break;
+    case BarcodeIndex::Plain:
+        table.indexes.push_back({u"barkod", u"barkod", jet::IndexKind::Plain});
+        break;
+    case BarcodeIndex::Unique:
+        table.indexes.push_back({u"barkod", u"barkod", jet::IndexKind::Unique});
+        break;
+    case BarcodeIndex::PrimaryKey:
+        // Access names a table's primary key so.
+        table.indexes.push_back({u"PrimaryKey", u"barkod", jet::IndexKind::PrimaryKey});
+        break;
+    }
     table.columns.push_back({u"urun",
                              format.name == NameType::Memo ? jet::ColumnType::Memo : jet::ColumnType::Text,
                              kNameLength});

@@ -13,11 +13,14 @@ enum class PriceType { Currency, Double, Text };
 enum class NameType { Text, Memo };
 // How barkod is stored: as text, or as a number of one of Jet's number types.
 enum class BarcodeType { Text, Long, Double, Currency, Decimal };
+// The index on barkod: none, one that allows duplicates, a unique one or the primary key.
+enum class BarcodeIndex { None, Plain, Unique, PrimaryKey };
 
 struct ProductFormat {
     PriceType price = PriceType::Currency;
     NameType name = NameType::Text;
     BarcodeType barcode = BarcodeType::Text;
+    BarcodeIndex index = BarcodeIndex::None;
 };
 
 constexpr std::uint32_t kBarcodeLength = 50;
@@ -27,6 +30,11 @@ constexpr std::uint32_t kPriceTextLength = 50;
 constexpr std::uint8_t kBarcodeDecimalPrecision = 18;
 
 jet::TableSpec productTable(const ProductFormat& format);
+jet::ColumnType barcodeColumnType(BarcodeType type);
+// As messages name the type: "Text", "Long", "Double", "Currency", "Decimal".
+QString barcodeTypeName(BarcodeType type);
+// Whether an index on barkod of this type can be written (index keys are known for its values).
+bool barcodeIndexable(BarcodeType type);
 
 // A CSV record (barkod;urun;satis) as a row; fails on a wrong field count, a malformed price or
 // a barcode that does not fit a number barkod. Text lengths are checked by the writer.
