@@ -220,7 +220,8 @@ struct IndexAnswer {
     RowPages pages; // Found: the row's pages
     std::optional<RowView> row;
     std::uint32_t page = 0;
-    std::string why; // Unusable
+    std::string why;    // Unusable
+    bool stale = false; // a wanted entry led to a deleted row
 };
 
 // Checks an entry against its row: the row is live and holds the value the key encodes.
@@ -267,8 +268,11 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
             return;
         }
         auto& view = std::get<std::optional<RowView>>(row);
-        if (!view)
-            continue; // a stale entry of a deleted row
+        if (!view) {
+            // A stale entry of a deleted row: Jet removes those, so this index is behind its table.
+            answer.stale = true;
+            continue;
+        }
         auto matches = matcher.matches(pages, *view, at);
         if (auto* err = std::get_if<Error>(&matches)) {
             answer.why = "an index entry leads to a damaged row: " + err->detail;
@@ -368,6 +372,8 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
         found = std::move(out);
     };
 
+    if (stop.stop_requested())
+        return Error{ErrorKind::Cancelled, 0, "stopped"};
     SearchRoute& route = d->route;
     const IndexChoice choice =
         d->useIndexes ? chooseIndex(info, *key) : IndexChoice{nullptr, {}, "asked to scan"};
@@ -387,12 +393,14 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
                 return found;
             }
             if (answer.kind == IndexAnswer::Kind::Miss) {
-                if (missTrusted(info, *choice.index)) {
+                if (!answer.stale && missTrusted(info, *choice.index)) {
                     route.index = choice.index->name;
                     return std::optional<Row>();
                 }
-                route.scanReason = "the index's entry count differs from the row count, so a miss is "
-                                   "confirmed by a scan";
+                route.scanReason = answer.stale
+                                       ? "an entry led to a deleted row, so a miss is confirmed by a scan"
+                                       : "the index's stored counts differ from the row count, so a miss "
+                                         "is confirmed by a scan";
                 route.missConfirmed = true;
             }
         }

@@ -306,7 +306,7 @@ private slots:
         QTest::newRow("child past the end of the file") << IndexDamage::ChildPastEnd << true;
         QTest::newRow("entry mask past the page") << IndexDamage::MaskPastPage << true;
         QTest::newRow("prefix longer than the entry") << IndexDamage::PrefixTooLong << true;
-        QTest::newRow("key longer than the page") << IndexDamage::KeyPastPage << false;
+        QTest::newRow("key longer than the page") << IndexDamage::KeyPastPage << true;
         QTest::newRow("file ends inside the index") << IndexDamage::Truncated << true;
         QTest::newRow("entry of a deleted row") << IndexDamage::StaleEntry << false;
         QTest::newRow("entries lead to the wrong rows") << IndexDamage::WrongRow << false;
