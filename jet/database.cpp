@@ -227,7 +227,7 @@ struct IndexAnswer {
 // Checks an entry against its row: the row is live and holds the value the key encodes.
 // nullopt: the value cannot be encoded, so the entry says nothing either way.
 std::optional<bool> entryAgrees(PageReader& pages, const TableInfo& table, const ColumnInfo& key,
-                                const IndexEntry& entry) {
+                                const IndexEntryView& entry) {
     RowPages buffers;
     std::uint32_t at = 0;
     auto row = readRowAt(pages, table, entry.page, entry.row, buffers, at);
@@ -251,7 +251,7 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
     // The neighbours of the wanted keys stand for the index as a whole: their rows must exist
     // and hold what their keys say.
     for (const IndexEntry& e : range.around) {
-        if (entryAgrees(pages, table, key, e) == false) {
+        if (entryAgrees(pages, table, key, e.view()) == false) {
             answer.why = "an index entry does not match its row";
             return;
         }
@@ -304,7 +304,7 @@ Error Database::forEachIndexEntry(
         if (!i.backed)
             return damaged(table.definitionPage, "the index names no real index");
         return jet::forEachIndexEntry(d->pages, table, i,
-                                      [&](const IndexEntry& e) { return visit(e.key, e.page, e.row); });
+                                      [&](const IndexEntryView& e) { return visit(e.key, e.page, e.row); });
     }
     return Error{ErrorKind::NoSuchColumn, 0, "no such index"};
 }
@@ -447,7 +447,7 @@ Result<LookupPlan> Database::lookupPlan(std::u16string_view tableName, std::u16s
     constexpr int kCheckedEntries = 3;
     int checked = 0;
     bool agrees = true;
-    const Error e = jet::forEachIndexEntry(d->pages, info, *choice.index, [&](const IndexEntry& entry) {
+    const Error e = jet::forEachIndexEntry(d->pages, info, *choice.index, [&](const IndexEntryView& entry) {
         const auto ok = entryAgrees(d->pages, info, *key, entry);
         if (ok == false)
             agrees = false;

@@ -13,15 +13,23 @@
 
 namespace jet {
 
-struct IndexEntry {
-    IndexKey key;           // the entry's bytes before its data row pointer
+// One entry as a walk meets it; key points into the walk's buffer, valid during the visit.
+struct IndexEntryView {
+    Bytes key;              // the entry's bytes before its data row pointer
     std::uint32_t page = 0; // the data row it stands for
     std::uint8_t row = 0;
 };
 
+struct IndexEntry {
+    IndexKey key;
+    std::uint32_t page = 0;
+    std::uint8_t row = 0;
+    IndexEntryView view() const { return {key, page, row}; }
+};
+
 // Every leaf entry in index order; visit returns false to stop.
 Error forEachIndexEntry(PageReader& pages, const TableInfo& table, const IndexInfo& index,
-                        const std::function<bool(const IndexEntry&)>& visit);
+                        const std::function<bool(const IndexEntryView&)>& visit);
 
 struct IndexRange {
     std::vector<IndexEntry> matches; // keys that begin with the prefix, in index order

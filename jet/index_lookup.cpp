@@ -157,7 +157,7 @@ KeyPrefix numberKeyPrefix(ColumnType type, const NumberParameter& value) {
     return {std::nullopt, "no key codes are known for the column's type"};
 }
 
-bool entryKeyStartsWith(const IndexKey& entryKey, const IndexKey& key) {
+bool entryKeyStartsWith(Bytes entryKey, const IndexKey& key) {
     return entryKey.size() >= key.size() && std::equal(key.begin(), key.end(), entryKey.begin());
 }
 

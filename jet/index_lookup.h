@@ -3,6 +3,7 @@
 // How a look-up on one column can use the table's indexes: which index, the key bytes that the
 // wanted value's entries begin with, and when a miss may be believed without a scan.
 
+#include "bytes.h"
 #include "database.h"
 #include "index_key.h"
 
@@ -42,7 +43,7 @@ KeyPrefix textKeyPrefix(std::u16string_view value);
 KeyPrefix numberKeyPrefix(ColumnType type, const NumberParameter& value);
 
 // Whether the column key at the start of an entry's key is `key` (a whole column key).
-bool entryKeyStartsWith(const IndexKey& entryKey, const IndexKey& key);
+bool entryKeyStartsWith(Bytes entryKey, const IndexKey& key);
 
 // A miss through the index is believed when its stored count of entries or of distinct keys
 // equals the table's stored row count (see NOTES.md).

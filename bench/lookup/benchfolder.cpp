@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
+#include <unistd.h>
 
 bool BenchFolder::create(int rows, const QString& password, const QStringList& mkdbOptions) {
     if (!dir.isValid()) {
@@ -30,6 +31,13 @@ bool BenchFolder::create(int rows, const QString& password, const QStringList& m
         std::fprintf(stderr, "zolvek-mkdb failed for %d rows: %s\n", rows, qPrintable(mkdb.errorString()));
         return false;
     }
+    // Written back to the disk before any timing: a write-back running meanwhile slows the reads.
+    QFile written(database());
+    if (!written.open(QIODevice::ReadOnly) || ::fsync(written.handle()) != 0) {
+        std::fprintf(stderr, "cannot flush %s to the disk\n", qPrintable(database()));
+        return false;
+    }
+    written.close();
     ayarlarkayit::WriteSetting(QStringLiteral("ayar"), QStringLiteral("ip"), database(),
                                dir.filePath(QStringLiteral("QEL.dll")));
     return true;
