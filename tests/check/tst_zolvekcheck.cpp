@@ -246,24 +246,42 @@ void TestZolvekCheck::workingFolder_data() {
     QTest::addColumn<bool>("encode");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("fragments");
+    QTest::addColumn<QStringList>("mkdb");
 
     QTest::newRow("currency, password") << products << "currency" << false << storedPassword
                                         << QStringList{"parola doğru",       "Para Birimi", "2 ürün.",
-                                                       "Her barkod bir kez", "12.000,50",   "kodlanmamış"};
-    QTest::newRow("double, no password") << products << "double" << false << QString()
-                                         << QStringList{"Veritabanında parola yok", "Sayı (Çift)", "2 ürün."};
+                                                       "Her barkod bir kez", "12.000,50",   "kodlanmamış"}
+                                        << QStringList();
+    QTest::newRow("double, no password")
+        << products << "double" << false << QString()
+        << QStringList{"Veritabanında parola yok", "Sayı (Çift)", "2 ürün."} << QStringList();
     QTest::newRow("text price") << QStringLiteral("barkod;urun;satis\n1;Un;12,50\n") << "text" << false
                                 << QString()
-                                << QStringList{"Metin; fiyatlar yerel ayarın sayı biçimiyle", "1 ürün."};
+                                << QStringList{"Metin; fiyatlar yerel ayarın sayı biçimiyle", "1 ürün."}
+                                << QStringList();
     QTest::newRow("encoded pages") << products << "currency" << true << storedPassword
-                                   << QStringList{"sayfaları kodlanmış (RC4)"};
+                                   << QStringList{"sayfaları kodlanmış (RC4)"} << QStringList();
     QTest::newRow("barcode twice, letter case aside")
         << QStringLiteral("barkod;urun;satis\nabc1;Elma;1\nABC1;Armut;2\nx9;Kiraz;3\nX9;Erik;4\nq;Nar;5\n")
         << "currency" << false << QString()
         << QStringList{"5 ürün.", "2 barkod birden çok satırda geçiyor; pencere ilk satırı gösterir",
-                       "(2 satır)"};
+                       "(2 satır)"}
+        << QStringList();
+    QTest::newRow("indexed barkod")
+        << products << "currency" << false << QString()
+        << QStringList{"Barkodlar barkod dizini üzerinden aranır; her arama birkaç sayfa okur."}
+        << QStringList();
+    QTest::newRow("no index") << products << "currency" << false << QString()
+                              << QStringList{"Barkod aramasında dizin kullanılmıyor: barkod sütunuyla "
+                                             "başlayan artan sıralı bir dizin yok",
+                                             "bayt)", "dizin (ya da birincil anahtar) ekleyin"}
+                              << QStringList{"--index", "none"};
+    QTest::newRow("number barkod") << products << "currency" << false << QString()
+                                   << QStringList{"barkod sütunu sayı (Sayı (Çift))",
+                                                  "Barkodlar barkod dizini üzerinden aranır"}
+                                   << QStringList{"--barcode-type", "double"};
     QTest::newRow("empty table") << QStringLiteral("barkod;urun;satis\n") << "currency" << false << QString()
-                                 << QStringList{"urunler tablosu boş"};
+                                 << QStringList{"urunler tablosu boş"} << QStringList();
 }
 
 void TestZolvekCheck::workingFolder() {
@@ -272,12 +290,14 @@ void TestZolvekCheck::workingFolder() {
     QFETCH(bool, encode);
     QFETCH(QString, password);
     QFETCH(QStringList, fragments);
+    QFETCH(QStringList, mkdb);
 
     TempProgramFolder folder;
     DatabaseOptions options;
     options.password = password;
     options.priceType = priceType;
     options.encode = encode;
+    options.mkdbOptions = mkdb;
     QVERIFY2(folder.install(csv, options), qPrintable(folder.errorString()));
     const CheckRun run = runCheck({folder.path()});
     verifyFragments(run, fragments);

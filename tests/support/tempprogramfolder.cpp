@@ -64,7 +64,8 @@ QString TempProgramFolder::writeDatabase(const QString& csv, const DatabaseOptio
     }
     if (options.encode)
         arguments << QStringLiteral("--encode");
-    arguments << QStringLiteral("--price-type") << options.priceType << csvPath << output;
+    arguments << options.mkdbOptions << QStringLiteral("--price-type") << options.priceType << csvPath
+              << output;
 
     QProcess mkdb;
     mkdb.start(mkdbProgram(), arguments);

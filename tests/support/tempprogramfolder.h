@@ -6,6 +6,7 @@
 
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace zolvek::testsupport {
@@ -15,6 +16,7 @@ struct DatabaseOptions {
     QString password;                               // empty: no password
     bool encode = false;                            // RC4-encode the pages
     QString priceType = QStringLiteral("currency"); // currency, double or text
+    QStringList mkdbOptions;                        // further zolvek-mkdb options as they stand
 };
 
 class TempProgramFolder {

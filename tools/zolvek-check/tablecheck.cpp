@@ -207,11 +207,19 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
             progress.flush();
         }
         const jet::Value& value = row[barkodIndex];
-        if (value.kind == jet::Value::Kind::Text) {
-            if (sample.isEmpty())
-                sample = QString::fromStdU16String(value.text);
-            ++seen[jet::toUtf8(jet::foldCase(value.text))];
-        }
+        // A number barkod is looked up by its digits, as a scanner would type them.
+        std::u16string barcode;
+        if (value.kind == jet::Value::Kind::Text)
+            barcode = value.text;
+        else if (value.kind == jet::Value::Kind::Exact)
+            barcode = QString::fromStdString(value.exact).section(QLatin1Char('.'), 0, 0).toStdU16String();
+        else if (value.kind == jet::Value::Kind::Double)
+            barcode = QString::number(value.number, 'f', 0).toStdU16String();
+        else
+            return true;
+        if (sample.isEmpty())
+            sample = QString::fromStdU16String(barcode);
+        ++seen[jet::toUtf8(jet::foldCase(barcode))];
         return true;
     });
     if (error) {
