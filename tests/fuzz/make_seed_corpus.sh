@@ -25,12 +25,19 @@ printf '0000000000009;%s;1000000\n0000000000010;%s%s;2\n' "$long" "$long" "$long
 n=0
 for options in "" "--encode" "--compress-text" "--name-type memo" "--name-type memo --compress-text" \
                "--price-type double" "--price-type text" "--password password" "--password password --encode" \
-               "--index none" "--index unique" "--index primary" "--barcode-type long" "--barcode-type double"; do
+               "--index none"; do
     n=$((n + 1))
     csv=$work/products.csv
     case $options in *memo*) csv=$work/memo.csv ;; esac
     # shellcheck disable=SC2086
     "$mkdb" $options "$csv" "$out/written-$n.mdb"
+    # shellcheck disable=SC2086
+    "$mkdb" $options --generate 40 "$out/generated-$n.mdb"
+done
+
+# Every index kind and number barkod (generated barcodes have known keys and fit a Long).
+for options in "--index unique" "--index primary" "--barcode-type long" "--barcode-type double"; do
+    n=$((n + 1))
     # shellcheck disable=SC2086
     "$mkdb" $options --generate 40 "$out/generated-$n.mdb"
 done
