@@ -375,8 +375,8 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
     if (stop.stop_requested())
         return Error{ErrorKind::Cancelled, 0, "stopped"};
     SearchRoute& route = d->route;
-    const IndexChoice choice =
-        d->useIndexes ? chooseIndex(info, *key) : IndexChoice{nullptr, {}, "asked to scan"};
+    const IndexChoice choice = d->useIndexes ? chooseIndex(d->pages.format(), info, *key)
+                                             : IndexChoice{nullptr, {}, "asked to scan"};
     route.scanReason = choice.whyNot;
     if (choice.index) {
         const KeyPrefix prefix = number ? numberKeyPrefix(key->type, *number) : textKeyPrefix(value);
@@ -438,7 +438,7 @@ Result<LookupPlan> Database::lookupPlan(std::u16string_view tableName, std::u16s
     if (auto* e = std::get_if<Error>(&mapped))
         return *e;
     plan.scanBytes = std::get<std::vector<std::uint32_t>>(mapped).size() * d->pages.pageSize();
-    const IndexChoice choice = chooseIndex(info, *key);
+    const IndexChoice choice = chooseIndex(d->pages.format(), info, *key);
     plan.why = choice.why;
     plan.whyNot = choice.whyNot;
     if (!choice.index)

@@ -80,6 +80,7 @@ struct SearchRoute {
 struct LookupPlan {
     enum class WhyNot {
         None,
+        Version,    // indexes of the file's format version are not read
         SortOrder,  // a text column in a sort order whose key codes are not known
         ColumnType, // no key codes are known for the column's type
         NoIndex,    // no ascending index begins with the column

@@ -92,7 +92,9 @@ bool isNumberColumn(ColumnType type) {
     }
 }
 
-IndexChoice chooseIndex(const TableInfo& table, const ColumnInfo& column) {
+IndexChoice chooseIndex(const Format& format, const TableInfo& table, const ColumnInfo& column) {
+    if (format.indexPage.firstEntry == 0)
+        return {nullptr, LookupPlan::WhyNot::Version, "indexes of this format version are not read"};
     if (column.type == ColumnType::Text &&
         (column.sortOrder != column::kGeneralSortOrder || column.sortOrderVersion != 0))
         return {nullptr, LookupPlan::WhyNot::SortOrder, "the column's sort order has no known key codes"};

@@ -26,13 +26,13 @@ bool numberEquals(const Value& stored, const NumberParameter& wanted);
 bool isNumberColumn(ColumnType type);
 
 // The index a look-up on `column` may use, or why none: ascending on `column` as its first
-// column, and for text the General sort order.
+// column, and for text the General sort order, in a format version whose index pages are read.
 struct IndexChoice {
     const IndexInfo* index = nullptr;
     LookupPlan::WhyNot why = LookupPlan::WhyNot::None;
     std::string whyNot; // when index is null
 };
-IndexChoice chooseIndex(const TableInfo& table, const ColumnInfo& column);
+IndexChoice chooseIndex(const Format& format, const TableInfo& table, const ColumnInfo& column);
 
 // The bytes every entry for `value` begins with, or why the index cannot find it.
 struct KeyPrefix {

@@ -100,6 +100,8 @@ void reportSatisType(Report& report, jet::ColumnType type) {
 
 QString whyNoIndex(jet::LookupPlan::WhyNot why) {
     switch (why) {
+    case jet::LookupPlan::WhyNot::Version:
+        return QStringLiteral("bu veritabanı sürümünün dizinleri okunmuyor");
     case jet::LookupPlan::WhyNot::SortOrder:
         return QStringLiteral("barkod sütununun sıralama düzeni bilinmiyor");
     case jet::LookupPlan::WhyNot::ColumnType:
