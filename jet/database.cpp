@@ -279,10 +279,13 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
             return;
         }
         const auto expected = expectedKey(pages, key, *view, at);
-        if (!std::get<bool>(matches) || (expected && !entryKeyStartsWith(e.key, *expected))) {
+        if (expected && !entryKeyStartsWith(e.key, *expected)) {
             answer.why = "an index entry does not match its row";
             return;
         }
+        // Another value with the same letters and digits: "-1" shares its sort codes with "1".
+        if (!std::get<bool>(matches))
+            continue;
         answer.kind = IndexAnswer::Kind::Found;
         answer.row = view;
         answer.page = at;

@@ -215,6 +215,24 @@ private slots:
         });
         QVERIFY(throughIndex > 0);
     }
+
+    // "-1" has the sort codes of "1" and marks after them: a look-up of 1 passes over it through
+    // the index and finds nothing, as the scan does.
+    void otherValuesWithTheSameCodes() {
+        const QString path = zolvek::testsupport::sharedTestFile(QStringLiteral("fixedText.mdb"));
+        if (path.isEmpty())
+            QSKIP("shared Jet test data not present");
+        auto opened = openPath(path);
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        const std::u16string wanted[] = {u"c_user_name"};
+        for (const auto& [value, found] : {std::pair{u"1", false}, std::pair{u"-1", true}}) {
+            auto r = db.findFirst(u"users", u"c_user_session", value, wanted);
+            QVERIFY(!jet::failure(r));
+            QCOMPARE(bool(std::get<std::optional<jet::Row>>(r)), found);
+            QCOMPARE(db.lastRoute().index.empty(), found); // "-1" holds a character without a known code
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(AccessIndexes)
