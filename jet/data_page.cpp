@@ -2,6 +2,9 @@
 
 #include "format.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace jet {
 
 std::uint16_t rowCount(Bytes page, const Format& format) {
@@ -35,6 +38,31 @@ std::optional<RowSlot> rowSlot(Bytes page, const Format& format, std::uint16_t n
     slot.deleted = (*raw & data_page::kRowDeleted) != 0;
     slot.overflow = (*raw & data_page::kRowOverflow) != 0;
     return slot;
+}
+
+bool isJetPage(Bytes page) {
+    if (page.size() <= data_page::kUnknown1 || page[data_page::kUnknown1] != 0x01)
+        return false;
+    switch (page[data_page::kType]) {
+    case std::uint8_t(PageType::Data):
+    case std::uint8_t(PageType::TableDefinition):
+    case std::uint8_t(PageType::IndexNode):
+    case std::uint8_t(PageType::IndexLeaf):
+    case std::uint8_t(PageType::UsageMap):
+    case 0x08: // both found in Access-made files, their purpose unknown
+    case 0x09:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<std::uint32_t> dataPageOwner(Bytes page) {
+    if (page.size() >= data_page::kTablePage + sizeof data_page::kLongValueTag &&
+        std::equal(std::begin(data_page::kLongValueTag), std::end(data_page::kLongValueTag),
+                   page.begin() + data_page::kTablePage))
+        return std::nullopt;
+    return readLE<std::uint32_t>(page, data_page::kTablePage);
 }
 
 bool isDataPageOf(Bytes page, std::uint32_t definitionPage) {

@@ -24,4 +24,11 @@ std::optional<RowSlot> rowSlot(Bytes page, const Format& format, std::uint16_t n
 // Whether the page is a data page of the table defined at definitionPage.
 bool isDataPageOf(Bytes page, std::uint32_t definitionPage);
 
+// Whether the page begins as every page Jet writes after page 0 does: a page type Jet uses and
+// the byte 0x01 after it. A page that does not is no page at all (random bytes, a zeroed block).
+bool isJetPage(Bytes page);
+
+// The table definition page that a data page names; nullopt for a long-value page.
+std::optional<std::uint32_t> dataPageOwner(Bytes page);
+
 } // namespace jet

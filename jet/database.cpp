@@ -46,7 +46,7 @@ Result<Header> readHeader(PageSource& source) {
     if (auto* e = std::get_if<Error>(&header))
         return *e;
     if (page0.size() < kPageSize)
-        return damaged(0, "file ends inside the header page");
+        return Error{ErrorKind::Truncated, 0, "the file ends inside its first page"};
     return std::get<Header>(header);
 }
 

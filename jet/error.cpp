@@ -22,6 +22,8 @@ const char* errorKindName(ErrorKind kind) {
         return "newer-format";
     case ErrorKind::Damaged:
         return "damaged";
+    case ErrorKind::Truncated:
+        return "truncated";
     case ErrorKind::WrongPassword:
         return "wrong-password";
     case ErrorKind::NoSuchTable:

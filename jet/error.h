@@ -17,6 +17,7 @@ enum class ErrorKind {
     Jet3,          // Jet 3 (Access 97): refused
     NewerFormat,   // Access 2007 and later: refused
     Damaged,       // see Error::page
+    Truncated,     // the file ends inside its first page: a copy cut short
     WrongPassword, // only from checkPassword(); Database::open reports NotFound
     NoSuchTable,
     NoSuchColumn,

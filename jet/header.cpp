@@ -12,6 +12,14 @@ namespace {
 
 constexpr std::uint8_t kMaskKey[4] = {0xC7, 0xDA, 0x39, 0x6B};
 constexpr char kMagic[] = "Standard Jet DB";
+// Access 2007 and later (.accdb) write their own signature in the same place.
+constexpr char kAceMagic[] = "Standard ACE DB";
+constexpr std::size_t kMagicOffset = 4;
+
+bool signatureIs(Bytes page0, const char (&magic)[16]) {
+    return page0.size() >= kMagicOffset + sizeof magic - 1 &&
+           std::memcmp(page0.data() + kMagicOffset, magic, sizeof magic - 1) == 0;
+}
 
 std::array<std::uint8_t, 4> passwordMask(double creationDate) {
     // The date truncated to a 32-bit integer; out-of-range dates (damaged headers) give 0.
@@ -33,9 +41,12 @@ void applyHeaderMask(std::span<std::uint8_t> page0) {
 }
 
 std::variant<Header, Error> decodeHeader(Bytes page0) {
-    if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength || page0[0] != 0x00 ||
-        std::memcmp(page0.data() + 4, kMagic, sizeof kMagic - 1) != 0)
+    if (signatureIs(page0, kAceMagic))
+        return Error{ErrorKind::NewerFormat, 0, "Access 2007 or later database (.accdb)"};
+    if (page0.empty() || page0[0] != 0x00 || !signatureIs(page0, kMagic))
         return Error{ErrorKind::NotJet, 0, "no Jet database signature"};
+    if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength)
+        return Error{ErrorKind::Truncated, 0, "the file ends inside its first page"};
 
     Header h;
     h.version = page0[kVersionOffset];
@@ -69,7 +80,7 @@ void encodeHeader(std::span<std::uint8_t> page0, const Header& header) {
     if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength)
         return;
     page0[0] = 0x00;
-    std::memcpy(page0.data() + 4, kMagic, sizeof kMagic - 1);
+    std::memcpy(page0.data() + kMagicOffset, kMagic, sizeof kMagic - 1);
     page0[kVersionOffset] = header.version;
     writeLE<std::uint16_t>(&page0[kCodePageOffset], header.codePage);
     writeLE<std::uint32_t>(&page0[kDatabaseKeyOffset], header.databaseKey);

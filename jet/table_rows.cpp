@@ -44,6 +44,29 @@ Result<RowSlot> followOverflow(PageReader& pages, const TableInfo& table, RowSlo
     return damaged(from, "overflow rows form a chain");
 }
 
+// A page of the usage map that is not a data page of the table. In the Access-made files we
+// checked (21 files, Jet 3 and Jet 4.0, every table including the system tables), each page a
+// table's usage map names is a data page of that table; a page of another kind or of another table
+// is still passed over, as Jet does not promise otherwise. A page that is no Jet page at all, or a
+// data page whose table is no table definition, is damage: passing over it would lose its rows
+// unseen, and a look-up would call a product that is there unknown.
+Error checkPassedOver(PageReader& pages, Bytes page, std::uint32_t number, Page& scratch) {
+    if (!isJetPage(page))
+        return damaged(number, "a page of the table is not a Jet page: overwritten or lost");
+    if (page[data_page::kType] != std::uint8_t(PageType::Data))
+        return {};
+    const auto owner = dataPageOwner(page);
+    if (!owner) // long values
+        return {};
+    if (*owner == 0 || *owner >= pages.pageCount())
+        return damaged(number, "data page names a table definition outside the file");
+    if (Error e = pages.read(*owner, scratch))
+        return e;
+    if (scratch[tdef::kType] != std::uint8_t(PageType::TableDefinition))
+        return damaged(number, "data page names a table definition that is not one");
+    return {};
+}
+
 } // namespace
 
 Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& visit, std::stop_token stop) {
@@ -56,6 +79,7 @@ Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& vi
 
     std::vector<std::uint8_t> run(kRunPages * format.pageSize);
     Overflow overflow;
+    Page other;
     for (std::size_t i = 0; i < list.size();) {
         std::uint32_t count = 1;
         while (count < kRunPages && i + count < list.size() && list[i + count] == list[i] + count)
@@ -68,9 +92,11 @@ Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& vi
         for (std::uint32_t p = 0; p < count; ++p) {
             const std::uint32_t number = list[i] + p;
             const Bytes page = Bytes(run).subspan(std::size_t(p) * format.pageSize, format.pageSize);
-            // Pages of other kinds (the table's definition, long values of other tables) are passed over.
-            if (!isDataPageOf(page, table.definitionPage))
+            if (!isDataPageOf(page, table.definitionPage)) {
+                if (Error e = checkPassedOver(pages, page, number, other))
+                    return e;
                 continue;
+            }
             const std::uint16_t rows = rowCount(page, format);
             for (std::uint16_t r = 0; r < rows; ++r) {
                 auto slot = rowSlot(page, format, r);

@@ -52,7 +52,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What is only loaded at run time: Qt's Wayland platform, the fonts the window asks for, the kiosk
 # compositor with Xwayland, the Turkish locale, and the tools of the maintainer scripts and wrappers.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, cage, xwayland, fonts-liberation, fonts-crosextra-carlito, \
-fonts-wine, fonts-dejavu-core, locales | locales-all, systemd, libpam-systemd")
+fonts-dejavu-core, fonts-dejavu-extra, locales | locales-all, systemd, libpam-systemd")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-xserver-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${ZOLVEK_PACKAGING_DIR}/debian/postinst ${ZOLVEK_PACKAGING_DIR}/debian/prerm

@@ -1,19 +1,16 @@
 #include "codepagefile.h"
 
-#include <QFile>
+#include "regularfile.h"
 
 namespace platform {
 
-std::optional<DecodedFile> readDecodedFile(const QString& path) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+std::optional<DecodedFile> readDecodedFile(const QString& path, qint64 maxBytes) {
+    const std::optional<QByteArray> bytes = readRegularFile(path, maxBytes);
+    if (!bytes)
         return std::nullopt;
     DecodedFile decoded;
-    decoded.encoding = detectEncoding(bytes);
-    decoded.text = decodeText(bytes, decoded.encoding);
+    decoded.encoding = detectEncoding(*bytes);
+    decoded.text = decodeText(*bytes, decoded.encoding);
     return decoded;
 }
 

@@ -5,6 +5,7 @@
 #include "codepage.h"
 
 #include <QString>
+#include <limits>
 #include <optional>
 
 namespace platform {
@@ -14,7 +15,9 @@ struct DecodedFile {
     QString text;
 };
 
-// nullopt when the file is missing or cannot be read.
-std::optional<DecodedFile> readDecodedFile(const QString& path);
+// nullopt when the file is missing, is not a regular file (it is never waited on), cannot be
+// read or holds more than maxBytes bytes.
+std::optional<DecodedFile> readDecodedFile(const QString& path,
+                                           qint64 maxBytes = std::numeric_limits<qint64>::max() - 1);
 
 } // namespace platform

@@ -12,4 +12,4 @@ add_library(zolvekdb STATIC
   databasevalue.cpp databasevalue.h
 )
 target_include_directories(zolvekdb PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(zolvekdb PUBLIC Qt6::Core PRIVATE jet Threads::Threads)
+target_link_libraries(zolvekdb PUBLIC Qt6::Core PRIVATE jet zolvekprofile Threads::Threads)

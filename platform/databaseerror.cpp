@@ -19,6 +19,7 @@ DbError toDbError(jet::ErrorKind kind) {
     case jet::ErrorKind::NewerFormat:
         return DbError::UnsupportedVersion;
     case jet::ErrorKind::Damaged:
+    case jet::ErrorKind::Truncated:
         return DbError::Damaged;
     case jet::ErrorKind::NoSuchTable:
         return DbError::NoSuchTable;

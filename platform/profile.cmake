@@ -1,4 +1,4 @@
-# The profile routines and the text code pages: no widgets, Qt Core only.
+# The profile routines, the text code pages and guarded file reading: no widgets, Qt Core only.
 add_library(zolvekprofile STATIC
   ${CMAKE_CURRENT_LIST_DIR}/codepage.h
   ${CMAKE_CURRENT_LIST_DIR}/codepage.cpp
@@ -6,6 +6,8 @@ add_library(zolvekprofile STATIC
   ${CMAKE_CURRENT_LIST_DIR}/codepageutf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codepagefile.h
   ${CMAKE_CURRENT_LIST_DIR}/codepagefile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/regularfile.h
+  ${CMAKE_CURRENT_LIST_DIR}/regularfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/profile.h
   ${CMAKE_CURRENT_LIST_DIR}/profileformat.h
   ${CMAKE_CURRENT_LIST_DIR}/profileformat.cpp

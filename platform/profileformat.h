@@ -10,6 +10,12 @@
 
 namespace platform {
 
+// A profile file larger than this is refused, read as missing and never rewritten. Windows 9x
+// would not even use one above 64 KiB, and a shop's file holds a line or two; reading 1 MiB
+// stays a matter of milliseconds, where a file left to grow (or a device under its name) could
+// hold the caller for seconds and take gigabytes of memory at every read.
+inline constexpr qint64 maxProfileFileBytes = 1024 * 1024;
+
 struct ProfileLine {
     enum class Kind { Other, Section, Key };
     Kind kind = Kind::Other;

@@ -2,9 +2,14 @@
 #include "codepagefile.h"
 #include "profile.h"
 #include "profileformat.h"
+#include "regularfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -60,6 +65,33 @@ bool readOnly(const QFileInfo& info) {
     return !info.isWritable() || !(info.permissions() & anyWrite);
 }
 
+// Whether the folder of the file refuses a new file (the temporary one that replaces it) to us.
+bool folderTakesNoNewFile(const QFileInfo& info) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(info.canonicalFilePath()).absolutePath());
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK, AT_EACCESS) != 0 &&
+           (errno == EACCES || errno == EPERM);
+}
+
+// Rewrites the file itself, as a folder that takes no new file leaves as the only way: owner,
+// permissions and links stay as they are. It is not atomic: the file is emptied, then written in
+// one go and synced, and a crash between the two leaves it short or empty.
+bool writeInPlace(const QString& path, const QByteArray& bytes) {
+    const RegularFile file = RegularFile::openForWriting(path);
+    if (file.state() != RegularFile::State::Open || ::ftruncate(file.descriptor(), 0) != 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::write(file.descriptor(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return ::fsync(file.descriptor()) == 0;
+}
+
 } // namespace
 
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file) {
@@ -77,7 +109,7 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     if (info.exists()) {
         if (!info.isFile() || readOnly(info))
             return false;
-        std::optional<DecodedFile> decoded = readDecodedFile(path);
+        std::optional<DecodedFile> decoded = readDecodedFile(path, maxProfileFileBytes);
         if (!decoded)
             return false; // an unreadable file is not to be replaced by one holding only this value
         current = std::move(*decoded);
@@ -86,11 +118,13 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     const QString text = withValue(current.text, sectionText, keyText, storedForm(valueText));
     if (info.exists() && text == current.text)
         return true;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes =
         byteOrderMark(current.encoding).toByteArray() + encodeText(text, current.encoding);
+    if (bytes.size() > maxProfileFileBytes)
+        return false; // it would read as missing from then on
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return info.exists() && folderTakesNoNewFile(info) && writeInPlace(path, bytes);
     if (out.write(bytes) != bytes.size())
         return false;
     return out.commit();

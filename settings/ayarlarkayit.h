@@ -14,8 +14,9 @@ namespace ayarlarkayit {
 // a missing file, section or key reads as the empty text, and a write that cannot be done
 // leaves things as they were.
 
-// The value under key in section of the profile file, at most 254 bytes of UTF-8 (a character
-// that would be cut is left out), or the empty text.
+// The value under key in section of the profile file, or the empty text. It is cut to 254 bytes
+// of the file's own encoding (254 characters of a Windows-1254 or UTF-16 file, 254 bytes of a
+// UTF-8 one), a character that would be cut left out.
 QString ReadSetting(const QString& section, const QString& key, const QString& file);
 
 // Stores value under key in section of the profile file; other lines stay as they are.

@@ -6,9 +6,10 @@
 namespace ayarlarkayit {
 
 QString ReadSetting(const QString& section, const QString& key, const QString& file) {
-    // A fresh buffer of 255 NULs for every call; the count, not the NULs, decides the result.
+    // A fresh buffer of 255 characters' room, all NULs, for every call; the count, not the NULs,
+    // decides the result.
     constexpr std::uint32_t bufferSize = 255;
-    QByteArray buffer(bufferSize, '\0');
+    QByteArray buffer(platform::profileBufferBytes(bufferSize), '\0');
     const std::uint32_t count =
         platform::GetPrivateProfileStringA(section.toUtf8().constData(), key.toUtf8().constData(), "",
                                            buffer.data(), bufferSize, file.toUtf8().constData());

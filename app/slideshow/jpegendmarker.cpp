@@ -40,6 +40,13 @@ public:
         }
     }
 
+    // The next two bytes as a big-endian number, or -1 at the end of the data.
+    int next16() {
+        const int high = next();
+        const int low = next();
+        return low < 0 ? -1 : (high << 8) | low;
+    }
+
     bool skip(qint64 count) {
         while (data_.size() - pos_ < count)
             if (!refill())
@@ -47,6 +54,10 @@ public:
         pos_ += count;
         return true;
     }
+
+    void setLimit(qint64 maxBytes) { maxBytes_ = maxBytes; }
+    // Whether reading stopped at maxBytes rather than at the end of the device's data.
+    bool limitReached() const { return limitReached_; }
 
     // The bytes up to the current position.
     QByteArray takeRead() {
@@ -58,8 +69,10 @@ private:
     bool refill() {
         constexpr qint64 chunk = 256 * 1024;
         const qsizetype had = data_.size();
-        if (had >= maxBytes_)
+        if (had >= maxBytes_) {
+            limitReached_ = true;
             return false;
+        }
         data_.resize(had + chunk);
         const qint64 got = device_.read(data_.data() + had, chunk);
         data_.truncate(had + (got > 0 ? got : 0));
@@ -70,6 +83,7 @@ private:
     qint64 maxBytes_;
     QByteArray data_;
     qsizetype pos_ = 0;
+    bool limitReached_ = false;
 };
 
 bool hasNoLength(int marker) {
@@ -77,12 +91,26 @@ bool hasNoLength(int marker) {
     return marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
 }
 
+// SOF0 to SOF15, less DHT, JPG and DAC, which share their range.
+bool isFrameHeader(int marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
 } // namespace
 
-QByteArray readCompleteJpeg(QIODevice& device, qint64 maxBytes) {
-    ByteStream in(device, maxBytes);
+JpegStream readCompleteJpeg(QIODevice& device, const JpegLimits& limits) {
+    JpegStream result;
+    // Up to the frame header only as far as a header may reach; then up to the whole limit.
+    ByteStream in(device, qMin(limits.maxHeaderBytes, limits.maxBytes));
+    const auto stop = [&](JpegStream::State broken) {
+        if (in.limitReached())
+            result.state = JpegStream::State::TooLarge;
+        else
+            result.state = result.frame.isValid() ? broken : JpegStream::State::NoFrame;
+        return result;
+    };
     if (in.next() != 0xFF || in.next() != 0xD8)
-        return {};
+        return stop(JpegStream::State::NoFrame);
     // Between segments and inside entropy-coded data alike, the next marker is the next 0xFF
     // that is followed by a marker code; fill bytes (more 0xFF) may come before the code.
     while (in.skipToFF()) {
@@ -90,20 +118,39 @@ QByteArray readCompleteJpeg(QIODevice& device, qint64 maxBytes) {
         while (marker == 0xFF)
             marker = in.next();
         if (marker < 0)
-            return {};
-        if (marker == 0xD9)
-            return in.takeRead();
+            break;
+        if (marker == 0xD9) {
+            if (!result.frame.isValid())
+                return stop(JpegStream::State::NoFrame);
+            result.state = JpegStream::State::Complete;
+            result.bytes = in.takeRead();
+            return result;
+        }
         if (hasNoLength(marker))
             continue;
-        const int high = in.next();
-        const int low = in.next();
-        if (low < 0)
-            return {};
-        const int length = (high << 8) | low;
-        if (length < 2 || !in.skip(length - 2))
-            return {};
+        const int length = in.next16();
+        if (length < 2)
+            break;
+        qint64 rest = length - 2;
+        if (isFrameHeader(marker) && !result.frame.isValid()) {
+            // Precision, then height and width.
+            const bool precision = in.next() >= 0;
+            const int height = in.next16();
+            const int width = in.next16();
+            if (!precision || width < 0 || length < 7)
+                break;
+            result.frame = QSize(width, height);
+            if (qint64(width) * height > limits.maxPixels) {
+                result.state = JpegStream::State::TooLarge;
+                return result;
+            }
+            rest -= 5;
+            in.setLimit(limits.maxBytes);
+        }
+        if (!in.skip(rest))
+            break;
     }
-    return {};
+    return stop(JpegStream::State::Truncated);
 }
 
 } // namespace zolvek::slideshow

@@ -1,10 +1,10 @@
 #include "slidepicture.h"
 
 #include "jpegendmarker.h"
+#include "regularfile.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 namespace zolvek::slideshow {
@@ -15,52 +15,67 @@ SlidePicture failure(SlidePictureError error) {
     return {QImage(), error};
 }
 
-SlidePicture decode(QImageReader& reader, QSize size) {
-    reader.setScaledSize(size);
+// The picture at the shown size (its own size when none is given), once its header says that it
+// is one of a size that may be shown.
+SlidePicture decode(QImageReader& reader, QSize shownSize) {
+    const QSize size = reader.size();
+    if (size.isEmpty())
+        return failure(SlidePictureError::NotAPicture);
+    if (qint64(size.width()) * size.height() > maxSlidePixels)
+        return failure(SlidePictureError::TooLarge);
+    reader.setScaledSize(shownSize.isEmpty() ? size : shownSize);
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return failure(SlidePictureError::Undecodable);
     return {std::move(image), SlidePictureError::None};
 }
 
+// The stream is read once, up to its end marker and within the limits, checked to be whole,
+// and decoded from memory: the decoder never reads the file itself.
+SlidePicture readJpeg(QIODevice& file, QSize shownSize) {
+    JpegStream jpeg = readCompleteJpeg(file, {maxSlideHeaderBytes, maxSlideFileBytes, maxSlidePixels});
+    switch (jpeg.state) {
+    case JpegStream::State::Complete:
+        break;
+    case JpegStream::State::NoFrame:
+        return failure(SlidePictureError::NotAPicture);
+    case JpegStream::State::Truncated:
+        return failure(SlidePictureError::Truncated);
+    case JpegStream::State::TooLarge:
+        return failure(SlidePictureError::TooLarge);
+    }
+    QBuffer buffer(&jpeg.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    return decode(reader, shownSize);
+}
+
 } // namespace
 
 SlidePicture readSlidePicture(const QString& path, QSize shownSize) {
-    const QFileInfo info(path);
-    if (!info.exists())
+    // Only a regular file, checked on the open file: reading a pipe or a device named like a
+    // picture would block or never end.
+    const platform::RegularFile opened = platform::RegularFile::openForReading(path);
+    switch (opened.state()) {
+    case platform::RegularFile::State::Open:
+        break;
+    case platform::RegularFile::State::Missing:
         return failure(SlidePictureError::Missing);
-    // Only a regular file: reading a pipe or a device named like a picture would block or
-    // never end.
-    if (!info.isFile())
+    case platform::RegularFile::State::NotRegular:
         return failure(SlidePictureError::NotAFile);
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    case platform::RegularFile::State::Unopenable:
         return failure(SlidePictureError::Unopenable);
+    }
+    QFile file;
+    if (!file.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return failure(SlidePictureError::Unopenable);
+    if (file.peek(2) == QByteArrayView("\xFF\xD8"))
+        return readJpeg(file, shownSize);
+
     QImageReader reader(&file);
     if (!reader.canRead())
         return failure(SlidePictureError::NotAPicture);
-    const QSize size = reader.size();
-    if (size.isEmpty())
-        return failure(SlidePictureError::NotAPicture);
-    if (qint64(size.width()) * size.height() > maxSlidePixels)
-        return failure(SlidePictureError::TooLarge);
-    const QSize target = shownSize.isEmpty() ? size : shownSize;
-    if (reader.format() != "jpeg")
-        return decode(reader, target);
-
-    // The stream is read once, checked to be whole, and decoded from memory.
-    QFile again(path);
-    QByteArray jpeg;
-    if (again.open(QIODevice::ReadOnly))
-        jpeg = readCompleteJpeg(again, maxSlideFileBytes);
-    if (jpeg.isNull())
-        return failure(info.size() > maxSlideFileBytes ? SlidePictureError::TooLarge
-                                                      : SlidePictureError::Truncated);
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader jpegReader(&buffer, "jpeg");
-    return decode(jpegReader, target);
+    return decode(reader, shownSize);
 }
 
 } // namespace zolvek::slideshow

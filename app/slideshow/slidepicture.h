@@ -12,6 +12,11 @@ inline constexpr qint64 maxSlidePixels = 100'000'000;
 // A JPEG is read into memory up to its end marker before it is decoded; even a 100-megapixel
 // photo at the highest quality stays below this, so a stream that runs on is refused.
 inline constexpr qint64 maxSlideFileBytes = 128LL * 1024 * 1024;
+// What a JPEG may hold before its frame header: a camera's or an editor's metadata (Exif with its
+// thumbnail, XMP with the extended parts that carry depth maps, a colour profile) stays well
+// below it. The decoder reads and keeps all of it before the picture, a few milliseconds a
+// megabyte, so a file padded with more is refused instead of holding the window for seconds.
+inline constexpr qint64 maxSlideHeaderBytes = 8LL * 1024 * 1024;
 
 enum class SlidePictureError {
     None,
@@ -19,7 +24,8 @@ enum class SlidePictureError {
     NotAFile,    // a folder, pipe or device under the picture's name
     Unopenable,  // exists but cannot be opened (permissions)
     NotAPicture, // content in no picture format that can be read
-    TooLarge,    // more than maxSlidePixels pixels, or no end marker within maxSlideFileBytes
+    TooLarge,    // more than maxSlidePixels pixels, no frame header within maxSlideHeaderBytes or no
+                 // end marker within maxSlideFileBytes
     Truncated,   // a JPEG that ends before its end marker
     Undecodable, // a picture header whose data fails to decode
 };

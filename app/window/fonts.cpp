@@ -7,26 +7,32 @@
 
 namespace zolvek::window {
 
-void loadFallbackFonts() {
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    for (const char* file : {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"})
-        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
-}
+namespace {
 
-QString resolvedFamily(const QString& designFamily) {
+// The faces that may draw a family of the layout, best first. fonts-wine's Tahoma is not among
+// them: its bold file holds the regular outlines, and Qt's own emboldening of the regular is lost
+// once glyphs are drawn as large as the barcode box's. DejaVu Sans Condensed Bold comes within
+// 2 % of Tahoma Bold's widths and has its cap height. MS Sans Serif is a bitmap face of a few
+// sizes without a bold; its scalable successor has Arial's widths.
+QStringList candidateFamilies(const QString& designFamily) {
     QStringList candidates{designFamily};
-    if (designFamily == QLatin1String("Arial"))
+    if (designFamily == QLatin1String("Arial") || designFamily == QLatin1String("MS Sans Serif"))
         candidates << QStringLiteral("Liberation Sans");
     else if (designFamily == QLatin1String("Calibri"))
         candidates << QStringLiteral("Carlito");
+    else if (designFamily == QLatin1String("Tahoma"))
+        candidates << QStringLiteral("DejaVu Sans Condensed");
     candidates << QStringLiteral("DejaVu Sans");
+    return candidates;
+}
 
+} // namespace
+
+QString resolvedFamily(const QString& designFamily) {
     const QStringList installed = QFontDatabase::families();
-    for (const QString& family : candidates) {
-        if (installed.contains(family, Qt::CaseInsensitive))
+    for (const QString& family : candidateFamilies(designFamily)) {
+        // A bitmap face draws only its own sizes and no bold, and the layout scales and is bold.
+        if (installed.contains(family, Qt::CaseInsensitive) && QFontDatabase::isSmoothlyScalable(family))
             return family;
     }
     return designFamily;

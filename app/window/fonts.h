@@ -1,19 +1,16 @@
 #pragma once
 
-// The layout's fonts, bold, with metric-compatible stand-ins where a named font is missing:
-// Liberation Sans for Arial, Carlito for Calibri, the fonts-wine files for Tahoma and
-// MS Sans Serif (which fontconfig does not see), and DejaVu Sans as the last resort.
+// The layout's fonts, bold, each drawn by an installed scalable face with a real bold; where the
+// named font is missing, by a stand-in of its widths: Liberation Sans for Arial and MS Sans
+// Serif, Carlito for Calibri, DejaVu Sans Condensed for Tahoma, and DejaVu Sans as the last
+// resort.
 
 #include <QFont>
 #include <QString>
 
 namespace zolvek::window {
 
-// Registers the fonts-wine Tahoma and MS Sans Serif files with the application, once, when they
-// are present. Needs the application object.
-void loadFallbackFonts();
-
-// The installed family that stands for a family of the layout.
+// The installed scalable family that stands for a family of the layout.
 QString resolvedFamily(const QString& designFamily);
 
 // A bold font of the layout at its design size (pixels at 96 dots per inch).

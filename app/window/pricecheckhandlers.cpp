@@ -5,6 +5,7 @@
 #include "pricecheckwindow.h"
 #include "pricelabel.h"
 #include "programfolder.h"
+#include "scanlog.h"
 #include "slideshow.h"
 
 #include <QFrame>
@@ -58,7 +59,7 @@ bool PriceCheckWindow::keyDownHandler(int key) {
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         ControlsLookupView view(zolvekbarkodu_, zolvekurunadi_, zolvekfiyati_);
-        if (!lookup::runLookup(view, programFolder_).ran)
+        if (!lookup::runLoggedLookup(view, programFolder_).ran)
             return false;
     }
     idleReset();

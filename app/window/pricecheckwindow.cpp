@@ -7,6 +7,7 @@
 #include "slideshow.h"
 #include "titledframe.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -47,7 +48,6 @@ void stackFrontToBack(std::initializer_list<QWidget*> frontToBack) {
 
 PriceCheckWindow::PriceCheckWindow(const QString& programFolder, std::function<void()> endProgram)
     : programFolder_(programFolder), endProgram_(std::move(endProgram)) {
-    loadFallbackFonts();
     setObjectName(QStringLiteral("zolvek"));
     setWindowTitle(QStringLiteral("Form1"));
     // Borderless; a tool window gets no task-bar button.
@@ -167,6 +167,13 @@ void PriceCheckWindow::showEvent(QShowEvent* event) {
         loadHandler();
     }
     QWidget::showEvent(event);
+}
+
+void PriceCheckWindow::closeEvent(QCloseEvent* event) {
+    // Alt+F4, WM_DELETE_WINDOW, a compositor closing its clients or close(): the window closes and
+    // the program ends as after Space. Qt alone would only hide a tool window and keep running.
+    event->accept();
+    endProgram_();
 }
 
 bool PriceCheckWindow::event(QEvent* event) {

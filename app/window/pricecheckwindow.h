@@ -22,13 +22,14 @@ class TitledFrame;
 class PriceCheckWindow : public QWidget {
     Q_OBJECT
 public:
-    // endProgram runs for the Space key; it normally never returns.
+    // endProgram runs for the Space key and for a close request; it normally never returns.
     explicit PriceCheckWindow(const QString& programFolder, std::function<void()> endProgram);
 
     // Covers the screen it is on and takes the keyboard focus, with or without a window manager.
     void showOnWholeScreen();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -1,5 +1,7 @@
 // Times the slide tick against the plain way (full-size decode, then a smooth scale to the
-// shown size), alternating the two on the same files in the same run.
+// shown size), alternating the two on the same files in the same run; then the tick that
+// meets a file padded with 200 MB of application segments (refused), and one with 8 MB of them
+// before the 24 MP picture (shown), beside them.
 
 #include "median.h"
 #include "photolikejpeg.h"
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -36,6 +39,22 @@ struct Timings {
     double plain;
 };
 
+// A JPEG whose picture comes only after count application segments of the largest size, as a
+// file padded with metadata (or made to stall its reader) has them.
+bool writePaddedJpeg(const QString& path, const QString& picture, int count) {
+    QFile in(picture);
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray jpeg = in.readAll();
+    QByteArray segment("\xFF\xE1\xFF\xFF", 4);
+    segment += QByteArray(0xFFFF - 2, 'p');
+    bool ok = out.write(jpeg.left(2)) == 2;
+    for (int i = 0; ok && i < count; ++i)
+        ok = out.write(segment) == segment.size();
+    return ok && out.write(jpeg.mid(2)) == jpeg.size() - 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +68,13 @@ int main(int argc, char** argv) {
         !writePhotoLikeJpeg(slides + QStringLiteral("/1.jpg"), QSize(1920, 1080)) ||
         !writePhotoLikeJpeg(slides + QStringLiteral("/2.jpg"), QSize(6000, 4000))) {
         std::fprintf(stderr, "cannot write the benchmark pictures\n");
+        return 1;
+    }
+    // 200 MB of segments before the 1080p picture: refused, and so never shown. 8 MB of them
+    // before the 24 MP picture, nearly as much as a picture may carry: shown.
+    if (!writePaddedJpeg(slides + QStringLiteral("/3.jpg"), slides + QStringLiteral("/1.jpg"), 3200) ||
+        !writePaddedJpeg(slides + QStringLiteral("/4.jpg"), slides + QStringLiteral("/2.jpg"), 125)) {
+        std::fprintf(stderr, "cannot write the padded picture\n");
         return 1;
     }
 
@@ -106,11 +132,38 @@ int main(int argc, char** argv) {
         return Timings{median(tick), median(plain)};
     };
 
+    // The padded slide's tick, after slide 1 is on show; the picture must stay slide 1's.
+    const auto measurePadded = [&] {
+        const QString path = slides + QStringLiteral("/3.jpg");
+        std::vector<double> tick;
+        for (int i = 0; i < warmUps + runs; ++i) {
+            say->setText(QStringLiteral("10"));
+            zolvek::slideshow::slideTick(say, slaytresmi, zolvekbarkodu, folder.path());
+            const qint64 shownBefore = slaytresmi->pixmap().cacheKey();
+            say->setText(QStringLiteral("2"));
+            const double t = milliseconds(
+                [&] { zolvek::slideshow::slideTick(say, slaytresmi, zolvekbarkodu, folder.path()); });
+            if (i >= warmUps)
+                tick.push_back(t);
+            if (slaytresmi->pixmap().cacheKey() != shownBefore) {
+                std::fprintf(stderr, "the padded slide was shown\n");
+                std::exit(1);
+            }
+        }
+        std::printf("slide 3 (%lld bytes, 3200 application segments before a 1080p picture): tick median "
+                    "%.2f ms over %d runs\n",
+                    static_cast<long long>(QFileInfo(path).size()), median(tick), runs);
+        return median(tick);
+    };
+
     const Timings hd = measure(1);
     const Timings photo = measure(2);
+    const double padded = measurePadded();
+    const Timings photoPadded = measure(4);
     std::printf("24 MP: tick %.2fx faster than plain (target >= 1.3); 1080p: tick/plain %.2f (target <= 1)\n",
                 photo.plain / photo.tick, hd.tick / hd.plain);
-    std::printf("tick_1080p=%.2f tick_24mp=%.2f plain_1080p=%.2f plain_24mp=%.2f\n", hd.tick, photo.tick,
-                hd.plain, photo.plain);
+    std::printf("tick_1080p=%.2f tick_24mp=%.2f tick_padded_200mb=%.2f tick_24mp_padded_8mb=%.2f "
+                "plain_1080p=%.2f plain_24mp=%.2f\n",
+                hd.tick, photo.tick, padded, photoPadded.tick, hd.plain, photo.plain);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <pwd.h>
@@ -39,6 +40,9 @@ enum class Setup {
     DatabaseMissing,
     DatabaseIsFolder,
     NotJet,
+    NewerFormat,
+    Truncated,
+    TruncatedAccessFile,
     DamagedDefinition,
     KeyMissing,
     KeyGroupReadable,
@@ -62,6 +66,19 @@ QByteArray utf16(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
+// Keeps the first `keep` bytes of the file (all of it when negative), then puts `patch` at `at`.
+bool rewrite(const QString& path, qint64 keep, qint64 at = 0, const QByteArray& patch = {}) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = keep < 0 ? file.readAll() : file.read(keep);
+    file.close();
+    if (at + patch.size() > bytes.size())
+        return false;
+    bytes.replace(at, patch.size(), patch);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 bool overwritePage(const QString& path, qint64 page) {
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && file.seek(page * 4096) &&
@@ -76,6 +93,23 @@ bool protectedFolder(TempProgramFolder& folder, QFileDevice::Permissions keyPerm
 
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const QFileDevice::Permissions groupReadable = ownerOnly | QFileDevice::ReadGroup;
+
+QString sharedFile(const QString& name) {
+    const QString folder = qEnvironmentVariable("ZOLVEK_SHARED_TESTDATA");
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
+}
+
+// A database of n generated rows (barcode i in 13 digits, name "Ürün i", price i / 100), named by
+// QEL.dll; its path, or empty.
+QString installGenerated(TempProgramFolder& folder, int rows) {
+    const QString database = folder.filePath(QStringLiteral("urunler.mdb"));
+    QProcess mkdb;
+    mkdb.start(zolvek::testsupport::mkdbProgram(),
+               {QStringLiteral("--generate"), QString::number(rows), database});
+    const bool written =
+        mkdb.waitForFinished(120000) && mkdb.exitStatus() == QProcess::NormalExit && mkdb.exitCode() == 0;
+    return written && folder.writeSettings(database) ? database : QString();
+}
 
 bool prepare(TempProgramFolder& folder, Setup setup) {
     switch (setup) {
@@ -108,6 +142,18 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
         QFile text(folder.filePath(QStringLiteral("urunler.mdb")));
         return text.open(QIODevice::WriteOnly) && text.write(QByteArray(8192, 'x')) == 8192 &&
                folder.writeSettings(text.fileName());
+    }
+    case Setup::NewerFormat:
+        // The signature and version byte of an Access 2007 (.accdb) file.
+        return folder.install(products) && rewrite(folder.filePath(QStringLiteral("urunler.mdb")), -1, 4,
+                                                   QByteArrayLiteral("Standard ACE DB\0\x02"));
+    case Setup::Truncated:
+        return folder.install(products) && rewrite(folder.filePath(QStringLiteral("urunler.mdb")), 100);
+    case Setup::TruncatedAccessFile: {
+        const QString copy = folder.filePath(QStringLiteral("access2000-plain.mdb"));
+        return QFile::copy(sharedFile(QStringLiteral("access2000-plain.mdb")), copy) &&
+               QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+               rewrite(copy, 100) && folder.writeSettings(copy);
     }
     case Setup::DamagedDefinition:
         // Page 3 holds the table definition of urunler in what zolvek-mkdb writes.
@@ -143,11 +189,6 @@ void verifyFragments(const CheckRun& run, const QStringList& fragments) {
                  qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(fragment, run.out)));
 }
 
-QString sharedFile(const QString& name) {
-    const QString folder = qEnvironmentVariable("ZOLVEK_SHARED_TESTDATA");
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
@@ -171,6 +212,8 @@ private slots:
     void commandLine();
     void ownFolderByDefault();
     void progressGoesToStandardError();
+    void damagedDataPages_data();
+    void damagedDataPages();
     void realAccessFiles_data();
     void realAccessFiles();
     void windowUserPermissions_data();
@@ -210,6 +253,14 @@ void TestZolvekCheck::failingStage_data() {
         << Setup::DatabaseIsFolder << 2 << QStringList{"bir klasör, veritabanı"};
     QTest::newRow("not a Jet file") << Setup::NotJet << 2
                                     << QStringList{"Jet 4.0 (Access 2000-2003 .mdb) veritabanı değil"};
+    QTest::newRow("Access 2007 file")
+        << Setup::NewerFormat << 2
+        << QStringList{"Access 2007 ya da sonrası (.accdb)", "Access 2000-2003 biçiminde kaydedin"};
+    QTest::newRow("cut short inside the first page")
+        << Setup::Truncated << 2 << QStringList{"yarım kalmış: dosya 100 bayt", "yeniden kopyalayın"};
+    QTest::newRow("first 100 bytes of an Access file")
+        << Setup::TruncatedAccessFile << 2
+        << QStringList{"yarım kalmış: dosya 100 bayt", "yeniden kopyalayın"};
     QTest::newRow("damaged definition page")
         << Setup::DamagedDefinition << 2 << QStringList{"bozuk: 3. sayfada", "Sıkıştır ve Onar"};
     QTest::newRow("QEL.key missing, password set")
@@ -230,6 +281,9 @@ void TestZolvekCheck::failingStage() {
     QFETCH(int, status);
     QFETCH(QStringList, fragments);
 
+    if (setup == Setup::TruncatedAccessFile &&
+        !QFileInfo::exists(sharedFile(QStringLiteral("access2000-plain.mdb"))))
+        QSKIP("the shared folder of real Jet files (ZOLVEK_SHARED_TESTDATA) is not there");
     TempProgramFolder folder;
     QVERIFY2(prepare(folder, setup), qPrintable(folder.errorString()));
     const CheckRun run = runCheck({folder.path()});
@@ -439,19 +493,57 @@ void TestZolvekCheck::ownFolderByDefault() {
 
 void TestZolvekCheck::progressGoesToStandardError() {
     TempProgramFolder folder;
-    const QString database = folder.filePath(QStringLiteral("urunler.mdb"));
-    QProcess mkdb;
-    mkdb.start(zolvek::testsupport::mkdbProgram(),
-               {QStringLiteral("--generate"), QStringLiteral("250000"), database});
-    QVERIFY(mkdb.waitForFinished(120000));
-    QCOMPARE(mkdb.exitCode(), 0);
-    QVERIFY(folder.writeSettings(database));
+    const QString database = installGenerated(folder, 250000);
+    QVERIFY(!database.isEmpty());
 
     const CheckRun run = runCheck({folder.path()});
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(QStringLiteral("250000 ürün.")));
     QVERIFY2(run.err.contains(QStringLiteral("urunler okunuyor: 200000 satır")), qPrintable(run.err));
     QVERIFY(!run.out.contains(QStringLiteral("okunuyor")));
+}
+
+void TestZolvekCheck::damagedDataPages_data() {
+    QTest::addColumn<QString>("barcode"); // empty: the full check
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("fragments"); // PAGE: the first overwritten page
+    const QStringList unreadable{"Ad:     \n", "Fiyat:  0,00\n", "veritabanı açılamadı ya da okunamadı"};
+    QTest::newRow("barcode on an overwritten page") << "0000000050000" << 2 << unreadable;
+    // The rows on the lost pages may hold any barcode: a miss cannot be trusted.
+    QTest::newRow("barcode in no row") << "123" << 2 << unreadable;
+    QTest::newRow("barcode before the damage")
+        << "0000000000001" << 0 << QStringList{"Ad:     Ürün 1\n", "Fiyat:  0,01\n"};
+    QTest::newRow("full check") << QString() << 2
+                                << QStringList{"bozuk: PAGE. sayfada okunamayan veri", "Sıkıştır ve Onar"};
+}
+
+// 100 pages of random bytes in the middle of a 100 000-row table, over the row of barcode 50000.
+void TestZolvekCheck::damagedDataPages() {
+    QFETCH(QString, barcode);
+    QFETCH(int, status);
+    QFETCH(QStringList, fragments);
+
+    TempProgramFolder folder;
+    const QString database = installGenerated(folder, 100000);
+    QVERIFY(!database.isEmpty());
+    QFile file(database);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qsizetype at = file.readAll().indexOf(utf16(QStringLiteral("0000000050000")));
+    QVERIFY(at > 0);
+    const qint64 first = at / 4096 - 50;
+    QRandomGenerator random(23);
+    QByteArray noise(100 * 4096, Qt::Uninitialized);
+    for (char& c : noise)
+        c = char(random.generate());
+    QVERIFY(file.seek(first * 4096));
+    QCOMPARE(file.write(noise), noise.size());
+    file.close();
+
+    const CheckRun run = barcode.isEmpty() ? runCheck({folder.path()})
+                                           : runCheck({QStringLiteral("--barcode"), barcode, folder.path()});
+    verifyFragments(run, fragments.replaceInStrings(QStringLiteral("PAGE"), QString::number(first)));
+    QCOMPARE(run.status, status);
+    QVERIFY2(!run.out.contains(QStringLiteral("Kayıtlı Değil")), qPrintable(run.out));
 }
 
 void TestZolvekCheck::realAccessFiles_data() {

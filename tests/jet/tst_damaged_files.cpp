@@ -23,8 +23,11 @@ enum class Damage {
     RandomBytes,
     RandomAfterHeader,
     Version,        // parameter: version byte
+    AceSignature,   // the signature and version byte of an .accdb
     ZeroPage,       // parameter: page number; -1 the table's definition; -2 its first data page
     RandomRows,     // the first data page's rows and offsets, its header kept
+    RandomPage,     // a data page in the middle of the table; parameter: bytes kept at its start
+    MapExtraPage,   // the usage map also names an added page; parameter: an ExtraPage
     DefinitionLoop, // parameter: 2 the catalog, else the table's definition
     OverflowLoop,
     OverflowOutside,
@@ -33,9 +36,19 @@ enum class Damage {
     MemoChainLoop,
 };
 
+// What the page added to the table's usage map holds.
+enum ExtraPage {
+    RandomExtra,       // random bytes
+    CatalogDefinition, // a copy of the catalog's table definition page
+    OtherTablesData,   // a data page of the catalog's table
+    LongValues,        // a long-value page
+    DataOfNoTable,     // a data page naming a page that is not a table definition
+};
+
 struct Fixture {
     FileBytes bytes;
     std::uint32_t definitionPage = 0;
+    std::uint32_t usageMap = 0; // row pointer
 };
 
 Fixture writtenFile(const QTemporaryDir& dir, const QStringList& arguments, const QString& csv) {
@@ -47,8 +60,10 @@ Fixture writtenFile(const QTemporaryDir& dir, const QStringList& arguments, cons
     auto db = openPath(path);
     if (auto* d = std::get_if<jet::Database>(&db)) {
         auto t = d->table(u"urunler");
-        if (auto* info = std::get_if<jet::TableInfo>(&t))
+        if (auto* info = std::get_if<jet::TableInfo>(&t)) {
             f.definitionPage = info->definitionPage;
+            f.usageMap = info->usageMap;
+        }
     }
     return f;
 }
@@ -64,6 +79,45 @@ QByteArray randomBytes(std::size_t n, quint32 seed) {
 void randomize(FileBytes& b, std::size_t from, std::size_t to, quint32 seed) {
     const QByteArray r = randomBytes(to - from, seed);
     std::copy(r.begin(), r.end(), b.begin() + std::ptrdiff_t(from));
+}
+
+// Sets the bit of page in the inline usage map row that mapPointer names.
+bool mapPage(FileBytes& b, std::uint32_t mapPointer, std::uint32_t page) {
+    const std::size_t map = rowStart(b, mapPointer >> 8, std::uint16_t(mapPointer & 0xFF));
+    const std::uint32_t bit = page - get32(b, map + jet::usage_map::kInlineStartPage);
+    if (b[map + jet::usage_map::kType] != jet::usage_map::kInline ||
+        bit >= jet::usage_map::kInlineBitmapSize * 8)
+        return false;
+    b[map + jet::usage_map::kInlineBitmap + bit / 8] |= std::uint8_t(1 << bit % 8);
+    return true;
+}
+
+// Adds a page to the end of the file and to the table's usage map; returns its number.
+std::uint32_t addMappedPage(Fixture& f, ExtraPage kind, std::uint32_t dataPage) {
+    FileBytes& b = f.bytes;
+    const auto added = std::uint32_t(b.size() / 4096);
+    const std::uint32_t copied = kind == CatalogDefinition ? jet::kCatalogPage : dataPage;
+    const FileBytes page(b.begin() + std::ptrdiff_t(copied) * 4096,
+                         b.begin() + std::ptrdiff_t(copied + 1) * 4096);
+    b.insert(b.end(), page.begin(), page.end());
+    const std::size_t owner = std::size_t(added) * 4096 + jet::data_page::kTablePage;
+    switch (kind) {
+    case RandomExtra:
+        randomize(b, std::size_t(added) * 4096, b.size(), 17);
+        break;
+    case OtherTablesData:
+        put32(b, owner, jet::kCatalogPage);
+        break;
+    case LongValues:
+        std::copy_n(jet::data_page::kLongValueTag, 4, b.begin() + std::ptrdiff_t(owner));
+        break;
+    case DataOfNoTable:
+        put32(b, owner, f.usageMap >> 8); // the page holding the usage map: a data page
+        break;
+    case CatalogDefinition:
+        break;
+    }
+    return mapPage(b, f.usageMap, added) ? added : 0;
 }
 
 // Runs what the price checker and zolvek-jet run; the first failure wins.
@@ -105,8 +159,9 @@ private slots:
         QTest::newRow("a folder") << Damage::Folder << 0 << int(jet::ErrorKind::NotAFile);
         QTest::newRow("a device") << Damage::Device << 0 << int(jet::ErrorKind::NotAFile);
         QTest::newRow("empty") << Damage::Empty << 0 << notJet;
-        QTest::newRow("truncated inside the signature area") << Damage::TruncateTo << 100 << notJet;
-        QTest::newRow("truncated inside the header page") << Damage::TruncateTo << 3000 << damaged;
+        const int truncated = int(jet::ErrorKind::Truncated);
+        QTest::newRow("truncated inside the masked header fields") << Damage::TruncateTo << 100 << truncated;
+        QTest::newRow("truncated inside the header page") << Damage::TruncateTo << 3000 << truncated;
         QTest::newRow("header page only") << Damage::TruncateTo << 4096 << damaged;
         QTest::newRow("catalog page only") << Damage::TruncateTo << 3 * 4096 << damaged;
         QTest::newRow("truncated in the middle") << Damage::TruncateTo << 40 * 4096 + 1234 << damaged;
@@ -116,10 +171,26 @@ private slots:
         QTest::newRow("random pages after the header") << Damage::RandomAfterHeader << 0 << damaged;
         QTest::newRow("Jet 3 version") << Damage::Version << 0 << int(jet::ErrorKind::Jet3);
         QTest::newRow("Access 2007 version") << Damage::Version << 2 << int(jet::ErrorKind::NewerFormat);
+        QTest::newRow("Access 2007 signature")
+            << Damage::AceSignature << 0 << int(jet::ErrorKind::NewerFormat);
         QTest::newRow("catalog page overwritten") << Damage::ZeroPage << 2 << damaged;
         QTest::newRow("table definition overwritten") << Damage::ZeroPage << -1 << damaged;
         QTest::newRow("usage map page overwritten") << Damage::ZeroPage << 1 << damaged;
         QTest::newRow("row area overwritten") << Damage::RandomRows << 0 << damaged;
+        QTest::newRow("first data page zeroed") << Damage::ZeroPage << -2 << damaged;
+        QTest::newRow("data page overwritten") << Damage::RandomPage << 0 << damaged;
+        QTest::newRow("data page overwritten but its type") << Damage::RandomPage << 1 << damaged;
+        QTest::newRow("data page overwritten but its type bytes") << Damage::RandomPage << 2 << damaged;
+        const int none = int(jet::ErrorKind::None);
+        QTest::newRow("usage map names random bytes") << Damage::MapExtraPage << int(RandomExtra) << damaged;
+        QTest::newRow("usage map names a data page of no table")
+            << Damage::MapExtraPage << int(DataOfNoTable) << damaged;
+        // Pages Jet writes for something else are passed over, the table's own rows read as ever.
+        QTest::newRow("usage map names another table's definition")
+            << Damage::MapExtraPage << int(CatalogDefinition) << none;
+        QTest::newRow("usage map names another table's data page")
+            << Damage::MapExtraPage << int(OtherTablesData) << none;
+        QTest::newRow("usage map names a long-value page") << Damage::MapExtraPage << int(LongValues) << none;
         QTest::newRow("catalog definition chain loops") << Damage::DefinitionLoop << 2 << damaged;
         QTest::newRow("table definition chain loops") << Damage::DefinitionLoop << 0 << damaged;
         QTest::newRow("overflow rows loop") << Damage::OverflowLoop << 0 << damaged;
@@ -146,7 +217,9 @@ private slots:
         const auto pages = dataPagesOf(b, f.definitionPage);
         QVERIFY(!pages.empty());
         const std::uint32_t first = pages.front();
+        const std::uint32_t middle = pages[pages.size() / 2];
         std::optional<QString> pathOnly;
+        std::optional<std::uint32_t> faultAt; // the page the failure must name
 
         switch (damage) {
         case Damage::Missing:
@@ -176,9 +249,28 @@ private slots:
         case Damage::Version:
             b[0x14] = std::uint8_t(parameter);
             break;
+        case Damage::AceSignature:
+            std::copy_n("Standard ACE DB", 15, b.begin() + 4);
+            b[0x14] = 0x02;
+            break;
         case Damage::ZeroPage: {
-            const std::uint32_t p = parameter == -1 ? f.definitionPage : std::uint32_t(parameter);
+            const std::uint32_t p = parameter == -1   ? f.definitionPage
+                                    : parameter == -2 ? first
+                                                      : std::uint32_t(parameter);
             std::fill_n(b.begin() + std::ptrdiff_t(p) * 4096, 4096, 0);
+            faultAt = p;
+            break;
+        }
+        case Damage::RandomPage:
+            randomize(b, std::size_t(middle) * 4096 + std::size_t(parameter), std::size_t(middle + 1) * 4096,
+                      19);
+            faultAt = middle;
+            break;
+        case Damage::MapExtraPage: {
+            const std::uint32_t added = addMappedPage(f, ExtraPage(parameter), first);
+            QVERIFY(added != 0);
+            if (kind != int(jet::ErrorKind::None))
+                faultAt = added;
             break;
         }
         case Damage::RandomRows:
@@ -232,8 +324,17 @@ private slots:
             QCOMPARE(int(fromBytes.kind), kind);
             QCOMPARE(fromBytes.page, fromFile.page);
         }
-        if (damage == Damage::ZeroPage && parameter == 2)
-            QCOMPARE(fromFile.page, 2u);
+        if (faultAt)
+            QCOMPARE(fromFile.page, *faultAt);
+        if (kind == int(jet::ErrorKind::None)) {
+            // Nothing lost and nothing added: every row of the table is there once.
+            auto db = openPath(path);
+            QVERIFY(std::holds_alternative<jet::Database>(db));
+            jet::Error error;
+            QCOMPARE(allRows(std::get<jet::Database>(db), QStringLiteral("urunler"), &error).size(),
+                     std::size_t(3000));
+            QVERIFY(!error);
+        }
     }
 
     // Inputs the fuzzer found, kept with the outcome they must have.

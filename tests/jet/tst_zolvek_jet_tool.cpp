@@ -107,15 +107,84 @@ private slots:
         const Run tables = zolvekJet({"--password-file", writePasswordFile(dir, "Şifre 1\n"), "tables", db});
         QCOMPARE(tables.exitCode, 0);
         QCOMPARE(tables.out, QByteArray("urunler\n"));
+    }
 
-        // A wrong or missing password reads as a missing file, and the password is never echoed.
-        const Run wrong =
-            zolvekJet({"--password-file", writePasswordFile(dir, "şifre 1\n"), "export", db, "urunler"});
-        QVERIFY(wrong.exitCode > 0);
-        QVERIFY(wrong.out.isEmpty());
-        QVERIFY(wrong.err.contains("not-found"));
-        QVERIFY(!wrong.err.contains("ifre"));
-        QCOMPARE(zolvekJet({"tables", db}).err, zolvekJet({"tables", db + ".absent"}).err);
+    // What an installer's file has wrong, named as such: never "not found" for a file that is there.
+    void namedProblems_data() {
+        QTest::addColumn<QString>("source");          // "mkdb", or a file of the shared folder of real files
+        QTest::addColumn<QString>("change");          // "none", "accdb" or "cut:N" (keep the first N bytes)
+        QTest::addColumn<QByteArray>("passwordFile"); // null: no --password-file
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("Access 2007 signature")
+            << "mkdb"
+            << "accdb" << QByteArray() << QByteArray("newer-format: Access 2007 or later database (.accdb)");
+        QTest::newRow("first 100 bytes of a written file")
+            << "mkdb"
+            << "cut:100" << QByteArray() << QByteArray("truncated: the file ends inside its first page");
+        QTest::newRow("first 3000 bytes of a written file")
+            << "mkdb"
+            << "cut:3000" << QByteArray() << QByteArray("truncated: the file ends inside its first page");
+        QTest::newRow("first 100 bytes of an Access file")
+            << "access2000-plain.mdb"
+            << "cut:100" << QByteArray() << QByteArray("truncated: the file ends inside its first page");
+        QTest::newRow("password not given")
+            << "mkdb"
+            << "none" << QByteArray() << QByteArray("wrong-password: the database has a password; give it");
+        QTest::newRow("password file empty")
+            << "mkdb"
+            << "none" << QByteArray("\n")
+            << QByteArray("wrong-password: the database has a password; give it");
+        QTest::newRow("password letter case wrong")
+            << "mkdb"
+            << "none" << QByteArray("şifre 1\n")
+            << QByteArray("wrong-password: the password in the password file is not the database's");
+        QTest::newRow("Access file, password not given")
+            << "access2003-password.mdb"
+            << "none" << QByteArray() << QByteArray("wrong-password: the database has a password; give it");
+    }
+
+    void namedProblems() {
+        QFETCH(QString, source);
+        QFETCH(QString, change);
+        QFETCH(QByteArray, passwordFile);
+        QFETCH(QByteArray, message);
+        QTemporaryDir dir;
+        QString db;
+        if (source == QLatin1String("mkdb")) {
+            db = runMkdb(dir, QStringLiteral("u.mdb"), {"--password", "Şifre 1", "--generate", "3"},
+                         QString());
+        } else {
+            db = zolvek::testsupport::sharedTestFile(source);
+            if (db.isEmpty())
+                QSKIP("the shared folder of real Jet files is not there");
+        }
+        QVERIFY(!db.isEmpty());
+        if (change != QLatin1String("none")) {
+            QFile in(db);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QByteArray bytes = in.readAll();
+            if (change == QLatin1String("accdb")) {
+                bytes.replace(4, 15, "Standard ACE DB");
+                bytes[0x14] = 0x02;
+            } else {
+                bytes.truncate(change.section(QLatin1Char(':'), 1).toInt());
+            }
+            db = dir.filePath(QStringLiteral("changed.mdb"));
+            QFile out(db);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(bytes), bytes.size());
+        }
+        QStringList arguments;
+        if (!passwordFile.isNull())
+            arguments << "--password-file" << writePasswordFile(dir, passwordFile);
+        for (const QStringList& command : {QStringList{"tables", db}, QStringList{"export", db, "urunler"}}) {
+            const Run r = zolvekJet(arguments + command);
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY(r.out.isEmpty());
+            QVERIFY2(r.err.startsWith("zolvek-jet: " + message), r.err.constData());
+            QVERIFY(!r.err.contains("not-found"));
+            QVERIFY(!r.err.contains("ifre"));
+        }
     }
 
     void failures_data() {

@@ -112,8 +112,8 @@ void TestDebPackage::controlData_data() {
                                               << "libc6 (>=";
     // Only loaded at run time, so no shared-library scan can find them.
     for (const char* runtime :
-         {"qt6-wayland", "cage", "xwayland", "fonts-liberation", "fonts-crosextra-carlito", "fonts-wine",
-          "fonts-dejavu-core", "libpam-systemd", "locales | locales-all"})
+         {"qt6-wayland", "cage", "xwayland", "fonts-liberation", "fonts-crosextra-carlito",
+          "fonts-dejavu-core", "fonts-dejavu-extra", "libpam-systemd", "locales | locales-all"})
         QTest::newRow(runtime) << "Depends" << runtime;
 }
 

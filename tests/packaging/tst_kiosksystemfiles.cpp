@@ -1,8 +1,10 @@
 // The kiosk's system files: a unit that systemd accepts and that restarts only on failure, the
-// locale set in one place, an autostart entry that validates, and a pointer that is invisible.
+// locale set in one place, the scan log on, an autostart entry that validates, and a pointer that
+// is invisible.
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +33,7 @@ private slots:
     void unitSettings();
     void systemdAcceptsUnit();
     void localeInOnePlace();
+    void scanLogOnInDefaults();
     void autostartEntryValidates();
     void pointerIsTransparent();
 };
@@ -81,6 +84,27 @@ void TestKioskSystemFiles::localeInOnePlace() {
     for (const char* other : {"zolvek.service", "zolvek-kiosk", "zolvek-desktop", "zolvek.desktop"})
         QVERIFY2(!read(QString::fromLatin1(other)).contains(QStringLiteral("LANG=")), other);
     QVERIFY(read(QStringLiteral("zolvek-desktop")).contains(QStringLiteral(". /etc/default/zolvek")));
+}
+
+void TestKioskSystemFiles::scanLogOnInDefaults() {
+    // Read as the desktop wrapper reads it; the unit's EnvironmentFile= takes the same plain lines.
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ZOLVEK_SCAN_LOG"));
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("set -a; . \"$1\"; printf '%s' \"$ZOLVEK_SCAN_LOG\""),
+                 QStringLiteral("sh"), packaging + QStringLiteral("/zolvek.default")});
+    QVERIFY(shell.waitForFinished(30000));
+    QCOMPARE(shell.exitCode(), 0);
+    QCOMPARE(shell.readAllStandardOutput(), QByteArray("1"));
+    const QStringList settings = lines(QStringLiteral("zolvek.default"));
+    QCOMPARE(settings.filter(QStringLiteral("ZOLVEK_SCAN_LOG"))
+                 .filter(QRegularExpression(QStringLiteral("^[^#]"))),
+             QStringList{QStringLiteral("ZOLVEK_SCAN_LOG=1")});
+    // Where to read it and how to turn it off are said beside it.
+    QVERIFY(read(QStringLiteral("zolvek.default")).contains(QStringLiteral("journalctl -u zolvek")));
+    QVERIFY(read(QStringLiteral("zolvek.default")).contains(QStringLiteral("turn it off")));
 }
 
 void TestKioskSystemFiles::autostartEntryValidates() {

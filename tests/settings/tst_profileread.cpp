@@ -16,6 +16,8 @@ private slots:
     void missingGivesTheDefault();
     void bufferIsCutAndEnded_data();
     void bufferIsCutAndEnded();
+    void cutInTheFilesOwnUnits_data();
+    void cutInTheFilesOwnUnits();
 
 private:
     QString write(const QByteArray& content);
@@ -41,7 +43,8 @@ QString ProfileReadTest::write(const QByteArray& content) {
 
 QByteArray ProfileReadTest::read(const char* section, const char* key, std::uint32_t size,
                                  std::uint32_t* count, const char* fallback) {
-    QByteArray buffer(static_cast<qsizetype>(size) + 1, '#'); // one guard byte past the end
+    // The room the routine asks for, and one guard byte past its end.
+    QByteArray buffer(static_cast<qsizetype>(platform::profileBufferBytes(size)) + 1, '#');
     const std::uint32_t n = platform::GetPrivateProfileStringA(section, key, fallback, buffer.data(), size,
                                                                path_.toUtf8().constData());
     if (count != nullptr)
@@ -136,6 +139,29 @@ void ProfileReadTest::bufferIsCutAndEnded() {
     std::uint32_t count = 99;
     const QByteArray got = read("ayar", "ip", size, &count);
     QCOMPARE(QString::fromUtf8(got), expected);
+    QCOMPARE(count, static_cast<std::uint32_t>(expected.toUtf8().size()));
+}
+
+void ProfileReadTest::cutInTheFilesOwnUnits_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<uint>("size");
+    QTest::addColumn<QString>("expected");
+    // Units that take three and four bytes of UTF-8, within the room the routine asks for.
+    QTest::newRow("windows-1254 euro signs")
+        << QByteArray("[ayar]\nip=" + QByteArray(10, '\x80')) << 5u << QString(4, u'€');
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : QStringLiteral("[ayar]\nip=") + QStringLiteral("😀").repeated(10))
+        utf16 += QByteArray(1, static_cast<char>(c.unicode() & 0xFF)) + static_cast<char>(c.unicode() >> 8);
+    QTest::newRow("utf-16 characters of two units") << utf16 << 4u << QStringLiteral("😀").repeated(3);
+}
+
+void ProfileReadTest::cutInTheFilesOwnUnits() {
+    QFETCH(QByteArray, content);
+    QFETCH(uint, size);
+    QFETCH(QString, expected);
+    QVERIFY(!write(content).isEmpty());
+    std::uint32_t count = 99;
+    QCOMPARE(QString::fromUtf8(read("ayar", "ip", size, &count)), expected);
     QCOMPARE(count, static_cast<std::uint32_t>(expected.toUtf8().size()));
 }
 

@@ -6,6 +6,7 @@
 #include "slidepicture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +41,8 @@ private slots:
     void refusesAboveHundredMegapixels_data();
     void refusesAboveHundredMegapixels();
     void refusesFileTooLargeToBeAPicture();
+    void paddingBeforeThePictureNotReadThrough_data();
+    void paddingBeforeThePictureNotReadThrough();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -200,6 +203,82 @@ void SlidePictureTest::refusesFileTooLargeToBeAPicture() {
 
     QCOMPARE(picture.error, SlidePictureError::TooLarge);
     QVERIFY(picture.image.isNull());
+}
+
+namespace {
+
+// Bytes this process has read from files so far.
+qint64 bytesReadByThisProcess() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// A start of image, then count empty application segments of the largest size (left as holes
+// in a sparse file), then the picture without its own start of image.
+bool writePadded(const QString& path, int count, const QByteArray& picture) {
+    constexpr qint64 segmentBytes = 2 + 0xFFFF;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("\xFF\xD8", 2) != 2)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!file.seek(2 + i * segmentBytes) || file.write("\xFF\xE1\xFF\xFF", 4) != 4)
+            return false;
+    }
+    return file.seek(2 + count * segmentBytes) && file.write(picture.mid(2)) == picture.size() - 2;
+}
+
+} // namespace
+
+void SlidePictureTest::paddingBeforeThePictureNotReadThrough_data() {
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<qint64>("zeros"); // after the start of image, instead of segments
+    QTest::addColumn<SlidePictureError>("error");
+
+    const int withinHeader = static_cast<int>(zolvek::slideshow::maxSlideHeaderBytes / (2 + 0xFFFF)) - 1;
+    QTest::newRow("200 MB of segments before the picture")
+        << 3200 << qint64(0) << SlidePictureError::TooLarge;
+    QTest::newRow("as many segments as a picture may carry")
+        << withinHeader << qint64(0) << SlidePictureError::None;
+    QTest::newRow("1 GB without a marker after the start")
+        << 0 << (qint64(1) << 30) << SlidePictureError::TooLarge;
+}
+
+void SlidePictureTest::paddingBeforeThePictureNotReadThrough() {
+    QFETCH(int, segments);
+    QFETCH(qint64, zeros);
+    QFETCH(SlidePictureError, error);
+    const QByteArray picture = jpegBytes(QSize(320, 200), slideColour(6));
+    if (zeros > 0) {
+        QFile file(path("6.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("\xFF\xD8", 2), 2);
+        if (!file.resize(zeros) || !file.seek(zeros) || file.write(picture.mid(2)) != picture.size() - 2)
+            QSKIP("this file system cannot hold the sparse file");
+    } else {
+        QVERIFY(writePadded(path("6.jpg"), segments, picture));
+    }
+    const qint64 before = bytesReadByThisProcess();
+    if (before < 0)
+        QSKIP("no count of the bytes read (/proc/self/io) here");
+
+    const auto picture6 = readSlidePicture(path("6.jpg"), QSize(160, 100));
+    const qint64 read = bytesReadByThisProcess() - before;
+
+    QCOMPARE(picture6.error, error);
+    if (error == SlidePictureError::None)
+        QCOMPARE(slideNumberOf(picture6.image.pixel(80, 50)), 6);
+    // Never more than a header may hold, and the reading ahead of a few chunks, for a refused
+    // file; a shown one once, and no more.
+    const qint64 allowed = error == SlidePictureError::None
+                               ? QFileInfo(path("6.jpg")).size() + (1 << 20)
+                               : zolvek::slideshow::maxSlideHeaderBytes + (1 << 20);
+    QVERIFY2(read <= allowed, qPrintable(QStringLiteral("read %1 bytes").arg(read)));
 }
 
 QTEST_GUILESS_MAIN(SlidePictureTest)

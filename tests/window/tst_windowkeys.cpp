@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 class WindowKeysTest : public QObject {
     Q_OBJECT
@@ -19,6 +20,8 @@ private slots:
     void activationRunsOnce();
     void spaceEndsProgram_data();
     void spaceEndsProgram();
+    void closeRequestEndsProgram_data();
+    void closeRequestEndsProgram();
     void otherKeysResetIdle_data();
     void otherKeysResetIdle();
     void textChangeResetsIdle();
@@ -91,6 +94,25 @@ void WindowKeysTest::spaceEndsProgram() {
     QTest::keyClick(box, Qt::Key_Space, modifiers);
     QVERIFY(w.ended);
     QCOMPARE(box->text(), typedBefore); // the handler saw the key before its character could land
+}
+
+void WindowKeysTest::closeRequestEndsProgram_data() {
+    QTest::addColumn<bool>("throughPlatformWindow");
+    QTest::newRow("QWidget::close()") << false;
+    QTest::newRow("the platform window asked to close") << true;
+}
+
+void WindowKeysTest::closeRequestEndsProgram() {
+    QFETCH(bool, throughPlatformWindow);
+    QTemporaryDir folder;
+    WindowUnderTest w(folder.path());
+    QVERIFY(w.show());
+    QTest::keyClicks(w.control<QLineEdit>("zolvekbarkodu"), QStringLiteral("869"));
+
+    const bool closed = throughPlatformWindow ? w.window().windowHandle()->close() : w.window().close();
+    QVERIFY(closed);
+    QVERIFY(w.ended);
+    QVERIFY(!w.window().isVisible());
 }
 
 void WindowKeysTest::otherKeysResetIdle_data() {

@@ -30,14 +30,16 @@ QRect scaled(const Design& d, double rx, double ry) {
                  px(d.top + d.height, ry) - px(d.top, ry));
 }
 
-// Families the layout accepts for a design family: the font itself or its metric twin, and
-// DejaVu Sans only where neither is installed.
+// Families the layout accepts for a design family: the font itself or its stand-in of the same
+// widths, and DejaVu Sans only where neither is installed.
 QStringList acceptedFamilies(const QString& design) {
     QStringList wanted{design};
-    if (design == QLatin1String("Arial"))
+    if (design == QLatin1String("Arial") || design == QLatin1String("MS Sans Serif"))
         wanted << QStringLiteral("Liberation Sans");
     if (design == QLatin1String("Calibri"))
         wanted << QStringLiteral("Carlito");
+    if (design == QLatin1String("Tahoma"))
+        wanted << QStringLiteral("DejaVu Sans Condensed");
     const QStringList installed = QFontDatabase::families();
     for (const QString& family : wanted) {
         if (installed.contains(family, Qt::CaseInsensitive))

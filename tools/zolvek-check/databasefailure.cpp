@@ -1,5 +1,7 @@
 #include "databasefailure.h"
 
+#include <QFileInfo>
+
 namespace zolvek::check {
 
 void reportDatabaseFailure(Report& report, const QString& location, const jet::Error& error) {
@@ -23,7 +25,17 @@ void reportDatabaseFailure(Report& report, const QString& location, const jet::E
             Stage::Database,
             QStringLiteral("%1 Access 2007 ya da sonrası (.accdb) biçiminde; yalnızca Jet 4.0 okunur.")
                 .arg(location),
-            QStringLiteral("dosyayı Access'te 2000-2003 (.mdb) biçiminde kaydedin."));
+            QStringLiteral(
+                "veritabanını Access'te Access 2000-2003 biçiminde kaydedin (Dosya > Farklı Kaydet > "
+                "Access 2002-2003 Veritabanı, .mdb) ve ip= satırına o .mdb dosyasını yazın."));
+        break;
+    case jet::ErrorKind::Truncated:
+        report.failure(Stage::Database,
+                       QStringLiteral("%1 yarım kalmış: dosya %2 bayt, ilk sayfası bile tam değil.")
+                           .arg(location)
+                           .arg(QFileInfo(location).size()),
+                       QStringLiteral("kopyalama yarıda kesilmiş olabilir: dosyayı satış programının "
+                                      "bilgisayarından yeniden kopyalayın ya da son yedeği kopyalayın."));
         break;
     case jet::ErrorKind::Damaged:
         report.failure(Stage::Database,

@@ -96,7 +96,7 @@ std::optional<QString> checkSettings(Report& report, const CheckContext& context
             QStringLiteral("eşittir işaretinin ardına veritabanının yolunu yazın (%1).").arg(exampleLine));
         return std::nullopt;
     }
-    if (stored.toUtf8().size() > maxValueBytes) {
+    if (value != stored) { // cut to 254 bytes of the file's own encoding
         report.failure(
             Stage::SettingsFile,
             QStringLiteral("ip değeri %1 bayt; program yalnızca ilk %2 baytı okur: %3")

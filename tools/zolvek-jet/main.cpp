@@ -31,6 +31,17 @@ int fail(const jet::Error& e) {
     return kExitFailure;
 }
 
+// Opening reports a wrong password as a missing file; a diagnosis names it.
+jet::Error passwordFailure(const std::string& path, const std::u16string& password,
+                           const jet::Error& opening) {
+    if (jet::Database::checkPassword(path, password).kind != jet::ErrorKind::WrongPassword)
+        return opening;
+    return jet::Error{jet::ErrorKind::WrongPassword, 0,
+                      password.empty() ? "the database has a password; give it with --password-file FILE"
+                                       : "the password in the password file is not the database's "
+                                         "(letter case matters)"};
+}
+
 // The first line of the file, without its line end.
 bool readPasswordFile(const std::string& path, std::u16string& password) {
     std::ifstream in(path, std::ios::binary);
@@ -103,7 +114,7 @@ int main(int argc, char** argv) {
 
     auto opened = jet::Database::openFile(args[1], password);
     if (auto* e = jet::failure(opened))
-        return fail(*e);
+        return fail(e->kind == jet::ErrorKind::NotFound ? passwordFailure(args[1], password, *e) : *e);
     auto& db = std::get<jet::Database>(opened);
     return tables ? listTables(db) : exportTable(db, args[2]);
 }

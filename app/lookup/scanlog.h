@@ -1,0 +1,25 @@
+#pragma once
+
+// The installer's scan log: with ZOLVEK_SCAN_LOG=1 in the environment the window writes one line
+// per scan to standard error (the journal, under the kiosk unit): the barcode, what came of it
+// and how long the look-up took. Nothing else goes into it: no password, no settings content.
+
+#include "lookup.h"
+
+#include <QString>
+
+namespace zolvek::lookup {
+
+// The line for one scan, without its line end, e.g.
+//   scan barcode="8690000000017" result=found ms=4
+//   scan barcode="123" result=not-found ms=3
+//   scan barcode="8690000000017" result=failed stage=password error=file-not-found ms=2
+// The barcode comes from the scanner: control and other invisible characters, the backslash
+// and the quote are escaped, and a barcode longer than fits a journal line is cut.
+QString scanLogLine(const QString& barcode, const LookupReport& report, qint64 milliseconds);
+
+// runLookup(), and its line on standard error when the scan log is on. Whether it is on is read
+// from the environment once, at the first scan.
+LookupReport runLoggedLookup(LookupView& view, const QString& programFolder);
+
+} // namespace zolvek::lookup
