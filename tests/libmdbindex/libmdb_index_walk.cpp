@@ -81,6 +81,7 @@ public:
         std::memset(&ipg, 0, sizeof ipg);
         ipg.pg = pg;
         mdb_index_page_reset(mdb_, &ipg);
+        info.end = ipg.offset;
         std::vector<std::uint8_t> first;
         for (int len; (len = mdb_index_find_next_on_page(mdb_, &ipg)) > 0; ipg.offset += len) {
             if (ipg.offset + len > int(mdb_->fmt->pg_size))

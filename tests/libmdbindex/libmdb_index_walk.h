@@ -27,7 +27,7 @@ struct Page {
     bool leaf = false;
     int prefixLength = 0;
     int entries = 0;
-    int end = 0;       // where libmdb's reading of the entry bitmap puts the end of the last entry
+    int end = 0;       // where libmdb's reading of the entry bitmap puts the end of the entries
     int freeSpace = 0; // what the page says
 };
 

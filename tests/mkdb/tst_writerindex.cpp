@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -68,6 +69,41 @@ std::uint32_t indexUsedPagesMap(const QByteArray& file, std::uint32_t definition
     return *jet::readLE<std::uint32_t>(tdef, at + jet::tdef::kRealIndexUsedPages);
 }
 
+// What is wrong with the pages, if anything: the prefix is what a leaf's keys share, but never a
+// whole key, and none on a page of one entry; the free space is what the last entry leaves.
+QString pageProblem(const libmdbindex::Walk& walk) {
+    std::map<std::uint32_t, std::vector<const libmdbindex::Entry*>> leaves;
+    for (const auto& entry : walk.entries)
+        leaves[entry.leafPage].push_back(&entry);
+    for (const auto& page : walk.pages) {
+        const auto where = QStringLiteral("page %1: ").arg(page.number);
+        if (page.freeSpace != int(jet::kPageSize) - page.end)
+            return where +
+                   QStringLiteral("free space %1, entries end at %2").arg(page.freeSpace).arg(page.end);
+        if (!page.leaf)
+            continue;
+        const auto& entries = leaves[page.number];
+        if (int(entries.size()) != page.entries)
+            return where + QStringLiteral("entries not walked");
+        std::size_t expected = 0;
+        if (entries.size() > 1) {
+            const auto& first = entries.front()->key;
+            std::size_t common = first.size();
+            std::size_t shortest = first.size();
+            for (const auto* entry : entries) {
+                const auto& key = entry->key;
+                const auto differ = std::mismatch(first.begin(), first.end(), key.begin(), key.end()).first;
+                common = std::min(common, std::size_t(differ - first.begin()));
+                shortest = std::min(shortest, key.size());
+            }
+            expected = std::min(common, shortest - 1);
+        }
+        if (std::size_t(page.prefixLength) != expected)
+            return where + QStringLiteral("prefix %1 where %2").arg(page.prefixLength).arg(expected);
+    }
+    return {};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(jet::TableSpec)
@@ -79,7 +115,7 @@ class WriterIndex : public QObject {
 private slots:
     void walk_data();
     void walk();
-    void pagesAsAccessWritesThem();
+    void usageMapNamesTheIndexPages();
     void definitionCounts();
     void overflowAndDeletedRows();
     void refused_data();
@@ -118,6 +154,29 @@ void WriterIndex::walk_data() {
         csv += thirteenDigits(8690000000000 + (i * 1237) % 3000) + QStringLiteral(";u;1\n");
     }
     QTest::newRow("shuffled, two levels") << QStringList{"--index", "primary"} << csv << shuffled << 2;
+
+    // Texts of every length a barkod takes, out of the characters with known keys, in random order:
+    // index order is key order, and the rows' order among equal keys.
+    QRandomGenerator random(11);
+    const QString alphabet = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyABCDEFGHIJKLMNOPQRSTUVWXY _");
+    csv = header;
+    std::vector<std::pair<jet::IndexKey, QString>> keyed;
+    for (int i = 0; i < 20000; ++i) {
+        QString text;
+        const int length = 1 + int(random.bounded(50));
+        for (int c = 0; c < length; ++c)
+            text += alphabet[int(random.bounded(alphabet.size()))];
+        if (i > 0 && i % 10 == 0)
+            text = keyed[std::size_t(random.bounded(i))].second.toUpper(); // the same key again
+        csv += QStringLiteral("\"%1\";u;1\n").arg(text);
+        keyed.emplace_back(*jet::textIndexKey(text.toStdU16String()), text);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList byKey;
+    for (const auto& [key, text] : keyed)
+        byKey << text;
+    QTest::newRow("random texts, three levels") << QStringList{} << csv << byKey << 3;
 
     QStringList generated;
     for (int i = 1; i <= 100000; ++i)
@@ -169,9 +228,10 @@ void WriterIndex::walk() {
         QVERIFY2(keyOfText(type, entry.value) == entry.key, qPrintable(QString::fromStdString(entry.value)));
     }
     QCOMPARE(rows.size(), walk.entries.size());
+    QCOMPARE(pageProblem(walk), QString());
 }
 
-void WriterIndex::pagesAsAccessWritesThem() {
+void WriterIndex::usageMapNamesTheIndexPages() {
     QString error;
     const QString path =
         jettest::runMkdb(dir_, QStringLiteral("pages.mdb"), {"--generate", "60000"}, QString(), &error);
@@ -180,31 +240,9 @@ void WriterIndex::pagesAsAccessWritesThem() {
     QVERIFY2(walk.error.empty(), qPrintable(fileDescription(walk)));
     QVERIFY(walk.levels >= 2);
 
-    // The prefix is what the page's keys share, but never a whole key, and none on a page of one
-    // entry; the free space is what the last entry leaves.
-    for (const auto& page : walk.pages) {
-        QCOMPARE(page.freeSpace, int(jet::kPageSize) - page.end);
-        if (!page.leaf)
-            continue;
-        std::vector<const libmdbindex::Entry*> entries;
-        for (const auto& entry : walk.entries) {
-            if (entry.leafPage == page.number)
-                entries.push_back(&entry);
-        }
-        QCOMPARE(int(entries.size()), page.entries);
-        std::size_t common = entries.front()->key.size();
-        std::size_t shortest = common;
-        for (const auto* entry : entries) {
-            const auto& a = entries.front()->key;
-            const auto& b = entry->key;
-            common = std::min<std::size_t>(
-                common, std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
-            shortest = std::min(shortest, b.size());
-        }
-        const auto expected = entries.size() < 2 ? 0 : std::min(common, shortest - 1);
-        QCOMPARE(std::size_t(page.prefixLength), expected);
-        QVERIFY(page.prefixLength > 0 || page.entries == 1);
-    }
+    QCOMPARE(pageProblem(walk), QString());
+    QVERIFY(std::any_of(walk.pages.begin(), walk.pages.end(),
+                        [](const auto& page) { return page.prefixLength > 0; }));
 
     // The index's own usage map names its pages and no others.
     const QByteArray file = jettest::readWholeFile(path);
