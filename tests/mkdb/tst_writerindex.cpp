@@ -115,6 +115,7 @@ class WriterIndex : public QObject {
 private slots:
     void walk_data();
     void walk();
+    void usageMapNamesTheIndexPages_data();
     void usageMapNamesTheIndexPages();
     void definitionCounts();
     void overflowAndDeletedRows();
@@ -231,18 +232,21 @@ void WriterIndex::walk() {
     QCOMPARE(pageProblem(walk), QString());
 }
 
+void WriterIndex::usageMapNamesTheIndexPages_data() {
+    QTest::addColumn<int>("rows");
+    QTest::newRow("within 512 pages") << 60000;
+    QTest::newRow("across more than 512 pages") << 250000;
+}
+
 void WriterIndex::usageMapNamesTheIndexPages() {
+    QFETCH(int, rows);
     QString error;
-    const QString path =
-        jettest::runMkdb(dir_, QStringLiteral("pages.mdb"), {"--generate", "60000"}, QString(), &error);
+    const QString path = jettest::runMkdb(dir_, QStringLiteral("pages.mdb"),
+                                          {"--generate", QString::number(rows)}, QString(), &error);
     QVERIFY2(!path.isEmpty(), qPrintable(error));
     const auto walk = libmdbindex::walkIndex(path.toStdString(), "urunler", "barkod");
     QVERIFY2(walk.error.empty(), qPrintable(fileDescription(walk)));
-    QVERIFY(walk.levels >= 2);
-
-    QCOMPARE(pageProblem(walk), QString());
-    QVERIFY(std::any_of(walk.pages.begin(), walk.pages.end(),
-                        [](const auto& page) { return page.prefixLength > 0; }));
+    QCOMPARE(int(walk.entries.size()), rows);
 
     // The index's own usage map names its pages and no others.
     const QByteArray file = jettest::readWholeFile(path);
@@ -262,6 +266,7 @@ void WriterIndex::usageMapNamesTheIndexPages() {
         pages.push_back(page.number);
     std::sort(pages.begin(), pages.end());
     QCOMPARE(std::get<std::vector<std::uint32_t>>(map), pages);
+    QCOMPARE(pages.back() - pages.front() >= 512, rows > 100000);
 }
 
 void WriterIndex::definitionCounts() {
