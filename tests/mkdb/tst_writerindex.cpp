@@ -9,6 +9,7 @@
 #include "mkdb_run.h"
 #include "page_reader.h"
 #include "product_table.h"
+#include "sharedtestdata.h"
 #include "usage_map.h"
 #include "writer.h"
 
@@ -55,18 +56,57 @@ QString thirteenDigits(qint64 i) {
     return QStringLiteral("%1").arg(i, 13, 10, QLatin1Char('0'));
 }
 
-// The row pointer of the used-pages map of the table's first index, read from its definition.
-std::uint32_t indexUsedPagesMap(const QByteArray& file, std::uint32_t definitionPage) {
-    const auto* page =
-        reinterpret_cast<const std::uint8_t*>(file.constData()) + definitionPage * jet::kPageSize;
-    const jet::Bytes tdef(page, jet::kPageSize);
-    const auto columns = *jet::readLE<std::uint16_t>(tdef, jet::tdef::kColumnCount);
-    const auto indexes = *jet::readLE<std::uint32_t>(tdef, jet::tdef::kRealIndexCount);
+// A table's definition page (a single one, not encoded) as our reader finds it.
+QByteArray definitionOf(const QString& path, const QString& table, const QString& password = {}) {
+    auto opened = jettest::openPath(path, password);
+    if (!std::holds_alternative<jet::Database>(opened))
+        return {};
+    const auto info = std::get<jet::Database>(opened).table(table.toStdU16String());
+    if (!std::holds_alternative<jet::TableInfo>(info))
+        return {};
+    return jettest::readWholeFile(path).mid(
+        qsizetype(std::get<jet::TableInfo>(info).definitionPage * jet::kPageSize), qsizetype(jet::kPageSize));
+}
+
+// The description of the named index (real and logical) in a definition page.
+struct IndexBytes {
+    QByteArray real;
+    QByteArray logical;
+    std::uint32_t entryRows = 0;
+    std::uint32_t entryKeys = 0;
+};
+
+std::optional<IndexBytes> indexBytes(const QByteArray& page, const QString& name) {
+    const jet::Bytes tdef(reinterpret_cast<const std::uint8_t*>(page.constData()), std::size_t(page.size()));
+    const auto columns = jet::readLE<std::uint16_t>(tdef, jet::tdef::kColumnCount).value_or(0);
+    const auto real = jet::readLE<std::uint32_t>(tdef, jet::tdef::kRealIndexCount).value_or(0);
+    const auto logical = jet::readLE<std::uint32_t>(tdef, jet::tdef::kLogicalIndexCount).value_or(0);
     std::size_t at =
-        jet::tdef::kRealIndexStart + indexes * jet::tdef::kRealIndexEntrySize + columns * jet::column::kSize;
+        jet::tdef::kRealIndexStart + real * jet::tdef::kRealIndexEntrySize + columns * jet::column::kSize;
     for (unsigned c = 0; c < columns; ++c)
-        at += jet::tdef::kNameLengthSize + *jet::readLE<std::uint16_t>(tdef, at);
-    return *jet::readLE<std::uint32_t>(tdef, at + jet::tdef::kRealIndexUsedPages);
+        at += jet::tdef::kNameLengthSize + jet::readLE<std::uint16_t>(tdef, at).value_or(0);
+    const auto realStart = at;
+    const auto logicalStart = realStart + real * jet::tdef::kRealIndexDefinitionSize;
+    at = logicalStart + logical * jet::tdef::kLogicalIndexDefinitionSize;
+    for (unsigned i = 0; i < logical; ++i) {
+        const auto length = jet::readLE<std::uint16_t>(tdef, at).value_or(0);
+        const auto text = page.mid(qsizetype(at + jet::tdef::kNameLengthSize), length);
+        at += jet::tdef::kNameLengthSize + length;
+        if (QString::fromUtf16(reinterpret_cast<const char16_t*>(text.constData()), text.size() / 2) != name)
+            continue;
+        IndexBytes out;
+        const auto logicalAt = logicalStart + i * jet::tdef::kLogicalIndexDefinitionSize;
+        const auto backing =
+            jet::readLE<std::uint32_t>(tdef, logicalAt + jet::tdef::kLogicalIndexRealIndex).value_or(0);
+        out.logical = page.mid(qsizetype(logicalAt), jet::tdef::kLogicalIndexDefinitionSize);
+        out.real = page.mid(qsizetype(realStart + backing * jet::tdef::kRealIndexDefinitionSize),
+                            jet::tdef::kRealIndexDefinitionSize);
+        const auto block = jet::tdef::kRealIndexStart + backing * jet::tdef::kRealIndexEntrySize;
+        out.entryRows = jet::readLE<std::uint32_t>(tdef, block + jet::tdef::kRealIndexEntryRows).value_or(0);
+        out.entryKeys = jet::readLE<std::uint32_t>(tdef, block + jet::tdef::kRealIndexEntryKeys).value_or(0);
+        return out;
+    }
+    return std::nullopt;
 }
 
 // What is wrong with the pages, if anything: the prefix is what a leaf's keys share, but never a
@@ -118,6 +158,8 @@ private slots:
     void usageMapNamesTheIndexPages_data();
     void usageMapNamesTheIndexPages();
     void definitionCounts();
+    void definitionAsAccessWritesIt_data();
+    void definitionAsAccessWritesIt();
     void overflowAndDeletedRows();
     void refused_data();
     void refused();
@@ -249,17 +291,17 @@ void WriterIndex::usageMapNamesTheIndexPages() {
     QCOMPARE(int(walk.entries.size()), rows);
 
     // The index's own usage map names its pages and no others.
-    const QByteArray file = jettest::readWholeFile(path);
-    auto opened = jettest::openPath(path);
-    QVERIFY(std::holds_alternative<jet::Database>(opened));
-    const auto info = std::get<jet::Database>(opened).table(u"urunler");
-    QVERIFY(std::holds_alternative<jet::TableInfo>(info));
-    const auto definitionPage = std::get<jet::TableInfo>(info).definitionPage;
     auto source = jet::openFileSource(path.toStdString());
     QVERIFY(std::holds_alternative<std::unique_ptr<jet::PageSource>>(source));
     jet::PageReader reader(std::get<std::unique_ptr<jet::PageSource>>(std::move(source)), 0,
                            jet::kJet4Format);
-    const auto map = jet::readUsageMap(reader, indexUsedPagesMap(file, definitionPage));
+    const auto described = indexBytes(definitionOf(path, u"urunler"_qs), u"barkod"_qs);
+    QVERIFY(described);
+    const auto map = jet::readUsageMap(
+        reader, *jet::readLE<std::uint32_t>(
+                    jet::Bytes(reinterpret_cast<const std::uint8_t*>(described->real.constData()),
+                               std::size_t(described->real.size())),
+                    jet::tdef::kRealIndexUsedPages));
     QVERIFY(std::holds_alternative<std::vector<std::uint32_t>>(map));
     std::vector<std::uint32_t> pages;
     for (const auto& page : walk.pages)
@@ -277,19 +319,62 @@ void WriterIndex::definitionCounts() {
         jettest::runMkdb(dir_, QStringLiteral("counts.mdb"), {},
                          u"barkod;urun;satis\na1;a;1\n7;b;1\nA1;c;1\n;d;1\nb;e;1\n;f;1\n7;g;1\n"_qs, &error);
     QVERIFY2(!path.isEmpty(), qPrintable(error));
-    const QByteArray file = jettest::readWholeFile(path);
-    auto opened = jettest::openPath(path);
-    QVERIFY(std::holds_alternative<jet::Database>(opened));
-    const auto info = std::get<jet::Database>(opened).table(u"urunler");
-    QVERIFY(std::holds_alternative<jet::TableInfo>(info));
-    const jet::Bytes tdef(reinterpret_cast<const std::uint8_t*>(file.constData()) +
-                              std::get<jet::TableInfo>(info).definitionPage * jet::kPageSize,
-                          jet::kPageSize);
-    QCOMPARE(*jet::readLE<std::uint32_t>(tdef, jet::tdef::kRealIndexCount), 1u);
-    QCOMPARE(*jet::readLE<std::uint32_t>(tdef, jet::tdef::kLogicalIndexCount), 1u);
-    const auto block = jet::tdef::kRealIndexStart;
-    QCOMPARE(*jet::readLE<std::uint32_t>(tdef, block + jet::tdef::kRealIndexEntryRows), 7u);
-    QCOMPARE(*jet::readLE<std::uint32_t>(tdef, block + jet::tdef::kRealIndexEntryKeys), 4u);
+    const auto described = indexBytes(definitionOf(path, u"urunler"_qs), u"barkod"_qs);
+    QVERIFY(described);
+    QCOMPARE(described->entryRows, 7u);
+    QCOMPARE(described->entryKeys, 4u);
+}
+
+void WriterIndex::definitionAsAccessWritesIt_data() {
+    QTest::addColumn<QString>("index");      // zolvek-mkdb's --index
+    QTest::addColumn<QString>("name");       // what it names the index
+    QTest::addColumn<QString>("accessFile"); // an Access-made file with such an index
+    QTest::addColumn<QString>("accessTable");
+    QTest::addColumn<QString>("accessIndex");
+
+    QTest::newRow("plain") << u"plain"_qs << u"barkod"_qs << u"access2000-test.mdb"_qs << u"Table1"_qs
+                           << u"B"_qs;
+    QTest::newRow("primary key") << u"primary"_qs << u"PrimaryKey"_qs << u"access2000-test.mdb"_qs
+                                 << u"Table1"_qs << u"PrimaryKey"_qs;
+    QTest::newRow("unique") << u"unique"_qs << u"barkod"_qs << u"testIndexPropertiesV2000.mdb"_qs
+                            << u"TableUnique1_temp"_qs << u"DataIndex"_qs;
+}
+
+void WriterIndex::definitionAsAccessWritesIt() {
+    QFETCH(QString, index);
+    QFETCH(QString, name);
+    QFETCH(QString, accessFile);
+    QFETCH(QString, accessTable);
+    QFETCH(QString, accessIndex);
+
+    const QString accessPath = zolvek::testsupport::sharedTestFile(accessFile);
+    if (accessPath.isEmpty())
+        QSKIP("the Access-made test files are not there");
+    const auto access = indexBytes(definitionOf(accessPath, accessTable), accessIndex);
+    QVERIFY(access);
+    QString error;
+    const QString path = jettest::runMkdb(dir_, QStringLiteral("described.mdb"),
+                                          {"--index", index, "--generate", "10"}, QString(), &error);
+    QVERIFY2(!path.isEmpty(), qPrintable(error));
+    const auto ours = indexBytes(definitionOf(path, u"urunler"_qs), name);
+    QVERIFY(ours);
+
+    // The fields that do not name pages, rows or columns, and that Access does not leave
+    // uninitialised (the order bytes of unused column slots).
+    const auto same = [&](qsizetype from, qsizetype to, const QByteArray& a, const QByteArray& b) {
+        return a.mid(from, to - from).toHex(' ') == b.mid(from, to - from).toHex(' ');
+    };
+    QVERIFY(same(0, 4, ours->real, access->real));
+    QCOMPARE(ours->real.at(jet::tdef::kRealIndexColumnsOffset + 2),
+             access->real.at(jet::tdef::kRealIndexColumnsOffset + 2));
+    for (qsizetype slot = 1; slot < qsizetype(jet::tdef::kRealIndexColumnSlots); ++slot) {
+        const auto at = qsizetype(jet::tdef::kRealIndexColumnsOffset) +
+                        slot * qsizetype(jet::tdef::kRealIndexColumnSlotSize);
+        QVERIFY(same(at, at + 2, ours->real, access->real));
+    }
+    QCOMPARE(ours->real.at(jet::tdef::kRealIndexFlags), access->real.at(jet::tdef::kRealIndexFlags));
+    QVERIFY(same(qsizetype(jet::tdef::kLogicalIndexRealIndex) + 4, jet::tdef::kLogicalIndexDefinitionSize,
+                 ours->logical, access->logical));
 }
 
 void WriterIndex::overflowAndDeletedRows() {
