@@ -104,7 +104,8 @@ JpegStream readCompleteJpeg(QIODevice& device, const JpegLimits& limits) {
     ByteStream in(device, qMin(limits.maxHeaderBytes, limits.maxBytes));
     const auto stop = [&](JpegStream::State broken) {
         if (in.limitReached())
-            result.state = JpegStream::State::TooLarge;
+            result.state =
+                result.frame.isValid() ? JpegStream::State::TooLong : JpegStream::State::HeaderTooLong;
         else
             result.state = result.frame.isValid() ? broken : JpegStream::State::NoFrame;
         return result;
@@ -141,7 +142,7 @@ JpegStream readCompleteJpeg(QIODevice& device, const JpegLimits& limits) {
                 break;
             result.frame = QSize(width, height);
             if (qint64(width) * height > limits.maxPixels) {
-                result.state = JpegStream::State::TooLarge;
+                result.state = JpegStream::State::TooManyPixels;
                 return result;
             }
             rest -= 5;

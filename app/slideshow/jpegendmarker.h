@@ -16,10 +16,12 @@ struct JpegLimits {
 
 struct JpegStream {
     enum class State {
-        Complete,  // bytes holds the stream up to and including its end marker
-        NoFrame,   // it ends, or breaks off, before a frame header: no picture in it
-        Truncated, // it has a frame but ends before its end marker
-        TooLarge,  // a limit was reached first
+        Complete,      // bytes holds the stream up to and including its end marker
+        NoFrame,       // it ends, or breaks off, before a frame header: no picture in it
+        Truncated,     // it has a frame but ends before its end marker
+        HeaderTooLong, // no frame header within maxHeaderBytes
+        TooManyPixels, // a frame header of more than maxPixels pixels
+        TooLong,       // a frame header, but no end marker within maxBytes
     };
     State state = State::NoFrame;
     QByteArray bytes;

@@ -41,8 +41,12 @@ SlidePicture readJpeg(QIODevice& file, QSize shownSize) {
         return failure(SlidePictureError::NotAPicture);
     case JpegStream::State::Truncated:
         return failure(SlidePictureError::Truncated);
-    case JpegStream::State::TooLarge:
+    case JpegStream::State::HeaderTooLong:
+        return failure(SlidePictureError::HeaderTooLong);
+    case JpegStream::State::TooManyPixels:
         return failure(SlidePictureError::TooLarge);
+    case JpegStream::State::TooLong:
+        return failure(SlidePictureError::TooLong);
     }
     QBuffer buffer(&jpeg.bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -20,14 +20,15 @@ inline constexpr qint64 maxSlideHeaderBytes = 8LL * 1024 * 1024;
 
 enum class SlidePictureError {
     None,
-    Missing,     // no such file
-    NotAFile,    // a folder, pipe or device under the picture's name
-    Unopenable,  // exists but cannot be opened (permissions)
-    NotAPicture, // content in no picture format that can be read
-    TooLarge,    // more than maxSlidePixels pixels, no frame header within maxSlideHeaderBytes or no
-                 // end marker within maxSlideFileBytes
-    Truncated,   // a JPEG that ends before its end marker
-    Undecodable, // a picture header whose data fails to decode
+    Missing,       // no such file
+    NotAFile,      // a folder, pipe or device under the picture's name
+    Unopenable,    // exists but cannot be opened (permissions)
+    NotAPicture,   // content in no picture format that can be read
+    TooLarge,      // more than maxSlidePixels pixels
+    HeaderTooLong, // no frame header within maxSlideHeaderBytes (padded with segments, or no picture)
+    TooLong,       // a frame header, but no end marker within maxSlideFileBytes
+    Truncated,     // a JPEG that ends before its end marker
+    Undecodable,   // a picture header whose data fails to decode
 };
 
 struct SlidePicture {

@@ -3,7 +3,9 @@
 // and no password ever reaches the output.
 
 #include "checkrun.h"
+#include "profileformat.h"
 #include "slidefiles.h"
+#include "slidepicture.h"
 #include "tempprogramfolder.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using zolvek::testsupport::DatabaseOptions;
@@ -29,6 +32,9 @@ const QString givenPassword = QStringLiteral("Yanlis-Parola9");
 enum class Setup {
     NoSettingsFile,
     SettingsIsFolder,
+    SettingsIsFifo,
+    SettingsIsDevice,
+    SettingsTooLarge,
     NoSectionAyar,
     IpInOtherSection,
     EmptyIp,
@@ -117,6 +123,14 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
         return folder.install(products) && QFile::remove(folder.filePath(QStringLiteral("QEL.dll")));
     case Setup::SettingsIsFolder:
         return QDir(folder.path()).mkdir(QStringLiteral("QEL.dll"));
+    case Setup::SettingsIsFifo:
+        return ::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("QEL.dll"))).constData(), 0644) == 0;
+    case Setup::SettingsIsDevice:
+        return QFile::link(QStringLiteral("/dev/zero"), folder.filePath(QStringLiteral("QEL.dll")));
+    case Setup::SettingsTooLarge:
+        // A usable [ayar] at its start, then a sparse tail past the limit.
+        return folder.install(products) &&
+               QFile::resize(folder.filePath(QStringLiteral("QEL.dll")), platform::maxProfileFileBytes + 1);
     case Setup::NoSectionAyar:
         return folder.writeSettingsText("[baska]\nip=/tmp/urunler.mdb\n");
     case Setup::IpInOtherSection:
@@ -232,7 +246,24 @@ void TestZolvekCheck::failingStage_data() {
 
     QTest::newRow("no QEL.dll") << Setup::NoSettingsFile << 1
                                 << QStringList{"QEL.dll yok", "QEL.dll.example"};
-    QTest::newRow("QEL.dll is a folder") << Setup::SettingsIsFolder << 1 << QStringList{"QEL.dll bir klasör"};
+    const QString treatedAsMissing = QStringLiteral("pencere onu okumaz, QEL.dll yokmuş gibi çalışır");
+    const QString plainFile = QStringLiteral("yerine düz bir metin dosyası koyun: ");
+    QTest::newRow("QEL.dll is a folder")
+        << Setup::SettingsIsFolder << 1
+        << QStringList{"QEL.dll bir klasör, düz bir dosya değil", treatedAsMissing, plainFile};
+    QTest::newRow("QEL.dll is a named pipe")
+        << Setup::SettingsIsFifo << 1
+        << QStringList{"QEL.dll bir adlandırılmış boru (FIFO), düz bir dosya değil", treatedAsMissing,
+                       "onu kaldırın ve " + plainFile};
+    QTest::newRow("QEL.dll links to a device")
+        << Setup::SettingsIsDevice << 1
+        << QStringList{"QEL.dll bir aygıt (/dev/zero dosyasına bağlantı)", treatedAsMissing, plainFile};
+    QTest::newRow("QEL.dll over the size limit")
+        << Setup::SettingsTooLarge << 1
+        << QStringList{QStringLiteral("QEL.dll çok büyük: %1 bayt, ayar dosyası en çok %2 bayt")
+                           .arg(platform::maxProfileFileBytes + 1)
+                           .arg(platform::maxProfileFileBytes),
+                       treatedAsMissing, plainFile};
     QTest::newRow("no section ayar") << Setup::NoSectionAyar << 1 << QStringList{"[ayar] bölümü yok", "ip="};
     QTest::newRow("ip in another section")
         << Setup::IpInOtherSection << 1 << QStringList{"ip anahtarı yok", "[eski]"};
@@ -342,7 +373,9 @@ void TestZolvekCheck::workingFolder() {
 }
 
 void TestZolvekCheck::slides_data() {
-    QTest::addColumn<QStringList>("files"); // under slayt/: "n.jpg" good, "name:text" junk, "name/" folder
+    // under slayt/: "n.jpg" good, "name:kind" broken ("not a picture", "truncated", "padded",
+    // "endless"), "name/" folder
+    QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("fragments");
 
     QTest::newRow("all ten") << QStringList{"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg",
@@ -353,6 +386,16 @@ void TestZolvekCheck::slides_data() {
     QTest::newRow("broken ones") << QStringList{"1.jpg", "2.jpg:not a picture", "3.jpg:truncated", "4.jpg/"}
                                  << QStringList{"2.jpg: resim değil", "3.jpg: yarım kalmış",
                                                 "4.jpg: dosya değil", "slaytlar: 1"};
+    QTest::newRow("too much to read")
+        << QStringList{"1.jpg", "5.jpg:padded", "6.jpg:endless"}
+        << QStringList{
+               QStringLiteral("5.jpg: resmin kendisinden önce %1 MiB'tan fazla ek veri var (meta veri "
+                              "bölümleri")
+                   .arg(zolvek::slideshow::maxSlideHeaderBytes >> 20),
+               "resmi ek veriler olmadan yeniden kaydedin",
+               QStringLiteral("6.jpg: ilk %1 MiB içinde JPEG bitiş işareti yok")
+                   .arg(zolvek::slideshow::maxSlideFileBytes >> 20),
+               "slaytlar: 1"};
     QTest::newRow("never shown") << QStringList{"01.jpg", "11.jpg", "1.JPG", "foto.png"}
                                  << QStringList{"01.jpg hiç gösterilmez",
                                                 "11.jpg hiç gösterilmez: yalnızca 1'den 10'a",
@@ -384,6 +427,17 @@ void TestZolvekCheck::slides() {
             junk.write("no picture in here");
         } else if (kind == QLatin1String("truncated")) {
             QVERIFY(QFile::resize(path, QFileInfo(path).size() * 3 / 4));
+        } else if (kind == QLatin1String("padded")) {
+            QFile picture(path);
+            QVERIFY(picture.open(QIODevice::ReadOnly));
+            const QByteArray jpeg = picture.readAll();
+            picture.close();
+            const int segments = static_cast<int>(zolvek::slideshow::maxSlideHeaderBytes / (2 + 0xFFFF)) + 1;
+            QVERIFY(zolvek::testsupport::writePaddedJpeg(path, segments, jpeg));
+        } else if (kind == QLatin1String("endless")) {
+            // Its end marker gone, then a sparse tail past the limit.
+            QVERIFY(QFile::resize(path, QFileInfo(path).size() - 2));
+            QVERIFY(QFile::resize(path, zolvek::slideshow::maxSlideFileBytes + 1));
         }
     }
     const CheckRun run = runCheck({folder.path()});

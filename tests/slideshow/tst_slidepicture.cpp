@@ -201,7 +201,7 @@ void SlidePictureTest::refusesFileTooLargeToBeAPicture() {
 
     const auto picture = readSlidePicture(path("5.jpg"), QSize(320, 200));
 
-    QCOMPARE(picture.error, SlidePictureError::TooLarge);
+    QCOMPARE(picture.error, SlidePictureError::TooLong);
     QVERIFY(picture.image.isNull());
 }
 
@@ -219,20 +219,6 @@ qint64 bytesReadByThisProcess() {
     return -1;
 }
 
-// A start of image, then count empty application segments of the largest size (left as holes
-// in a sparse file), then the picture without its own start of image.
-bool writePadded(const QString& path, int count, const QByteArray& picture) {
-    constexpr qint64 segmentBytes = 2 + 0xFFFF;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("\xFF\xD8", 2) != 2)
-        return false;
-    for (int i = 0; i < count; ++i) {
-        if (!file.seek(2 + i * segmentBytes) || file.write("\xFF\xE1\xFF\xFF", 4) != 4)
-            return false;
-    }
-    return file.seek(2 + count * segmentBytes) && file.write(picture.mid(2)) == picture.size() - 2;
-}
-
 } // namespace
 
 void SlidePictureTest::paddingBeforeThePictureNotReadThrough_data() {
@@ -242,11 +228,11 @@ void SlidePictureTest::paddingBeforeThePictureNotReadThrough_data() {
 
     const int withinHeader = static_cast<int>(zolvek::slideshow::maxSlideHeaderBytes / (2 + 0xFFFF)) - 1;
     QTest::newRow("200 MB of segments before the picture")
-        << 3200 << qint64(0) << SlidePictureError::TooLarge;
+        << 3200 << qint64(0) << SlidePictureError::HeaderTooLong;
     QTest::newRow("as many segments as a picture may carry")
         << withinHeader << qint64(0) << SlidePictureError::None;
     QTest::newRow("1 GB without a marker after the start")
-        << 0 << (qint64(1) << 30) << SlidePictureError::TooLarge;
+        << 0 << (qint64(1) << 30) << SlidePictureError::HeaderTooLong;
 }
 
 void SlidePictureTest::paddingBeforeThePictureNotReadThrough() {
@@ -261,7 +247,7 @@ void SlidePictureTest::paddingBeforeThePictureNotReadThrough() {
         if (!file.resize(zeros) || !file.seek(zeros) || file.write(picture.mid(2)) != picture.size() - 2)
             QSKIP("this file system cannot hold the sparse file");
     } else {
-        QVERIFY(writePadded(path("6.jpg"), segments, picture));
+        QVERIFY(zolvek::testsupport::writePaddedJpeg(path("6.jpg"), segments, picture));
     }
     const qint64 before = bytesReadByThisProcess();
     if (before < 0)

@@ -1,6 +1,7 @@
 #include "slidefiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <array>
@@ -40,6 +41,18 @@ bool writeJpeg(const QString& path, QSize size, const QColor& colour) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return QDir().mkpath(QFileInfo(path).absolutePath()) && image.save(path, "JPEG", 90);
+}
+
+bool writePaddedJpeg(const QString& path, int count, const QByteArray& jpeg) {
+    constexpr qint64 segmentBytes = 2 + 0xFFFF;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("\xFF\xD8", 2) != 2)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!file.seek(2 + i * segmentBytes) || file.write("\xFF\xE1\xFF\xFF", 4) != 4)
+            return false;
+    }
+    return file.seek(2 + count * segmentBytes) && file.write(jpeg.mid(2)) == jpeg.size() - 2;
 }
 
 bool writeSlides(const QString& programFolder, std::initializer_list<int> numbers, QSize size) {

@@ -2,10 +2,10 @@
 
 // Slide pictures for tests: solid-colour JPEGs whose colour tells which slide is on show.
 
+#include <QByteArray>
 #include <QColor>
 #include <QSize>
 #include <QString>
-
 #include <initializer_list>
 
 namespace zolvek::testsupport {
@@ -19,6 +19,10 @@ int slideNumberOf(QRgb pixel);
 
 // A solid-colour JPEG; the folders on the way are created.
 bool writeJpeg(const QString& path, QSize size, const QColor& colour);
+
+// The JPEG with count empty application segments of the largest size after its start (left as
+// holes in a sparse file), as a file padded with metadata before its picture.
+bool writePaddedJpeg(const QString& path, int count, const QByteArray& jpeg);
 
 // slayt/<n>.jpg for each given number, in slideColour(n), inside the program folder.
 bool writeSlides(const QString& programFolder, std::initializer_list<int> numbers,

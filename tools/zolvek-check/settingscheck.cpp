@@ -4,9 +4,11 @@
 #include "codepagefile.h"
 #include "profileformat.h"
 #include "programfolder.h"
+#include "regularfile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 namespace zolvek::check {
 
@@ -42,6 +44,66 @@ QStringList sectionsWithIp(QStringView text) {
     return sections;
 }
 
+// What a file of this kind is called, for one that is not a regular file.
+QString kindOf(const struct stat& status) {
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("bir klasör");
+    if (S_ISFIFO(status.st_mode))
+        return QStringLiteral("bir adlandırılmış boru (FIFO)");
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return QStringLiteral("bir aygıt");
+    if (S_ISSOCK(status.st_mode))
+        return QStringLiteral("bir soket");
+    return QStringLiteral("özel bir dosya");
+}
+
+// Why the window's read of QEL.dll at path gave nothing, told from the file itself.
+void reportRefusedFile(Report& report, const QString& path, const QString& example) {
+    const QString replace = QStringLiteral("yerine düz bir metin dosyası koyun: %1 dosyasını QEL.dll adıyla "
+                                           "kopyalayın ve [ayar] bölümüne veritabanının yolunu yazın (%2).")
+                                .arg(example, exampleLine);
+    const QString treatedAsMissing = QStringLiteral("pencere onu okumaz, QEL.dll yokmuş gibi çalışır");
+    const platform::RegularFile opened = platform::RegularFile::openForReading(path);
+    switch (opened.state()) {
+    case platform::RegularFile::State::Missing:
+        report.failure(Stage::SettingsFile, QStringLiteral("QEL.dll yok: ") + path,
+                       QStringLiteral("%1 dosyasını %2 adıyla kopyalayın ve [ayar] bölümüne veritabanının "
+                                      "yolunu yazın (%3).")
+                           .arg(example, path, exampleLine));
+        return;
+    case platform::RegularFile::State::NotRegular: {
+        const QFileInfo link(path);
+        const QString target = link.isSymLink()
+                                   ? QStringLiteral(" (%1 dosyasına bağlantı)").arg(link.symLinkTarget())
+                                   : QString();
+        report.failure(Stage::SettingsFile,
+                       QStringLiteral("QEL.dll %1%2, düz bir dosya değil; %3: %4")
+                           .arg(kindOf(opened.status()), target, treatedAsMissing, path),
+                       QStringLiteral("onu kaldırın ve ") + replace);
+        return;
+    }
+    case platform::RegularFile::State::Unopenable:
+        report.failure(Stage::SettingsFile, QStringLiteral("QEL.dll okunamıyor (izin yok): ") + path,
+                       QStringLiteral("okuma izni verin: chmod 644 ") + path);
+        return;
+    case platform::RegularFile::State::Open:
+        break;
+    }
+    if (opened.status().st_size > platform::maxProfileFileBytes) {
+        report.failure(Stage::SettingsFile,
+                       QStringLiteral("QEL.dll çok büyük: %1 bayt, ayar dosyası en çok %2 bayt olabilir; "
+                                      "%3: %4")
+                           .arg(opened.status().st_size)
+                           .arg(platform::maxProfileFileBytes)
+                           .arg(treatedAsMissing, path),
+                       QStringLiteral("ayar dosyası birkaç satırdır; ") + replace);
+        return;
+    }
+    // A regular file within the limit that still did not read: a read error, or it grew meanwhile.
+    report.failure(Stage::SettingsFile, QStringLiteral("QEL.dll okunamıyor (okuma hatası): ") + path,
+                   QStringLiteral("dosyayı silip ") + replace);
+}
+
 } // namespace
 
 std::optional<QString> checkSettings(Report& report, const CheckContext& context) {
@@ -50,23 +112,11 @@ std::optional<QString> checkSettings(Report& report, const CheckContext& context
     const QString example = programPath(programFolder, QStringLiteral("\\QEL.dll.example"));
     report.heading(QStringLiteral("Ayar dosyası: ") + path);
 
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        report.failure(Stage::SettingsFile, QStringLiteral("QEL.dll yok: ") + path,
-                       QStringLiteral("%1 dosyasını %2 adıyla kopyalayın ve [ayar] bölümüne veritabanının "
-                                      "yolunu yazın (%3).")
-                           .arg(example, path, exampleLine));
-        return std::nullopt;
-    }
-    const std::optional<platform::DecodedFile> file = platform::readDecodedFile(path);
-    if (info.isDir() || !file) {
-        report.failure(Stage::SettingsFile,
-                       info.isDir() ? QStringLiteral("QEL.dll bir klasör: ") + path
-                                    : QStringLiteral("QEL.dll okunamıyor (izin yok): ") + path,
-                       info.isDir() ? QStringLiteral("klasörü kaldırın ve yerine %1 dosyasını QEL.dll adıyla "
-                                                     "kopyalayın.")
-                                          .arg(example)
-                                    : QStringLiteral("okuma izni verin: chmod 644 ") + path);
+    // The window's own read: what it refuses reads there as a missing QEL.dll.
+    const std::optional<platform::DecodedFile> file =
+        platform::readDecodedFile(path, platform::maxProfileFileBytes);
+    if (!file) {
+        reportRefusedFile(report, path, example);
         return std::nullopt;
     }
 

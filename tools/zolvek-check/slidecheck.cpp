@@ -16,26 +16,50 @@ constexpr int slideCount = 10;
 // Small, so that even a huge JPEG is decoded quickly (the decoder scales while it reads).
 const QSize trialSize(320, 180);
 
-QString reason(slideshow::SlidePictureError error) {
+constexpr qint64 mebibyte = 1024 * 1024;
+
+struct Refusal {
+    QString reason;
+    QString fix;
+};
+
+// Why the slideshow leaves the picture at path out, and what to do about it.
+Refusal refusal(slideshow::SlidePictureError error, const QString& path) {
+    const QString replace = QStringLiteral("dosyayı geçerli bir JPEG ile değiştirin.");
     switch (error) {
     case slideshow::SlidePictureError::None:
-        return QString();
+        return {};
     case slideshow::SlidePictureError::Missing:
-        return QStringLiteral("yok");
+        return {QStringLiteral("yok"), replace};
     case slideshow::SlidePictureError::NotAFile:
-        return QStringLiteral("dosya değil (klasör ya da aygıt)");
+        return {QStringLiteral("dosya değil (klasör ya da aygıt)"), replace};
     case slideshow::SlidePictureError::Unopenable:
-        return QStringLiteral("açılamıyor (izin yok)");
+        return {QStringLiteral("açılamıyor (izin yok)"), replace};
     case slideshow::SlidePictureError::NotAPicture:
-        return QStringLiteral("resim değil");
+        return {QStringLiteral("resim değil"), replace};
     case slideshow::SlidePictureError::TooLarge:
-        return QStringLiteral("100 megapikselden büyük, gösterilmez");
+        return {
+            QStringLiteral("%1 megapikselden büyük, gösterilmez").arg(slideshow::maxSlidePixels / 1'000'000),
+            replace};
+    case slideshow::SlidePictureError::HeaderTooLong:
+        return {QStringLiteral("resmin kendisinden önce %1 MiB'tan fazla ek veri var (meta veri bölümleri: "
+                               "Exif, XMP, renk profili), gösterilmez")
+                    .arg(slideshow::maxSlideHeaderBytes / mebibyte),
+                QStringLiteral("resmi ek veriler olmadan yeniden kaydedin: resim düzenleyicide meta verileri "
+                               "atarak ya da jpegtran ile (libjpeg-turbo-progs paketi): "
+                               "jpegtran -copy none -outfile %1.yeni %1 && mv %1.yeni %1")
+                    .arg(path)};
+    case slideshow::SlidePictureError::TooLong:
+        return {QStringLiteral("ilk %1 MiB içinde JPEG bitiş işareti yok, gösterilmez")
+                    .arg(slideshow::maxSlideFileBytes / mebibyte),
+                QStringLiteral("resmi ekran boyutunda (ör. 1920 x 1080) yeniden kaydedin ya da dosyayı "
+                               "yeniden kopyalayın.")};
     case slideshow::SlidePictureError::Truncated:
-        return QStringLiteral("yarım kalmış (kesik) JPEG");
+        return {QStringLiteral("yarım kalmış (kesik) JPEG"), replace};
     case slideshow::SlidePictureError::Undecodable:
-        return QStringLiteral("çözülemiyor (bozuk)");
+        return {QStringLiteral("çözülemiyor (bozuk)"), replace};
     }
-    return QString();
+    return {};
 }
 
 // Why a file in slayt/ is never shown, with the name it would need.
@@ -78,9 +102,10 @@ void checkSlides(Report& report, const CheckContext& context) {
         if (picture.error == slideshow::SlidePictureError::Missing) {
             missing << n;
         } else if (picture.error != slideshow::SlidePictureError::None) {
-            report.warning(QStringLiteral("%1: %2; bu slaytın yerinde önceki resim kalır.")
-                               .arg(path, reason(picture.error)),
-                           QStringLiteral("dosyayı geçerli bir JPEG ile değiştirin."));
+            const Refusal why = refusal(picture.error, path);
+            report.warning(
+                QStringLiteral("%1: %2; bu slaytın yerinde önceki resim kalır.").arg(path, why.reason),
+                why.fix);
         } else if (context.otherUser && !readableBy(*context.otherUser, path)) {
             report.warning(QStringLiteral("%1: pencereyi çalıştıran kullanıcı %2 okuyamaz.")
                                .arg(path, context.otherUser->name),
