@@ -45,6 +45,7 @@ struct RawEntry {
 };
 
 struct PageRead {
+    std::uint32_t number = 0;
     unsigned char type = 0;
     std::uint32_t previous = 0;
     std::uint32_t next = 0;
@@ -63,6 +64,7 @@ public:
         if (mdb_read_pg(mdb_, pg) <= 0)
             return fail("page " + std::to_string(pg) + " cannot be read");
         const unsigned char* buf = mdb_->pg_buf;
+        out.number = pg;
         out.type = buf[0];
         if (out.type != kLeaf && out.type != kNode)
             return fail("page " + std::to_string(pg) + " is not an index page");
@@ -72,12 +74,14 @@ public:
         out.next = std::uint32_t(mdb_get_int32(mdb_->pg_buf, kPageNext));
         out.tail = std::uint32_t(mdb_get_int32(mdb_->pg_buf, kPageTail));
         const int prefix = mdb_get_int16(mdb_->pg_buf, kPagePrefix);
+        Page info{pg, out.type == kLeaf, prefix, 0, 0, mdb_get_int16(mdb_->pg_buf, 2)};
         const int trailer = kPointerSize + (out.type == kNode ? kChildSize : 0);
 
         MdbIndexPage ipg;
         std::memset(&ipg, 0, sizeof ipg);
         ipg.pg = pg;
         mdb_index_page_reset(mdb_, &ipg);
+        info.end = ipg.offset;
         std::vector<std::uint8_t> first;
         for (int len; (len = mdb_index_find_next_on_page(mdb_, &ipg)) > 0; ipg.offset += len) {
             if (ipg.offset + len > int(mdb_->fmt->pg_size))
@@ -99,7 +103,10 @@ public:
             if (out.type == kNode)
                 entry.child = bigEndian(bytes, keyEnd + kPointerSize, kChildSize);
             out.entries.push_back(std::move(entry));
+            info.end = ipg.offset + len;
         }
+        info.entries = int(out.entries.size());
+        walk_.pages.push_back(info);
         return true;
     }
 
@@ -120,6 +127,7 @@ public:
             for (auto& entry : page.entries) {
                 last = entry;
                 leafEntries_.push_back(std::move(entry));
+                entryLeaves_.push_back(pg);
             }
             return true;
         }
@@ -197,6 +205,7 @@ public:
     }
 
     std::vector<RawEntry> leafEntries_;
+    std::vector<std::uint32_t> entryLeaves_;
 
 private:
     MdbHandle* mdb_;
@@ -253,8 +262,10 @@ Walk walkIndex(const std::string& path, const std::string& tableName, const std:
     RawEntry last;
     if (!walker.visit(index->first_pg, 1, last) || !walker.checkChain())
         return walk;
-    for (const auto& raw : walker.leafEntries_) {
+    for (std::size_t i = 0; i < walker.leafEntries_.size(); ++i) {
+        const auto& raw = walker.leafEntries_[i];
         Entry out;
+        out.leafPage = walker.entryLeaves_[i];
         out.key = raw.key;
         out.page = raw.pointer >> 8;
         out.row = static_cast<std::uint8_t>(raw.pointer);

@@ -17,8 +17,18 @@ struct Entry {
     std::vector<std::uint8_t> key; // the column keys, the shared prefix put back
     std::uint32_t page = 0;        // the data row the entry points at
     std::uint8_t row = 0;
-    bool rowFound = false; // the row exists and is not deleted
-    std::string value;     // the row's first key column as libmdb converts it ("" for null)
+    bool rowFound = false;      // the row exists and is not deleted
+    std::string value;          // the row's first key column as libmdb converts it ("" for null)
+    std::uint32_t leafPage = 0; // the leaf that holds the entry
+};
+
+struct Page {
+    std::uint32_t number = 0;
+    bool leaf = false;
+    int prefixLength = 0;
+    int entries = 0;
+    int end = 0;       // where libmdb's reading of the entry bitmap puts the end of the entries
+    int freeSpace = 0; // what the page says
 };
 
 struct Walk {
@@ -32,6 +42,7 @@ struct Walk {
     std::uint32_t rootPage = 0;
     int levels = 0;                       // 1: the root is a leaf
     std::vector<std::uint32_t> leafPages; // in the order walked
+    std::vector<Page> pages;              // every page of the tree, in the order walked
     std::vector<Entry> entries;           // in index order
 };
 
