@@ -16,7 +16,7 @@ struct DatabaseOptions {
     QString password;                               // empty: no password
     bool encode = false;                            // RC4-encode the pages
     QString priceType = QStringLiteral("currency"); // currency, double or text
-    QStringList mkdbOptions;                        // further zolvek-mkdb options as they stand
+    QStringList mkdbOptions{};                      // further zolvek-mkdb options as they stand
 };
 
 class TempProgramFolder {
