@@ -31,16 +31,28 @@ struct ColumnInfo {
     std::uint16_t fixedOffset = 0;
     std::uint16_t length = 0; // bytes; 0 for Memo and OLE
     std::uint8_t flags = 0;
-    std::uint8_t precision = 0; // Numeric
-    std::uint8_t scale = 0;     // Numeric
+    std::uint8_t precision = 0;         // Numeric
+    std::uint8_t scale = 0;             // Numeric
+    std::uint16_t sortOrder = 0;        // Text and Memo: 0x409 General
+    std::uint16_t sortOrderVersion = 0; // Text and Memo
     bool fixed() const { return (flags & column::kFlagFixed) != 0; }
 };
 
 struct IndexInfo {
     std::u16string name;
     std::vector<std::uint16_t> columns; // column numbers (ColumnInfo::number)
+    std::vector<bool> ascending;        // per column
     bool primaryKey = false;
     bool unique = false;
+    bool ignoreNulls = false;
+    // The real index behind this one (several logical indexes may share one).
+    std::uint32_t realIndex = 0;
+    std::uint32_t rootPage = 0;  // first index page: a leaf (0x04) or a node (0x03)
+    std::uint32_t usedPages = 0; // row pointer to the map of the index's pages
+    // As stored; Access updates them now and then: the entries (often 0) and the distinct keys.
+    std::uint32_t storedEntries = 0;
+    std::uint32_t storedKeys = 0;
+    bool backed = false; // false: the description names no real index
 };
 
 struct TableInfo {
@@ -56,6 +68,31 @@ struct TableInfo {
 
 // The values of one row, in the order of TableInfo::columns.
 using Row = std::vector<Value>;
+
+// How the last findFirst went: through an index, or by scanning and why.
+struct SearchRoute {
+    std::u16string index;       // the index used; empty when the table was scanned
+    std::string scanReason;     // why it scanned
+    bool missConfirmed = false; // the index found nothing and a scan confirmed it
+};
+
+// What a look-up on a column will do on this file before any value is known.
+struct LookupPlan {
+    enum class WhyNot {
+        None,
+        Version,    // indexes of the file's format version are not read
+        SortOrder,  // a text column in a sort order whose key codes are not known
+        ColumnType, // no key codes are known for the column's type
+        NoIndex,    // no ascending index begins with the column
+        Damaged,    // the index's pages are damaged
+        Mismatch,   // an entry does not lead to a row holding its key
+    };
+    std::u16string index; // the index the look-up uses; empty: it scans
+    WhyNot why = WhyNot::None;
+    std::string whyNot;          // why it scans, for people
+    bool missTrusted = false;    // a miss through the index needs no scan
+    std::uint64_t scanBytes = 0; // bytes a scan of the table reads
+};
 
 template <typename T> using Result = std::variant<T, Error>;
 
@@ -92,16 +129,38 @@ public:
     Error scan(const TableInfo& table, const std::function<bool(const Row&)>& visit,
                std::stop_token stop = {});
 
-    // The first row, in scan order, whose text column `column` equals `value` ignoring letter
-    // case (Jet's General sort order), returning the values of `wanted` in that order. Only the
-    // matching row is decoded. nullopt: no row matches.
+    // The first row, in scan order, whose column `column` equals `value`, returning the values
+    // of `wanted` in that order. Text compares ignoring letter case (Jet's General sort order);
+    // on a number column the value must read as a number (WrongColumnType otherwise, as Jet's
+    // type mismatch) and equals rows holding that number. An ascending index that begins with
+    // the column answers where its keys are known; the answer is the scan's in every case.
+    // Only the matching row is decoded. nullopt: no row matches.
     Result<std::optional<Row>> findFirst(std::u16string_view table, std::u16string_view column,
                                          std::u16string_view value, std::span<const std::u16string> wanted,
                                          std::stop_token stop = {});
 
+    // Every leaf entry of the table's index `index` (matched case-insensitively) in index order:
+    // the key bytes and the data row the entry names. visit returns false to stop.
+    Error forEachIndexEntry(const TableInfo& table, std::u16string_view index,
+                            const std::function<bool(std::span<const std::uint8_t> key, std::uint32_t page,
+                                                     std::uint8_t row)>& visit);
+
+    // false: findFirst always scans.
+    void setUseIndexes(bool use);
+
+    // How the last findFirst found its answer.
+    const SearchRoute& lastRoute() const;
+
+    // Whether a look-up on the column will go through an index, checked on a few of its entries.
+    Result<LookupPlan> lookupPlan(std::u16string_view table, std::u16string_view column);
+
+    // Bytes read from the file so far.
+    std::uint64_t bytesRead() const;
+
 private:
     struct State;
     explicit Database(std::unique_ptr<State> state);
+    Result<TableInfo> tableWithColumn(std::u16string_view table, std::u16string_view column);
     static Result<Database> fromSource(std::unique_ptr<PageSource> source, const std::u16string& password);
     std::unique_ptr<State> d;
 };

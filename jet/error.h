@@ -20,7 +20,7 @@ enum class ErrorKind {
     WrongPassword, // only from checkPassword(); Database::open reports NotFound
     NoSuchTable,
     NoSuchColumn,
-    WrongColumnType, // a look-up on a column that does not hold text
+    WrongColumnType, // a look-up on a column of another type, or a value that does not fit it
     Cancelled,       // the caller asked the read to stop
 };
 

@@ -102,7 +102,7 @@ constexpr std::size_t kRealIndexCount = 51;      // 32 bit
 constexpr std::size_t kUsedPagesMap = 55;        // row pointer to the table's usage map row
 constexpr std::size_t kFreePagesMap = 59;        // row pointer to the free-space map row
 constexpr std::size_t kRealIndexStart = 63;      // kRealIndexEntrySize bytes per real index, then columns
-constexpr std::size_t kRealIndexEntrySize = 12;  // 32 bit unknown, 32 bit row count, 32 bit unknown
+constexpr std::size_t kRealIndexEntrySize = 12;  // see kRealIndexEntryRows and kRealIndexEntryKeys
 constexpr std::uint8_t kUserTable = 0x4E;
 constexpr std::uint8_t kSystemTable = 0x53;
 
@@ -112,6 +112,7 @@ constexpr std::size_t kRealIndexDefinitionSize = 52;
 constexpr std::size_t kRealIndexColumnsOffset = 4; // 10 x (16 bit column number, 8 bit order)
 constexpr std::size_t kRealIndexColumnSlots = 10;
 constexpr std::size_t kRealIndexColumnSlotSize = 3;
+constexpr std::size_t kRealIndexColumnOrder = 2; // in a slot: 0x01 ascending
 constexpr std::uint16_t kNoIndexColumn = 0xFFFF;
 constexpr std::size_t kRealIndexUsedPages = 34; // 32 bit
 constexpr std::size_t kRealIndexFirstPage = 38; // 32 bit
@@ -121,7 +122,40 @@ constexpr std::size_t kLogicalIndexNumber = 4;    // 32 bit
 constexpr std::size_t kLogicalIndexRealIndex = 8; // 32 bit: which real index backs it
 constexpr std::size_t kLogicalIndexType = 23;     // 8 bit: 0x01 primary key, 0x02 foreign key
 constexpr std::size_t kNameLengthSize = 2;        // names: 16 bit byte length, then UTF-16LE
+// In the kRealIndexEntrySize block of an index, as Access-made files show them (counts that Jet
+// updates now and then, not with every change): the entries (32 bit, often 0) and the distinct
+// keys among them (32 bit); 4 bytes 0 follow.
+constexpr std::size_t kRealIndexEntryRows = 0;
+constexpr std::size_t kRealIndexEntryKeys = 4;
+constexpr std::uint8_t kIndexAscending = 0x01; // the order byte of a column slot
+constexpr std::uint8_t kIndexFlagUnique = 0x01;
+constexpr std::uint8_t kIndexFlagIgnoreNulls = 0x02;
+constexpr std::uint8_t kIndexFlagRequired = 0x08;
+constexpr std::uint8_t kLogicalIndexPrimaryKey = 0x01;
+constexpr std::uint8_t kLogicalIndexForeignKey = 0x02;
 } // namespace tdef
+
+// Index pages: PageType::IndexNode (intermediate) and PageType::IndexLeaf. Entries follow one
+// another from kEntries; each is the key, then the data row's page (24 bit, big endian) and row
+// number (8 bit); intermediate entries name the last entry of a child page and add the child's
+// page number (32 bit, big endian). Every entry after the first leaves out the first
+// kPrefixLength bytes, which it shares with the first.
+namespace index_page {
+constexpr std::size_t kType = 0;
+constexpr std::size_t kUnknown1 = 1;      // 0x01
+constexpr std::size_t kFreeSpace = 2;     // 16 bit: bytes after the last entry
+constexpr std::size_t kTablePage = 4;     // 32 bit: the table definition page
+constexpr std::size_t kPreviousPage = 12; // 32 bit: the page before on the same level, 0 = none
+constexpr std::size_t kNextPage = 16;     // 32 bit: the page after on the same level, 0 = none
+constexpr std::size_t kTailPage = 20;     // 32 bit: a last child page that no entry names, 0 = none
+constexpr std::size_t kPrefixLength = 24; // 16 bit
+// Bit i (from the low bit of the first byte) set: an entry starts at kEntries + i, or the last one
+// ends there. The first entry starts at kEntries without a bit.
+constexpr std::size_t kEntryBitmap = 27;
+constexpr std::size_t kEntries = 0x1E0;
+constexpr std::size_t kDataPointerSize = 4;  // 24-bit page, 8-bit row, big endian
+constexpr std::size_t kChildPointerSize = 4; // 32 bit, big endian
+} // namespace index_page
 
 // One column descriptor in a table definition.
 namespace column {
@@ -257,6 +291,8 @@ struct Format {
         std::size_t freePagesMap = 0;
         std::size_t realIndexStart = 0;
         std::size_t realIndexEntrySize = 0;
+        std::size_t realIndexEntryRows = 0; // in each real index entry: its entries, and distinct keys
+        std::size_t realIndexEntryKeys = 0;
         std::size_t realIndexDefinitionSize = 0;
         std::size_t realIndexColumnsOffset = 0;
         std::size_t realIndexUsedPages = 0;
@@ -278,6 +314,7 @@ struct Format {
         std::size_t variableIndex = 0;
         std::size_t rowNumber = 0;
         std::size_t sortOrder = 0;
+        std::size_t sortOrderVersion = 0;
         std::size_t precision = 0;
         std::size_t scale = 0;
         std::size_t flags = 0;
@@ -293,9 +330,20 @@ struct Format {
         std::size_t pagesPerMapPage = 0;  // bits on one PageType::UsageMap page
     } usageMap;
 
+    // Index pages; firstEntry 0: the reader does not read this version's indexes.
+    struct IndexPageLayout {
+        std::size_t tablePage = 0;
+        std::size_t nextPage = 0;
+        std::size_t prefixLength = 0;
+        std::size_t entryMask = 0;
+        std::size_t firstEntry = 0;
+    } indexPage;
+
     // Text, Memo and names: false for Jet 4.0's UTF-16LE and compressed Unicode, true for one
     // byte a character in the code page the header names.
     bool singleByteText = false;
+    // Decimal (ColumnType::Numeric) columns came with Jet 4.0.
+    bool decimalColumns = true;
 };
 
 inline constexpr Format kJet4Format{
@@ -321,6 +369,8 @@ inline constexpr Format kJet4Format{
              .freePagesMap = tdef::kFreePagesMap,
              .realIndexStart = tdef::kRealIndexStart,
              .realIndexEntrySize = tdef::kRealIndexEntrySize,
+             .realIndexEntryRows = tdef::kRealIndexEntryRows,
+             .realIndexEntryKeys = tdef::kRealIndexEntryKeys,
              .realIndexDefinitionSize = tdef::kRealIndexDefinitionSize,
              .realIndexColumnsOffset = tdef::kRealIndexColumnsOffset,
              .realIndexUsedPages = tdef::kRealIndexUsedPages,
@@ -337,6 +387,7 @@ inline constexpr Format kJet4Format{
                .variableIndex = column::kVariableIndex,
                .rowNumber = column::kRowNumber,
                .sortOrder = column::kSortOrder,
+               .sortOrderVersion = column::kSortOrderVersion,
                .precision = column::kPrecision,
                .scale = column::kScale,
                .flags = column::kFlags,
@@ -345,6 +396,11 @@ inline constexpr Format kJet4Format{
                .miscFlags = column::kMiscFlags},
     .usageMap = {.inlineBitmapSize = usage_map::kInlineBitmapSize,
                  .pagesPerMapPage = usage_map::kPagesPerMapPage},
+    .indexPage = {.tablePage = index_page::kTablePage,
+                  .nextPage = index_page::kNextPage,
+                  .prefixLength = index_page::kPrefixLength,
+                  .entryMask = index_page::kEntryBitmap,
+                  .firstEntry = index_page::kEntries},
 };
 
 // Jet 3 (Access 97): 2048-byte pages, one-byte row offsets, narrower definitions.
@@ -371,6 +427,8 @@ inline constexpr Format kJet3Format{
              .freePagesMap = 39,
              .realIndexStart = 43,
              .realIndexEntrySize = 8,
+             .realIndexEntryRows = 0,
+             .realIndexEntryKeys = 4,
              .realIndexDefinitionSize = 39,
              .realIndexColumnsOffset = 0,
              .realIndexUsedPages = 30,
@@ -397,7 +455,10 @@ inline constexpr Format kJet3Format{
                .length = 16,
                .codePage = 11},
     .usageMap = {.inlineBitmapSize = 128, .pagesPerMapPage = (2048 - usage_map::kMapPageBitmap) * 8},
+    // Index pages of Jet 3 are not read: look-ups scan.
+    .indexPage = {},
     .singleByteText = true,
+    .decimalColumns = false,
 };
 
 // The layout of a format version (byte 0x14 of page 0); nullptr for versions not read.

@@ -15,14 +15,26 @@ PageReader::PageReader(std::unique_ptr<PageSource> source, std::uint32_t databas
 }
 
 Error PageReader::read(std::uint32_t n, Page& out) {
+    // A look-up often asks for the page it just read (a leaf, then the rows of its entries).
+    if (lastValid_ && lastNumber_ == n) {
+        out = last_;
+        return {};
+    }
     out.resize(format_->pageSize);
-    return readRun(n, 1, out);
+    lastValid_ = false;
+    if (Error e = readRun(n, 1, out))
+        return e;
+    last_ = out;
+    lastNumber_ = n;
+    lastValid_ = true;
+    return {};
 }
 
 Error PageReader::readRun(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out) {
     const std::size_t size = format_->pageSize;
     if (count == 0 || first >= pageCount_ || pageCount_ - first < count || out.size() < count * size)
         return damaged(first, "page outside the file");
+    bytesRead_ += std::uint64_t(count) * size;
     if (Error e = source_->read(std::uint64_t(first) * size, out.first(count * size))) {
         if (e.kind == ErrorKind::Damaged)
             e.page = first;

@@ -23,13 +23,16 @@ public:
                TextEncoding text = {});
 
     std::uint32_t pageCount() const { return pageCount_; }
+    // Bytes asked of the source so far.
+    std::uint64_t bytesRead() const { return bytesRead_; }
     // The layout of the file's version.
     const Format& format() const { return *format_; }
     std::size_t pageSize() const { return format_->pageSize; }
     // How the file's text is stored.
     TextEncoding text() const { return text_; }
 
-    // Page n, decoded. Damaged(n) when n lies outside the file.
+    // Page n, decoded. Damaged(n) when n lies outside the file. The page read last is kept and
+    // not read again.
     Error read(std::uint32_t n, Page& out);
     // count consecutive pages from first into out (count * pageSize() bytes), decoded.
     Error readRun(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out);
@@ -40,6 +43,10 @@ private:
     const Format* format_;
     TextEncoding text_;
     std::uint32_t pageCount_;
+    std::uint64_t bytesRead_ = 0;
+    Page last_;
+    std::uint32_t lastNumber_ = 0;
+    bool lastValid_ = false;
 };
 
 } // namespace jet

@@ -1,5 +1,6 @@
 #include "page_source.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 namespace jet {
 
 namespace {
+
+std::atomic<std::uint64_t> filesRead{0};
 
 Error openFailure(int err) {
     switch (err) {
@@ -46,6 +49,7 @@ public:
             if (n == 0)
                 return Error{ErrorKind::Damaged, 0, "file ends early"};
             done += static_cast<std::size_t>(n);
+            filesRead += static_cast<std::uint64_t>(n);
         }
         return {};
     }
@@ -76,6 +80,10 @@ private:
 };
 
 } // namespace
+
+std::uint64_t fileBytesRead() {
+    return filesRead;
+}
 
 std::variant<std::unique_ptr<PageSource>, Error> openFileSource(const std::string& path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below as not a regular file.

@@ -23,6 +23,9 @@ public:
     virtual std::uint64_t size() const = 0;
 };
 
+// Bytes that every file source of this process has read, for measuring a look-up's reads.
+std::uint64_t fileBytesRead();
+
 std::variant<std::unique_ptr<PageSource>, Error> openFileSource(const std::string& path);
 std::unique_ptr<PageSource> memorySource(std::vector<std::uint8_t> bytes);
 

@@ -2,8 +2,7 @@
 
 namespace jet {
 
-Rc4::Rc4(std::span<const std::uint8_t> key)
-{
+Rc4::Rc4(std::span<const std::uint8_t> key) {
     for (std::uint32_t k = 0; k < 256; ++k)
         s_[k] = k;
     std::uint32_t j = 0;
@@ -15,8 +14,7 @@ Rc4::Rc4(std::span<const std::uint8_t> key)
     }
 }
 
-void Rc4::apply(std::span<std::uint8_t> data)
-{
+void Rc4::apply(std::span<std::uint8_t> data) {
     // Local copies let the compiler keep the state out of reach of the data's stores.
     std::array<std::uint32_t, 256> s = s_;
     std::uint32_t i = i_;
@@ -35,8 +33,7 @@ void Rc4::apply(std::span<std::uint8_t> data)
     j_ = j;
 }
 
-void applyPageCipher(std::span<std::uint8_t> page, std::uint32_t databaseKey, std::uint32_t pageNumber)
-{
+void applyPageCipher(std::span<std::uint8_t> page, std::uint32_t databaseKey, std::uint32_t pageNumber) {
     const std::uint32_t k = databaseKey ^ pageNumber;
     const std::uint8_t key[4] = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k >> 8),
                                  static_cast<std::uint8_t>(k >> 16), static_cast<std::uint8_t>(k >> 24)};

@@ -84,6 +84,10 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
         c.number = *readLE<std::uint16_t>(*d, col.number);
         c.variableIndex = *readLE<std::uint16_t>(*d, col.variableIndex);
         c.precision = (*d)[col.precision];
+        if (c.type == ColumnType::Text || c.type == ColumnType::Memo) {
+            c.sortOrder = *readLE<std::uint16_t>(*d, col.sortOrder);
+            c.sortOrderVersion = *readLE<std::uint16_t>(*d, col.sortOrderVersion);
+        }
         c.scale = (*d)[col.scale];
         c.flags = (*d)[col.flags];
         c.fixedOffset = *readLE<std::uint16_t>(*d, col.fixedOffset);
@@ -98,22 +102,30 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
     }
 
     // Real indexes: their columns and flags; logical indexes name them.
-    struct RealIndex {
-        std::vector<std::uint16_t> columns;
-        bool unique = false;
-    };
-    std::vector<RealIndex> real(realIndexes);
-    for (auto& r : real) {
+    std::vector<IndexInfo> real(realIndexes);
+    for (std::uint32_t i = 0; i < realIndexes; ++i) {
+        IndexInfo& r = real[i];
         const auto d = slice(b, at, layout.realIndexDefinitionSize);
         if (!d)
             return bad("index definitions run past the definition");
         for (std::size_t s = 0; s < tdef::kRealIndexColumnSlots; ++s) {
-            const auto number = *readLE<std::uint16_t>(*d, layout.realIndexColumnsOffset +
-                                                               s * tdef::kRealIndexColumnSlotSize);
-            if (number != tdef::kNoIndexColumn)
+            const std::size_t slot = layout.realIndexColumnsOffset + s * tdef::kRealIndexColumnSlotSize;
+            const auto number = *readLE<std::uint16_t>(*d, slot);
+            if (number != tdef::kNoIndexColumn) {
                 r.columns.push_back(number);
+                r.ascending.push_back((*d)[slot + tdef::kRealIndexColumnOrder] == tdef::kIndexAscending);
+            }
         }
-        r.unique = ((*d)[layout.realIndexFlags] & 0x01) != 0;
+        const std::uint8_t flags = (*d)[layout.realIndexFlags];
+        r.unique = (flags & tdef::kIndexFlagUnique) != 0;
+        r.ignoreNulls = (flags & tdef::kIndexFlagIgnoreNulls) != 0;
+        r.realIndex = i;
+        r.usedPages = *readLE<std::uint32_t>(*d, layout.realIndexUsedPages);
+        r.rootPage = *readLE<std::uint32_t>(*d, layout.realIndexFirstPage);
+        const std::size_t counts = layout.realIndexStart + i * layout.realIndexEntrySize;
+        r.storedEntries = *readLE<std::uint32_t>(b, counts + layout.realIndexEntryRows);
+        r.storedKeys = *readLE<std::uint32_t>(b, counts + layout.realIndexEntryKeys);
+        r.backed = true;
         at += layout.realIndexDefinitionSize;
     }
     std::vector<IndexInfo> logical(logicalIndexes);
@@ -122,11 +134,9 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
         if (!d)
             return bad("index descriptions run past the definition");
         const auto backing = *readLE<std::uint32_t>(*d, layout.logicalIndexRealIndex);
-        if (backing < real.size()) {
-            l.columns = real[backing].columns;
-            l.unique = real[backing].unique;
-        }
-        l.primaryKey = (*d)[layout.logicalIndexType] == 0x01;
+        if (backing < real.size())
+            l = real[backing];
+        l.primaryKey = (*d)[layout.logicalIndexType] == tdef::kLogicalIndexPrimaryKey;
         at += layout.logicalIndexDefinitionSize;
     }
     for (auto& l : logical) {

@@ -15,7 +15,7 @@ constexpr std::uint32_t kRunPages = 32;
 constexpr int kMaxOverflowHops = 4;
 
 struct Overflow {
-    Page page;
+    Page& page;
     std::uint32_t number = 0;
 };
 
@@ -44,6 +44,23 @@ Result<RowSlot> followOverflow(PageReader& pages, const TableInfo& table, RowSlo
     return damaged(from, "overflow rows form a chain");
 }
 
+// A live row slot's view, the overflow pointer followed; at becomes the page the row lies on.
+Result<RowView> crackSlot(PageReader& pages, const TableInfo& table, RowSlot slot, std::uint32_t number,
+                          Overflow& overflow, std::uint32_t& at) {
+    at = number;
+    if (slot.overflow) {
+        auto real = followOverflow(pages, table, slot, number, overflow);
+        if (auto* e = std::get_if<Error>(&real))
+            return *e;
+        slot = std::get<RowSlot>(real);
+        at = overflow.number;
+    }
+    const auto view = RowView::crack(slot.bytes, pages.format(), table.variableColumnCount > 0);
+    if (!view)
+        return damaged(at, "row layout does not fit the row");
+    return *view;
+}
+
 // A page of the usage map that is not a data page of the table. In the Access-made files we
 // checked (21 files, Jet 3 and Jet 4.0, every table including the system tables), each page a
 // table's usage map names is a data page of that table; a page of another kind or of another table
@@ -69,16 +86,32 @@ Error checkPassedOver(PageReader& pages, Bytes page, std::uint32_t number, Page&
 
 } // namespace
 
+Result<std::optional<RowView>> readRowAt(PageReader& pages, const TableInfo& table, std::uint32_t page,
+                                         std::uint16_t row, RowPages& buffers, std::uint32_t& at) {
+    if (Error e = pages.read(page, buffers.page))
+        return e;
+    if (!isDataPageOf(buffers.page, table.definitionPage))
+        return std::optional<RowView>();
+    auto slot = rowSlot(buffers.page, pages.format(), row);
+    if (!slot || slot->deleted)
+        return std::optional<RowView>();
+    Overflow target{buffers.overflow};
+    auto view = crackSlot(pages, table, *slot, page, target, at);
+    if (auto* e = std::get_if<Error>(&view))
+        return *e;
+    return std::optional<RowView>(std::get<RowView>(view));
+}
+
 Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& visit, std::stop_token stop) {
     auto mapped = readUsageMap(pages, table.usageMap);
     if (auto* e = std::get_if<Error>(&mapped))
         return *e;
     const auto& list = std::get<std::vector<std::uint32_t>>(mapped);
-    const bool hasVariable = table.variableColumnCount > 0;
     const Format& format = pages.format();
 
     std::vector<std::uint8_t> run(kRunPages * format.pageSize);
-    Overflow overflow;
+    Page overflowPage;
+    Overflow overflow{overflowPage};
     Page other;
     for (std::size_t i = 0; i < list.size();) {
         std::uint32_t count = 1;
@@ -105,17 +138,10 @@ Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& vi
                 if (slot->deleted)
                     continue;
                 std::uint32_t at = number;
-                if (slot->overflow) {
-                    auto real = followOverflow(pages, table, *slot, number, overflow);
-                    if (auto* e = std::get_if<Error>(&real))
-                        return *e;
-                    slot = std::get<RowSlot>(real);
-                    at = overflow.number;
-                }
-                const auto view = RowView::crack(slot->bytes, format, hasVariable);
-                if (!view)
-                    return damaged(at, "row layout does not fit the row");
-                if (!visit(*view, at))
+                auto view = crackSlot(pages, table, *slot, number, overflow, at);
+                if (auto* e = std::get_if<Error>(&view))
+                    return *e;
+                if (!visit(std::get<RowView>(view), at))
                     return {};
             }
         }

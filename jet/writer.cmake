@@ -3,6 +3,7 @@ target_sources(jet PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/writer.cpp ${CMAKE_CURRENT_LIST_DIR}/writer.h
   ${CMAKE_CURRENT_LIST_DIR}/writer_data_page.cpp ${CMAKE_CURRENT_LIST_DIR}/writer_data_page.h
   ${CMAKE_CURRENT_LIST_DIR}/writer_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/writer_index.cpp ${CMAKE_CURRENT_LIST_DIR}/writer_index.h
   ${CMAKE_CURRENT_LIST_DIR}/writer_long_value.cpp ${CMAKE_CURRENT_LIST_DIR}/writer_long_value.h
   ${CMAKE_CURRENT_LIST_DIR}/writer_page_file.h
   ${CMAKE_CURRENT_LIST_DIR}/writer_row.cpp ${CMAKE_CURRENT_LIST_DIR}/writer_row.h

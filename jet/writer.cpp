@@ -4,6 +4,7 @@
 #include "rc4.h"
 #include "utf8.h"
 #include "writer_data_page.h"
+#include "writer_index.h"
 #include "writer_row.h"
 #include "writer_table_definition.h"
 #include "writer_text.h"
@@ -19,10 +20,10 @@ constexpr std::uint32_t kHeaderPage = 0;
 constexpr std::uint32_t kUsageMapPage = 1;
 constexpr std::size_t kMaxNameLength = 64;
 
-// Every table has two map rows on the usage map page.
-std::size_t maxTables(const Format& format) {
+// Every table has two map rows on the usage map page, and every index one.
+std::size_t maxMapRows(const Format& format) {
     return (format.pageSize - format.dataPage.rowOffsets) /
-           (2 * (usageMapRowSize(format) + data_page::kRowOffsetSize));
+           (usageMapRowSize(format) + data_page::kRowOffsetSize);
 }
 
 const Format& writerFormat(FileFormat format) {
@@ -41,7 +42,11 @@ struct Table {
     std::uint32_t overflowPage = 0; // the same for the targets of overflow rows
     std::vector<std::uint32_t> pages;
     std::uint32_t rowCount = 0;
+    std::vector<TableIndex> indexes;
+    std::vector<IndexDefinition> indexDefinitions; // once the index pages are written
 };
+
+using RowKeys = std::vector<std::vector<std::uint8_t>>;
 
 WriteError fileFull(const Format& format) {
     const auto megabytes = std::uint64_t(format.maxPages) * format.pageSize >> 20;
@@ -76,9 +81,12 @@ struct DatabaseWriter::State {
         std::uint32_t page = 0;
         std::uint8_t row = 0;
     };
-    std::optional<WriteError> placeRow(Table& table, const WriteRow& row, RowPlacement placement);
+    std::optional<WriteError> placeRow(Table& table, const WriteRow& row, RowPlacement placement,
+                                       const RowKeys& keys = {});
     std::optional<Placed> place(Table& table, std::uint32_t& current, Bytes bytes);
     std::optional<WriteError> writeCatalog();
+    std::optional<WriteError> writeIndexes();
+    std::size_t mapRows() const;
     std::optional<WriteError> writeDefinitions();
     void writeHeader();
     void encodePages();
@@ -147,9 +155,13 @@ std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& 
         if (sameName(table.name, spec.name))
             return WriteError{"there is already a table " + toUtf8(spec.name)};
     }
-    const auto tableLimit = maxTables(state_->format);
-    if (state_->tables.size() >= tableLimit)
-        return WriteError{"at most " + std::to_string(tableLimit - 1) + " tables"};
+    const auto mapRowLimit = maxMapRows(state_->format);
+    if (state_->tables.size() >= mapRowLimit / 2 || state_->mapRows() + 2 + spec.indexes.size() > mapRowLimit)
+        return WriteError{"at most " + std::to_string(mapRowLimit / 2 - 1) +
+                          " tables, and fewer with indexes"};
+    if (!spec.indexes.empty() && &state_->format != &kJet4Format)
+        return WriteError{"table " + toUtf8(spec.name) + ": " + state_->format.label +
+                          " files are written without indexes"};
     if (auto error = state_->checkName(spec.name, "table " + toUtf8(spec.name)))
         return *error;
     for (const auto& column : spec.columns) {
@@ -168,12 +180,16 @@ std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& 
     if (auto* error = std::get_if<WriteError>(&layout))
         return WriteError{"table " + toUtf8(spec.name) + ": " + error->message};
     auto& rowLayout = std::get<RowLayout>(layout);
-    if (tableDefinitionSize(rowLayout) > state_->format.pageSize)
+    auto indexes = layoutIndexes(spec.indexes, rowLayout);
+    if (auto* error = std::get_if<WriteError>(&indexes))
+        return WriteError{"table " + toUtf8(spec.name) + ": " + error->message};
+    if (tableDefinitionSize(rowLayout, spec.indexes) > state_->format.pageSize)
         return WriteError{"table " + toUtf8(spec.name) + ": the definition does not fit on one page"};
 
     Table table;
     table.name = spec.name;
     table.layout = std::move(rowLayout);
+    table.indexes = std::get<std::vector<TableIndex>>(std::move(indexes));
     table.definitionPage = state_->file.allocate();
     if (table.definitionPage == 0)
         return state_->full();
@@ -188,17 +204,29 @@ std::optional<WriteError> DatabaseWriter::addRow(std::size_t table, const WriteR
     auto& target = state_->tables[table];
     if (auto error = checkRow(target.layout, row))
         return WriteError{"table " + toUtf8(target.name) + ": " + error->message};
-    return state_->placeRow(target, row, placement);
+    const auto keys = indexKeysOf(target.indexes, target.layout, row);
+    if (const auto* error = std::get_if<WriteError>(&keys))
+        return WriteError{"table " + toUtf8(target.name) + ": " + error->message};
+    return state_->placeRow(target, row, placement, std::get<RowKeys>(keys));
+}
+
+std::size_t DatabaseWriter::State::mapRows() const {
+    std::size_t rows = 0;
+    for (const auto& table : tables)
+        rows += 2 + table.indexes.size();
+    return rows;
 }
 
 std::optional<WriteError> DatabaseWriter::State::placeRow(Table& table, const WriteRow& row,
-                                                          RowPlacement placement) {
+                                                          RowPlacement placement, const RowKeys& keys) {
     if (table.rowCount == UINT32_MAX)
         return WriteError{"too many rows"};
     const auto bytes = encodeRow(table.layout, row, longValues);
     if (!bytes)
         return full();
 
+    // Index entries name the row's own place, where an overflow row leaves its pointer.
+    Placed origin;
     if (placement == RowPlacement::Overflow) {
         const auto target = place(table, table.overflowPage, *bytes);
         if (!target)
@@ -207,10 +235,11 @@ std::optional<WriteError> DatabaseWriter::State::placeRow(Table& table, const Wr
         flagRow(format, file.page(target->page), target->row, data_page::kRowDeleted);
         std::uint8_t pointer[row_pointer::kSize];
         writeLE<std::uint32_t>(pointer, rowPointer(target->page, target->row));
-        const auto origin = place(table, table.currentPage, pointer);
-        if (!origin)
+        const auto placed = place(table, table.currentPage, pointer);
+        if (!placed)
             return full();
-        flagRow(format, file.page(origin->page), origin->row, data_page::kRowOverflow);
+        flagRow(format, file.page(placed->page), placed->row, data_page::kRowOverflow);
+        origin = *placed;
     } else {
         const auto placed = place(table, table.currentPage, *bytes);
         if (!placed)
@@ -220,7 +249,10 @@ std::optional<WriteError> DatabaseWriter::State::placeRow(Table& table, const Wr
                     data_page::kRowDeleted | data_page::kRowOverflow);
             return std::nullopt;
         }
+        origin = *placed;
     }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        table.indexes[i].entries.add(keys[i], rowPointer(origin.page, origin.row));
     ++table.rowCount;
     return std::nullopt;
 }
@@ -255,17 +287,41 @@ std::optional<WriteError> DatabaseWriter::State::writeCatalog() {
     return std::nullopt;
 }
 
+std::optional<WriteError> DatabaseWriter::State::writeIndexes() {
+    for (auto& table : tables) {
+        for (auto& index : table.indexes) {
+            auto written = writeIndexPages(index, table.definitionPage, file);
+            if (auto* error = std::get_if<WriteError>(&written))
+                return WriteError{"table " + toUtf8(table.name) + ": " + error->message};
+            table.indexDefinitions.push_back({&index, static_cast<std::uint16_t>(index.column),
+                                              std::get<WrittenIndex>(std::move(written))});
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<WriteError> DatabaseWriter::State::writeDefinitions() {
     initDataPage(format, file.page(kUsageMapPage), kUsageMapPage);
-    for (const auto& table : tables) {
+    for (auto& table : tables) {
         const auto used = buildUsageMap(table.pages, file);
         const auto free = buildUsageMap({}, file);
         if (!used || !free)
             return full();
         const auto usedRow = *appendRow(format, file.page(kUsageMapPage), *used);
         const auto freeRow = *appendRow(format, file.page(kUsageMapPage), *free);
-        TableDefinition definition{&table.layout, table.system, table.rowCount,
-                                   rowPointer(kUsageMapPage, usedRow), rowPointer(kUsageMapPage, freeRow)};
+        for (auto& index : table.indexDefinitions) {
+            const auto map = buildUsageMap(index.written.pages, file);
+            if (!map)
+                return full();
+            index.usedPagesMap =
+                rowPointer(kUsageMapPage, *appendRow(format, file.page(kUsageMapPage), *map));
+        }
+        TableDefinition definition{&table.layout,
+                                   table.system,
+                                   table.rowCount,
+                                   rowPointer(kUsageMapPage, usedRow),
+                                   rowPointer(kUsageMapPage, freeRow),
+                                   table.indexDefinitions};
         writeTableDefinition(file.page(table.definitionPage), definition);
     }
     return std::nullopt;
@@ -309,6 +365,8 @@ void DatabaseWriter::State::encodePages() {
 std::variant<std::vector<std::uint8_t>, WriteError> DatabaseWriter::finish() {
     auto& state = *state_;
     if (auto error = state.writeCatalog())
+        return *error;
+    if (auto error = state.writeIndexes())
         return *error;
     if (auto error = state.writeDefinitions())
         return *error;

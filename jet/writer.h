@@ -23,14 +23,34 @@ struct ColumnSpec {
     // Text: the most UTF-16 code units a value may hold (1 to kMaxTextLength). Memo values may
     // hold up to kMaxMemoLength code units whatever this says; the other types ignore it.
     std::uint32_t maxLength = 255;
+    // Numeric (Decimal): digits in all (1 to kMaxDecimalPrecision) and of them after the point.
+    std::uint8_t precision = 18;
+    std::uint8_t scale = 0;
 };
+
+// Decimal values are held in 64 bits here, which is enough for Access's default precision.
+constexpr std::uint8_t kMaxDecimalPrecision = 18;
 
 constexpr std::uint32_t kMaxTextLength = 255;
 constexpr std::uint32_t kMaxMemoLength = 1 << 20;
 
+enum class IndexKind {
+    Plain,      // duplicates allowed
+    Unique,     // no two rows with the same key; any number of nulls
+    PrimaryKey, // unique, and no nulls
+};
+
+// An ascending index over one column of type Text, Long, Double or DateTime.
+struct IndexSpec {
+    std::u16string name;
+    std::u16string column;
+    IndexKind kind = IndexKind::Plain;
+};
+
 struct TableSpec {
     std::u16string name;
     std::vector<ColumnSpec> columns;
+    std::vector<IndexSpec> indexes{};
 };
 
 // Jet 4.0 (Access 2000-2003) or Jet 3 (Access 97).
@@ -52,10 +72,15 @@ struct Currency {
     std::int64_t tenThousandths = 0;
 };
 
+// Decimal as Jet stores it: the digits without the point; the column's scale places it.
+struct Decimal {
+    std::int64_t unscaled = 0;
+};
+
 // A value to store: null, a whole number (Byte, Integer, Long), a double (Single, Double,
-// DateTime), Currency, text (Text, Memo) or bytes (OLE).
-using WriteValue =
-    std::variant<std::monostate, std::int64_t, double, Currency, std::u16string, std::vector<std::uint8_t>>;
+// DateTime), Currency, text (Text, Memo), bytes (OLE) or Decimal (Numeric).
+using WriteValue = std::variant<std::monostate, std::int64_t, double, Currency, std::u16string,
+                                std::vector<std::uint8_t>, Decimal>;
 using WriteRow = std::vector<WriteValue>;
 
 struct WriteError {
@@ -70,6 +95,10 @@ enum class RowPlacement {
               // pointer row flagged overflow in the row's own place
 };
 
+// The key an index over a column of this type stores for the value, or nullopt when no key is
+// known for it (a type that cannot be indexed, or characters whose sort codes are not known).
+std::optional<std::vector<std::uint8_t>> indexKey(ColumnType type, const WriteValue& value);
+
 class DatabaseWriter {
 public:
     // Fails on a password longer than 20 code units; for Jet 3 also on a code page the writer
@@ -81,14 +110,15 @@ public:
     ~DatabaseWriter();
 
     // Returns the table's number for addRow. Fails on an empty or duplicate name, a bad column
-    // list, a definition that does not fit on one page, or (Jet 3) a name character the code
-    // page lacks.
+    // or index list, a definition that does not fit on one page, indexes in a Jet 3 file, or
+    // (Jet 3) a name character the code page lacks.
     std::variant<std::size_t, WriteError> addTable(const TableSpec& spec);
     // Fails, storing nothing, when a value does not suit its column (type, range, length, Jet 3:
-    // a character the code page lacks).
+    // a character the code page lacks) or has no index key, or a primary key's value is null.
     std::optional<WriteError> addRow(std::size_t table, const WriteRow& row,
                                      RowPlacement placement = RowPlacement::Normal);
-    // The finished file; fails only when it would pass 2 GB. The writer is spent afterwards.
+    // The finished file; fails when it would pass 2 GB or two rows share a key in a unique index.
+    // The writer is spent afterwards.
     std::variant<std::vector<std::uint8_t>, WriteError> finish();
 
 private:

@@ -28,6 +28,8 @@ std::uint16_t fixedSize(ColumnType type) {
     case ColumnType::Double:
     case ColumnType::DateTime:
         return 8;
+    case ColumnType::Numeric:
+        return numeric::kSize;
     default:
         return 0;
     }
@@ -61,6 +63,17 @@ std::optional<WriteError> checkNumber(const ColumnSpec& column, double value) {
         return columnError(column, "not a finite number");
     if (column.type == ColumnType::Single && std::fabs(value) > double(std::numeric_limits<float>::max()))
         return columnError(column, "out of range for Single");
+    return std::nullopt;
+}
+
+std::optional<WriteError> checkDecimal(const ColumnSpec& column, Decimal value) {
+    std::uint64_t limit = 1;
+    for (unsigned i = 0; i < column.precision; ++i)
+        limit *= 10;
+    const auto magnitude = value.unscaled < 0 ? 0 - static_cast<std::uint64_t>(value.unscaled)
+                                              : static_cast<std::uint64_t>(value.unscaled);
+    if (magnitude >= limit)
+        return columnError(column, "more digits than the precision of " + std::to_string(column.precision));
     return std::nullopt;
 }
 
@@ -98,6 +111,10 @@ std::optional<WriteError> checkValue(const ColumnSpec& column, const WriteValue&
         if (std::holds_alternative<Currency>(value))
             return std::nullopt;
         return columnError(column, "expects a currency amount");
+    case ColumnType::Numeric:
+        if (const auto* decimal = std::get_if<Decimal>(&value))
+            return checkDecimal(column, *decimal);
+        return columnError(column, "expects a decimal");
     case ColumnType::Text:
     case ColumnType::Memo:
         if (const auto* text = std::get_if<std::u16string>(&value))
@@ -136,6 +153,16 @@ void writeFixed(std::uint8_t* out, const ColumnLayout& column, const WriteValue&
     case ColumnType::Currency:
         writeLE<std::int64_t>(out, std::get<Currency>(value).tenThousandths);
         break;
+    case ColumnType::Numeric: {
+        // Sign byte, then the magnitude as four 32-bit words, the most significant first.
+        const auto unscaled = std::get<Decimal>(value).unscaled;
+        const auto magnitude =
+            unscaled < 0 ? 0 - static_cast<std::uint64_t>(unscaled) : std::uint64_t(unscaled);
+        out[numeric::kSign] = unscaled < 0 ? numeric::kNegative : std::uint8_t(0);
+        writeLE<std::uint32_t>(&out[numeric::kMagnitude + 8], static_cast<std::uint32_t>(magnitude >> 32));
+        writeLE<std::uint32_t>(&out[numeric::kMagnitude + 12], static_cast<std::uint32_t>(magnitude));
+        break;
+    }
     default:
         break;
     }
@@ -219,6 +246,12 @@ std::variant<RowLayout, WriteError> layoutRow(const std::vector<ColumnSpec>& col
         if (spec.name.empty() || spec.name.size() > 64)
             return WriteError{"a column name needs 1 to 64 characters"};
         ColumnLayout column{spec};
+        if (spec.type == ColumnType::Numeric && !format.decimalColumns)
+            return columnError(spec, std::string(format.label) + " files have no Decimal columns");
+        if (spec.type == ColumnType::Numeric &&
+            (spec.precision < 1 || spec.precision > kMaxDecimalPrecision || spec.scale > spec.precision))
+            return columnError(spec, "a decimal column holds 1 to " + std::to_string(kMaxDecimalPrecision) +
+                                         " digits, its scale at most as many");
         const auto size = fixedSize(spec.type);
         if (size > 0) {
             column.fixed = true;

@@ -23,6 +23,10 @@ void writeColumn(std::uint8_t* out, const Format& format, const ColumnLayout& co
         if (at.codePage != 0)
             writeLE<std::uint16_t>(&out[at.codePage], text.codePageNumber());
     }
+    if (type == ColumnType::Numeric) {
+        out[at.precision] = column.spec.precision;
+        out[at.scale] = column.spec.scale;
+    }
     out[at.flags] =
         static_cast<std::uint8_t>(column::kFlagNullable | (column.fixed ? column::kFlagFixed : 0));
     if (at.miscFlags != 0)
@@ -38,20 +42,23 @@ void writeUnsigned(std::uint8_t* out, std::size_t value, std::size_t size) {
 
 } // namespace
 
-std::size_t tableDefinitionSize(const RowLayout& layout) {
+std::size_t tableDefinitionSize(const RowLayout& layout, const std::vector<IndexSpec>& indexes) {
     const Format& format = *layout.format;
-    std::size_t size = format.tdef.realIndexStart +
+    std::size_t size = format.tdef.realIndexStart + indexHeaderSize(indexes.size()) +
                        layout.columns.size() * (format.column.size + format.tdef.nameLengthSize);
     for (const auto& column : layout.columns)
         size += layout.text.encode(column.spec.name, false).size();
-    return size + sizeof kEndOfList;
+    return size + indexSectionsSize(indexes) + sizeof kEndOfList;
 }
 
 void writeTableDefinition(std::span<std::uint8_t> page, const TableDefinition& table) {
     const RowLayout& layout = *table.layout;
     const Format& format = *layout.format;
     const auto& at = format.tdef;
-    const auto size = tableDefinitionSize(layout);
+    std::vector<IndexSpec> indexSpecs;
+    for (const auto& index : table.indexes)
+        indexSpecs.push_back(index.index->spec);
+    const auto size = tableDefinitionSize(layout, indexSpecs);
     const auto columnCount = static_cast<std::uint16_t>(layout.columns.size());
     std::fill(page.begin(), page.end(), std::uint8_t(0));
     page[tdef::kType] = static_cast<std::uint8_t>(PageType::TableDefinition);
@@ -66,10 +73,15 @@ void writeTableDefinition(std::span<std::uint8_t> page, const TableDefinition& t
     writeLE<std::uint16_t>(&page[at.maxColumns], columnCount);
     writeLE<std::uint16_t>(&page[at.variableColumnCount], layout.variableCount);
     writeLE<std::uint16_t>(&page[at.columnCount], columnCount);
+    const auto indexCount = static_cast<std::uint32_t>(table.indexes.size());
+    writeLE<std::uint32_t>(&page[at.logicalIndexCount], indexCount);
+    writeLE<std::uint32_t>(&page[at.realIndexCount], indexCount);
     writeLE<std::uint32_t>(&page[at.usedPagesMap], table.usedPagesMap);
     writeLE<std::uint32_t>(&page[at.freePagesMap], table.freePagesMap);
 
-    std::size_t offset = at.realIndexStart;
+    // Indexes are written in Jet 4.0 files only (the writer refuses them for Jet 3).
+    writeIndexHeader(&page[at.realIndexStart], table.indexes);
+    std::size_t offset = at.realIndexStart + indexHeaderSize(indexCount);
     for (std::uint16_t i = 0; i < columnCount; ++i, offset += format.column.size)
         writeColumn(&page[offset], format, layout.columns[i], i, layout.text);
     for (const auto& column : layout.columns) {
@@ -79,6 +91,7 @@ void writeTableDefinition(std::span<std::uint8_t> page, const TableDefinition& t
         std::copy(name.begin(), name.end(), page.begin() + static_cast<std::ptrdiff_t>(offset));
         offset += name.size();
     }
+    offset += writeIndexSections(&page[offset], table.indexes);
     writeLE<std::uint16_t>(&page[offset], kEndOfList);
 }
 

@@ -5,8 +5,9 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
+#include <unistd.h>
 
-bool BenchFolder::create(int rows, const QString& password, const QStringList& options) {
+bool BenchFolder::create(int rows, const QString& password, const QStringList& mkdbOptions) {
     if (!dir.isValid()) {
         std::fprintf(stderr, "no temporary folder: %s\n", qPrintable(dir.errorString()));
         return false;
@@ -24,12 +25,19 @@ bool BenchFolder::create(int rows, const QString& password, const QStringList& o
     QProcess mkdb;
     mkdb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mkdb.start(QStringLiteral(ZOLVEK_MKDB_PROGRAM),
-               options + QStringList{QStringLiteral("--password-file"), keyPath, QStringLiteral("--generate"),
-                                     QString::number(rows), database()});
+               mkdbOptions + QStringList{QStringLiteral("--password-file"), keyPath,
+                                         QStringLiteral("--generate"), QString::number(rows), database()});
     if (!mkdb.waitForFinished(-1) || mkdb.exitStatus() != QProcess::NormalExit || mkdb.exitCode() != 0) {
         std::fprintf(stderr, "zolvek-mkdb failed for %d rows: %s\n", rows, qPrintable(mkdb.errorString()));
         return false;
     }
+    // Written back to the disk before any timing: a write-back running meanwhile slows the reads.
+    QFile written(database());
+    if (!written.open(QIODevice::ReadOnly) || ::fsync(written.handle()) != 0) {
+        std::fprintf(stderr, "cannot flush %s to the disk\n", qPrintable(database()));
+        return false;
+    }
+    written.close();
     ayarlarkayit::WriteSetting(QStringLiteral("ayar"), QStringLiteral("ip"), database(),
                                dir.filePath(QStringLiteral("QEL.dll")));
     return true;

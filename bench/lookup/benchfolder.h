@@ -10,9 +10,10 @@
 class BenchFolder {
 public:
     // Generates rows 1..rows (barkod = the row number in 13 digits, urun = "Ürün i",
-    // satis = i / 100), with zolvek-mkdb's further options (such as --format jet3). False with
-    // a message on standard error when anything fails.
-    bool create(int rows, const QString& password, const QStringList& options = {});
+    // satis = i / 100). False with a message on standard error when anything fails.
+    // mkdbOptions go to zolvek-mkdb as they stand (--index none: a table without an index;
+    // --format jet3: an Access 97 file).
+    bool create(int rows, const QString& password, const QStringList& mkdbOptions = {});
 
     QString path() const { return dir.path(); }
     QString database() const { return dir.filePath(QStringLiteral("urunler.mdb")); }

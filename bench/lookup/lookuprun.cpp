@@ -27,7 +27,8 @@ private:
 std::optional<LookupAnswer> runLookup(const QString& programFolder, const QString& barcode) {
     TextView view(barcode);
     const zolvek::lookup::LookupReport report = zolvek::lookup::runLookup(view, programFolder);
-    if (!report.found || report.stage != zolvek::lookup::Stage::None)
+    if (report.stage != zolvek::lookup::Stage::None)
         return std::nullopt;
+    view.answer.found = report.found;
     return view.answer;
 }

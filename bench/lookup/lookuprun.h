@@ -8,9 +8,10 @@
 #include <optional>
 
 struct LookupAnswer {
+    bool found = false;
     QString name;  // the name label's caption
     QString price; // the price label's caption
 };
 
-// nullopt when no product was found or a step failed.
+// nullopt when a step failed.
 std::optional<LookupAnswer> runLookup(const QString& programFolder, const QString& barcode);

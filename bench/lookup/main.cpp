@@ -1,11 +1,15 @@
 // zolvek-bench-lookup: median time of the whole look-up against mdb-export | grep on the same
-// generated files, for 10 000, 100 000 and 1 000 000 rows, and the look-up on an Access 97 file
-// of 100 000 rows. The last line holds the figures in milliseconds as key=value pairs.
+// generated files without an index, for 10 000, 100 000 and 1 000 000 rows; then the look-up on
+// the same tables with an index on barkod, for barcodes found and not found, with the bytes each
+// look-up reads from the file. The last two lines hold the figures (milliseconds, bytes) as
+// key=value pairs, the indexed ones last, ending with the look-up on an Access 97 file of 100 000
+// rows (jet3_100k; Jet 3 indexes are not read, so it scans).
 
 #include "benchfolder.h"
 #include "exportgrep.h"
 #include "lookuprun.h"
 #include "median.h"
+#include "page_source.h"
 #include "priceformat.h"
 
 #include <QCoreApplication>
@@ -35,6 +39,8 @@ double milliseconds(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+const QString kNotFound = QStringLiteral(" Ürün Kayıtlı Değil");
+
 // The price label's caption for row's satis (row / 100, stored as Currency).
 QString expectedPrice(int row) {
     platform::FieldValue satis;
@@ -44,25 +50,48 @@ QString expectedPrice(int row) {
     return zolvek::lookup::formatPrice(satis, QLocale()).value_or(QString());
 }
 
-// The median time of runs look-ups of a row near the end of the folder's rows-row table; a
-// negative value (with a message) when an answer is wrong.
-double lookupMedian(const BenchFolder& folder, int rows, int runs) {
-    // Near the end of the table: a scan has to go through almost all of it.
-    const int row = rows - 10;
-    const QString barcode = generatedBarcode(row);
-    std::vector<double> times;
+// Whether the window shows row's product, or the not-found text for row 0.
+bool rightAnswer(const std::optional<LookupAnswer>& answer, int row) {
+    if (!answer)
+        return false;
+    if (row == 0)
+        return !answer->found && answer->name == kNotFound && answer->price == QStringLiteral("0,00");
+    return answer->found && answer->name == QStringLiteral("Ürün %1").arg(row) &&
+           answer->price == expectedPrice(row);
+}
+
+struct Measured {
+    std::vector<double> ms;
+    std::uint64_t maxBytes = 0;
+};
+
+// One look-up through the window's code, timed, its file reads counted; false when it answered wrong.
+bool measure(const BenchFolder& folder, const QString& barcode, int row, Measured& out) {
+    const std::uint64_t before = jet::fileBytesRead();
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<LookupAnswer> answer = runLookup(folder.path(), barcode);
+    out.ms.push_back(milliseconds(timer));
+    out.maxBytes = std::max(out.maxBytes, jet::fileBytesRead() - before);
+    if (rightAnswer(answer, row))
+        return true;
+    std::fprintf(stderr, "look-up of %s gave a wrong answer\n", qPrintable(barcode));
+    return false;
+}
+
+// Indexed look-ups: found barcodes spread over the table, every other one a barcode not there.
+bool measureIndexed(int rows, int runs, Measured& out) {
+    BenchFolder folder;
+    if (!folder.create(rows, kPassword))
+        return false;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const std::optional<LookupAnswer> answer = runLookup(folder.path(), barcode);
-        times.push_back(milliseconds(timer));
-        if (!answer || answer->name != QStringLiteral("Ürün %1").arg(row) ||
-            answer->price != expectedPrice(row)) {
-            std::fprintf(stderr, "look-up of %s in %d rows gave a wrong answer\n", qPrintable(barcode), rows);
-            return -1;
-        }
+        const bool found = i % 2 == 0;
+        const int row = found ? 1 + int((std::int64_t(i) * 7919 + rows - 10) % rows) : 0;
+        const QString barcode = found ? generatedBarcode(row) : generatedBarcode(rows + 1 + i);
+        if (!measure(folder, barcode, row, out))
+            return false;
     }
-    return median(times);
+    return true;
 }
 
 } // namespace
@@ -71,14 +100,23 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString figures;
     QString pipelineFigures;
+    Measured scan1m;
     for (const Size& size : kSizes) {
         BenchFolder folder;
-        if (!folder.create(size.rows, kPassword))
+        if (!folder.create(size.rows, kPassword, {QStringLiteral("--index"), QStringLiteral("none")}))
             return 1;
-        const double oursMedian = lookupMedian(folder, size.rows, size.lookupRuns);
-        if (oursMedian < 0)
-            return 1;
-        const QString barcode = generatedBarcode(size.rows - 10);
+        // Near the end of the table: a scan has to go through almost all of it.
+        const int row = size.rows - 10;
+        const QString barcode = generatedBarcode(row);
+
+        Measured scanned;
+        for (int i = 0; i < size.lookupRuns; ++i) {
+            if (!measure(folder, barcode, row, scanned))
+                return 1;
+        }
+        const std::vector<double>& ours = scanned.ms;
+        if (size.rows == 1'000'000)
+            scan1m = scanned;
 
         std::vector<double> pipeline;
         for (int i = 0; i < size.pipelineRuns; ++i) {
@@ -93,6 +131,7 @@ int main(int argc, char** argv) {
             }
         }
 
+        const double oursMedian = median(ours);
         const double pipelineMedian = median(pipeline);
         std::printf(
             "%7d rows: look-up %.3f ms (median of %d), mdb-export | grep %.1f ms (median of %d), %.0fx\n",
@@ -104,18 +143,38 @@ int main(int argc, char** argv) {
                                .arg(QLatin1String(size.label))
                                .arg(pipelineMedian, 0, 'f', 1);
     }
-
-    // The same look-up on an Access 97 file of the same rows.
-    const Size& jet3 = kSizes[1];
-    BenchFolder folder;
-    if (!folder.create(jet3.rows, kPassword, {QStringLiteral("--format"), QStringLiteral("jet3")}))
-        return 1;
-    const double jet3Median = lookupMedian(folder, jet3.rows, jet3.lookupRuns);
-    if (jet3Median < 0)
-        return 1;
-    std::printf("%7d rows, Access 97: look-up %.3f ms (median of %d)\n", jet3.rows, jet3Median,
-                jet3.lookupRuns);
-    figures += QStringLiteral("jet3_%1=%2 ").arg(QLatin1String(jet3.label)).arg(jet3Median, 0, 'f', 3);
     std::printf("%s\n", qPrintable(figures.trimmed() + pipelineFigures));
+
+    QString indexed;
+    std::uint64_t bytesIndexed1m = 0;
+    for (const Size& size : kSizes) {
+        Measured m;
+        if (!measureIndexed(size.rows, size.lookupRuns * 2, m))
+            return 1;
+        std::printf("%7d rows, indexed: look-up %.3f ms (median of %zu, found and not found), at most %llu "
+                    "bytes read\n",
+                    size.rows, median(m.ms), m.ms.size(), static_cast<unsigned long long>(m.maxBytes));
+        std::fflush(stdout);
+        indexed += QStringLiteral("idx_%1=%2 ").arg(QLatin1String(size.label)).arg(median(m.ms), 0, 'f', 3);
+        if (size.rows == 1'000'000)
+            bytesIndexed1m = m.maxBytes;
+    }
+
+    // The same rows in an Access 97 file, a barcode near the end as for the scans above.
+    const Size& jet3Size = kSizes[1];
+    BenchFolder jet3Folder;
+    if (!jet3Folder.create(jet3Size.rows, kPassword, {QStringLiteral("--format"), QStringLiteral("jet3")}))
+        return 1;
+    Measured jet3;
+    for (int i = 0; i < jet3Size.lookupRuns; ++i) {
+        if (!measure(jet3Folder, generatedBarcode(jet3Size.rows - 10), jet3Size.rows - 10, jet3))
+            return 1;
+    }
+    std::printf("%7d rows, Access 97: look-up %.3f ms (median of %d)\n", jet3Size.rows, median(jet3.ms),
+                jet3Size.lookupRuns);
+
+    std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f\n", qPrintable(indexed),
+                median(scan1m.ms), static_cast<unsigned long long>(bytesIndexed1m),
+                static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms));
     return 0;
 }

@@ -107,11 +107,11 @@ QString sharedFile(const QString& name) {
 
 // A database of n generated rows (barcode i in 13 digits, name "Ürün i", price i / 100), named by
 // QEL.dll; its path, or empty.
-QString installGenerated(TempProgramFolder& folder, int rows) {
+QString installGenerated(TempProgramFolder& folder, int rows, const QStringList& options = {}) {
     const QString database = folder.filePath(QStringLiteral("urunler.mdb"));
     QProcess mkdb;
     mkdb.start(zolvek::testsupport::mkdbProgram(),
-               {QStringLiteral("--generate"), QString::number(rows), database});
+               options + QStringList{QStringLiteral("--generate"), QString::number(rows), database});
     const bool written =
         mkdb.waitForFinished(120000) && mkdb.exitStatus() == QProcess::NormalExit && mkdb.exitCode() == 0;
     return written && folder.writeSettings(database) ? database : QString();
@@ -331,38 +331,52 @@ void TestZolvekCheck::workingFolder_data() {
     QTest::addColumn<bool>("encode");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("fragments");
-    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("mkdb");
 
     QTest::newRow("currency, password") << products << "currency" << false << storedPassword
                                         << QStringList{"parola doğru",       "Para Birimi", "2 ürün.",
                                                        "Her barkod bir kez", "12.000,50",   "kodlanmamış"}
-                                        << "jet4";
+                                        << QStringList();
     QTest::newRow("double, no password")
         << products << "double" << false << QString()
-        << QStringList{"Veritabanında parola yok", "Sayı (Çift)", "2 ürün."} << "jet4";
+        << QStringList{"Veritabanında parola yok", "Sayı (Çift)", "2 ürün."} << QStringList();
     QTest::newRow("text price") << QStringLiteral("barkod;urun;satis\n1;Un;12,50\n") << "text" << false
                                 << QString()
                                 << QStringList{"Metin; fiyatlar yerel ayarın sayı biçimiyle", "1 ürün."}
-                                << "jet4";
+                                << QStringList();
     QTest::newRow("encoded pages") << products << "currency" << true << storedPassword
-                                   << QStringList{"sayfaları kodlanmış (RC4)"} << "jet4";
+                                   << QStringList{"sayfaları kodlanmış (RC4)"} << QStringList();
     QTest::newRow("barcode twice, letter case aside")
         << QStringLiteral("barkod;urun;satis\nabc1;Elma;1\nABC1;Armut;2\nx9;Kiraz;3\nX9;Erik;4\nq;Nar;5\n")
         << "currency" << false << QString()
         << QStringList{"5 ürün.", "2 barkod birden çok satırda geçiyor; pencere ilk satırı gösterir",
                        "(2 satır)"}
-        << "jet4";
+        << QStringList();
+    QTest::newRow("indexed barkod")
+        << products << "currency" << false << QString()
+        << QStringList{"Barkodlar barkod dizini üzerinden aranır; her arama birkaç sayfa okur."}
+        << QStringList();
+    QTest::newRow("no index") << products << "currency" << false << QString()
+                              << QStringList{"Barkod aramasında dizin kullanılmıyor: barkod sütunuyla "
+                                             "başlayan artan sıralı bir dizin yok",
+                                             "bayt)", "dizin (ya da birincil anahtar) ekleyin"}
+                              << QStringList{"--index", "none"};
+    QTest::newRow("number barkod") << products << "currency" << false << QString()
+                                   << QStringList{"barkod sütunu sayı (Sayı (Çift))",
+                                                  "Barkodlar barkod dizini üzerinden aranır"}
+                                   << QStringList{"--barcode-type", "double"};
     QTest::newRow("empty table") << QStringLiteral("barkod;urun;satis\n") << "currency" << false << QString()
-                                 << QStringList{"urunler tablosu boş"} << "jet4";
+                                 << QStringList{"urunler tablosu boş"} << QStringList();
+    const QStringList jet3{"--format", "jet3"};
     QTest::newRow("Access 97, currency, password")
         << products << "currency" << false << storedPassword
         << QStringList{"parola doğru", "Access 97 (Jet 3) veritabanı, sayfaları kodlanmamış", "Para Birimi",
                        "2 ürün.", "12.000,50"}
-        << "jet3";
+        << jet3;
     QTest::newRow("Access 97, encoded, double")
         << products << "double" << true << QString()
         << QStringList{"Access 97 (Jet 3) veritabanı, sayfaları kodlanmış (RC4)", "Sayı (Çift)", "2 ürün."}
-        << "jet3";
+        << jet3;
 }
 
 void TestZolvekCheck::workingFolder() {
@@ -371,14 +385,14 @@ void TestZolvekCheck::workingFolder() {
     QFETCH(bool, encode);
     QFETCH(QString, password);
     QFETCH(QStringList, fragments);
-    QFETCH(QString, format);
+    QFETCH(QStringList, mkdb);
 
     TempProgramFolder folder;
     DatabaseOptions options;
     options.password = password;
     options.priceType = priceType;
     options.encode = encode;
-    options.format = format;
+    options.mkdbOptions = mkdb;
     QVERIFY2(folder.install(csv, options), qPrintable(folder.errorString()));
     const CheckRun run = runCheck({folder.path()});
     verifyFragments(run, fragments);
@@ -595,13 +609,15 @@ void TestZolvekCheck::damagedDataPages_data() {
 }
 
 // 100 pages of random bytes in the middle of a 100 000-row table, over the row of barcode 50000.
+// The table has no index: every look-up reads the whole table and so meets the damage.
 void TestZolvekCheck::damagedDataPages() {
     QFETCH(QString, barcode);
     QFETCH(int, status);
     QFETCH(QStringList, fragments);
 
     TempProgramFolder folder;
-    const QString database = installGenerated(folder, 100000);
+    const QString database =
+        installGenerated(folder, 100000, {QStringLiteral("--index"), QStringLiteral("none")});
     QVERIFY(!database.isEmpty());
     QFile file(database);
     QVERIFY(file.open(QIODevice::ReadWrite));

@@ -12,6 +12,7 @@ namespace {
 // Keeps one input's work small enough for many executions a second.
 constexpr std::size_t kMaxTables = 8;
 constexpr std::size_t kMaxRows = 5000;
+constexpr std::size_t kMaxEntries = 5000;
 
 void lookUp(jet::Database& db, std::u16string_view table, std::u16string_view column,
             std::u16string_view value) {
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!db)
         return 0;
     lookUp(*db, u"urunler", u"barkod", u"0000000000007");
+    lookUp(*db, u"urunler", u"barkod", u"0000000000099");
+    (void)db->lookupPlan(u"urunler", u"barkod");
 
     auto names = db->tableNames();
     const auto* list = std::get_if<std::vector<std::u16string>>(&names);
@@ -51,6 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (c.type == jet::ColumnType::Text || c.type == jet::ColumnType::Memo) {
                 lookUp(*db, table->name, c.name, u"One");
                 break;
+            }
+        }
+        // Every index walked, and looked up through where its first column allows.
+        for (const auto& index : table->indexes) {
+            std::size_t entries = 0;
+            (void)db->forEachIndexEntry(*table, index.name,
+                                        [&](std::span<const std::uint8_t>, std::uint32_t, std::uint8_t) {
+                                            return ++entries < kMaxEntries;
+                                        });
+            for (const auto& c : table->columns) {
+                if (!index.columns.empty() && c.number == index.columns.front())
+                    lookUp(*db, table->name, c.name, u"12");
             }
         }
     }

@@ -28,7 +28,8 @@ printf '0000000000009;%s;1000000\n0000000000010;%s%s;2\n' "$long" "$long" "$long
 
 n=0
 for options in "" "--encode" "--compress-text" "--name-type memo" "--name-type memo --compress-text" \
-               "--price-type double" "--price-type text" "--password password" "--password password --encode"; do
+               "--price-type double" "--price-type text" "--password password" "--password password --encode" \
+               "--index none"; do
     n=$((n + 1))
     csv=$work/products.csv
     case $options in *memo*) csv=$work/memo.csv ;; esac
@@ -52,6 +53,50 @@ for options in "" "--encode" "--name-type memo" "--price-type double" "--price-t
     "$mkdb" --format jet3 $options "$csv" "$out/written-jet3-$n.mdb"
     # shellcheck disable=SC2086
     "$mkdb" --format jet3 $options --generate 40 "$out/generated-jet3-$n.mdb"
+done
+
+# Every index kind and number barkod (generated barcodes have known keys and fit a Long).
+for options in "--index unique" "--index primary" "--barcode-type long" "--barcode-type double"; do
+    n=$((n + 1))
+    # shellcheck disable=SC2086
+    "$mkdb" $options --generate 40 "$out/generated-$n.mdb"
+done
+
+# A table whose index needs node pages, and copies of it with one index page damaged each way.
+"$mkdb" --generate 3000 "$work/big.mdb"
+cp "$work/big.mdb" "$out/indexed-3000.mdb"
+page_size=4096
+pages=$(( $(wc -c < "$work/big.mdb") / page_size ))
+byte_at() {
+    dd if="$1" bs=1 skip="$2" count=1 2>/dev/null | od -An -tu1 | tr -d ' '
+}
+# put FILE OFFSET: writes standard input over the file at OFFSET.
+put() {
+    dd of="$1" bs=1 seek="$2" conv=notrunc 2>/dev/null
+}
+le32() {
+    printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"
+}
+p=1
+while [ "$p" -lt "$pages" ]; do
+    type=$(byte_at "$work/big.mdb" $((p * page_size)))
+    if [ "$type" = 3 ] || [ "$type" = 4 ]; then
+        at=$((p * page_size))
+        for damage in type loop mask prefix owner child truncated; do
+            f=$out/index-$p-$damage.mdb
+            cp "$work/big.mdb" "$f"
+            case $damage in
+            type) printf '\001' | put "$f" "$at" ;;
+            loop) le32 "$p" | put "$f" $((at + 16)) ;;
+            mask) head -c 453 /dev/zero | tr '\0' '\377' | put "$f" $((at + 27)) ;;
+            prefix) printf '\377\377' | put "$f" $((at + 24)) ;;
+            owner) le32 0 | put "$f" $((at + 4)) ;;
+            child) head -c 64 /dev/zero | tr '\0' '\377' | put "$f" $((at + 480)) ;;
+            truncated) head -c $((at + 700)) "$work/big.mdb" > "$f" ;;
+            esac
+        done
+    fi
+    p=$((p + 1))
 done
 
 if [ -n "$shared" ] && [ -d "$shared" ]; then

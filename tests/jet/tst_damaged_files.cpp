@@ -142,9 +142,68 @@ jet::Error exercise(jet::Result<jet::Database> opened) {
     return {};
 }
 
+// Damage to one page of the table's index.
+enum class IndexDamage {
+    RootType,      // the root page made a data page
+    LeafType,      // the first leaf made a data page
+    LeafOwner,     // the first leaf names another table
+    LeafLoop,      // the first leaf's next page is itself
+    NodeLoop,      // the root's first child is the root
+    ChildPastEnd,  // the root's first child lies past the end of the file
+    MaskPastPage,  // the first leaf's entry mask marks entries past the page
+    PrefixTooLong, // the first leaf's shared prefix is longer than its first entry
+    KeyPastPage,   // the first leaf's entries run together into one key longer than the page holds
+    Truncated,     // the file ends inside the first leaf
+    StaleEntry,    // the row of an entry deleted, the entry kept
+    WrongRow,      // two leaf entries lead to each other's rows
+};
+
+constexpr std::size_t kIndexMask = 27;
+constexpr std::size_t kFirstIndexEntry = 0x1E0;
+
+std::size_t pageAt(std::uint32_t page) {
+    return std::size_t(page) * 4096;
+}
+
+// Where the entries of an index page end (its mask's set bits), as offsets in the page.
+std::vector<std::size_t> entryEnds(const FileBytes& b, std::uint32_t page) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < kFirstIndexEntry - kIndexMask; ++i) {
+        const std::uint8_t m = b[pageAt(page) + kIndexMask + i];
+        for (int bit = 0; bit < 8; ++bit)
+            if (m >> bit & 1)
+                out.push_back(kFirstIndexEntry + i * 8 + std::size_t(bit));
+    }
+    return out;
+}
+
+std::size_t firstEntryEnd(const FileBytes& b, std::uint32_t page) {
+    const auto ends = entryEnds(b, page);
+    return ends.empty() ? kFirstIndexEntry : ends.front();
+}
+
+std::uint32_t bigEndian32(const FileBytes& b, std::size_t at) {
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 |
+           b[at + 3];
+}
+
+void putBigEndian32(FileBytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + std::size_t(i)] = std::uint8_t(v >> (24 - 8 * i));
+}
+
+// The leftmost leaf below root: each node's first entry ends with its child page.
+std::uint32_t firstLeaf(const FileBytes& b, std::uint32_t root) {
+    std::uint32_t p = root;
+    for (int level = 0; level < 8 && b[pageAt(p)] == 0x03; ++level)
+        p = bigEndian32(b, pageAt(p) + firstEntryEnd(b, p) - 4);
+    return p;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(IndexDamage)
 
 class DamagedFiles : public QObject {
     Q_OBJECT
@@ -223,9 +282,11 @@ private slots:
         QTemporaryDir dir;
         const bool memo = damage == Damage::MemoChainLoop;
         const QString longName = QString(QStringLiteral("Uzun ürün adı ")).repeated(1500);
-        Fixture f = memo ? writtenFile(dir, {"--format", format, "--name-type", "memo"},
-                                       QStringLiteral("barkod;urun;satis\nM;%1;1\n").arg(longName))
-                         : writtenFile(dir, {"--format", format, "--generate", "3000"}, QString());
+        // Without an index, so that data pages end the file, as the truncations assume.
+        Fixture f =
+            memo ? writtenFile(dir, {"--format", format, "--index", "none", "--name-type", "memo"},
+                               QStringLiteral("barkod;urun;satis\nM;%1;1\n").arg(longName))
+                 : writtenFile(dir, {"--format", format, "--index", "none", "--generate", "3000"}, QString());
         FileBytes& b = f.bytes;
         const jet::Format& layout = fileFormat(b);
         const std::size_t pageSize = layout.pageSize;
@@ -352,6 +413,138 @@ private slots:
                      std::size_t(3000));
             QVERIFY(!error);
         }
+    }
+
+    void damagedIndex_data() {
+        QTest::addColumn<IndexDamage>("damage");
+        QTest::addColumn<bool>("walkFails"); // zolvek-jet index reports the damage
+        QTest::newRow("root page of the wrong type") << IndexDamage::RootType << true;
+        QTest::newRow("leaf of the wrong type") << IndexDamage::LeafType << true;
+        QTest::newRow("leaf of another table") << IndexDamage::LeafOwner << true;
+        QTest::newRow("leaves loop") << IndexDamage::LeafLoop << true;
+        QTest::newRow("nodes loop") << IndexDamage::NodeLoop << true;
+        QTest::newRow("child past the end of the file") << IndexDamage::ChildPastEnd << true;
+        QTest::newRow("entry mask past the page") << IndexDamage::MaskPastPage << true;
+        QTest::newRow("prefix longer than the entry") << IndexDamage::PrefixTooLong << true;
+        QTest::newRow("key longer than the page") << IndexDamage::KeyPastPage << true;
+        QTest::newRow("file ends inside the index") << IndexDamage::Truncated << true;
+        QTest::newRow("entry of a deleted row") << IndexDamage::StaleEntry << false;
+        QTest::newRow("entries lead to the wrong rows") << IndexDamage::WrongRow << false;
+    }
+
+    // A damaged index never changes an answer: each look-up gives what the scan gives on the
+    // same bytes (a row, none, or a clean failure), and walking the index ends.
+    void damagedIndex() {
+        QFETCH(IndexDamage, damage);
+        QFETCH(bool, walkFails);
+        QTemporaryDir dir;
+        Fixture f = writtenFile(dir, {"--generate", "3000"}, QString());
+        QVERIFY(f.definitionPage != 0);
+        FileBytes& b = f.bytes;
+        const QStringList barcodes = {QStringLiteral("0000000000001"), QStringLiteral("0000000000002"),
+                                      QStringLiteral("0000000001500"), QStringLiteral("0000000002999"),
+                                      QStringLiteral("0000000003000"), QStringLiteral("0000000009999")};
+        {
+            auto intact = jet::Database::openBytes(b, u"");
+            QVERIFY(!jet::failure(intact));
+            auto& db = std::get<jet::Database>(intact);
+            const std::u16string wanted[] = {u"urun"};
+            for (const QString& barcode : barcodes) {
+                QVERIFY(!jet::failure(db.findFirst(u"urunler", u"barkod", barcode.toStdU16String(), wanted)));
+                QVERIFY2(!db.lastRoute().index.empty(), db.lastRoute().scanReason.c_str());
+            }
+        }
+        jet::TableInfo info;
+        {
+            auto db = jet::Database::openBytes(b, u"");
+            auto t = std::get<jet::Database>(db).table(u"urunler");
+            QVERIFY(!jet::failure(t));
+            info = std::get<jet::TableInfo>(t);
+        }
+        QVERIFY(!info.indexes.empty());
+        const std::uint32_t root = info.indexes.front().rootPage;
+        const std::uint32_t leaf = firstLeaf(b, root);
+        QCOMPARE(b[pageAt(leaf)], std::uint8_t(0x04));
+        const std::size_t entry0 = pageAt(leaf) + firstEntryEnd(b, leaf);
+        switch (damage) {
+        case IndexDamage::RootType:
+            b[pageAt(root)] = 0x01;
+            break;
+        case IndexDamage::LeafType:
+            b[pageAt(leaf)] = 0x01;
+            break;
+        case IndexDamage::LeafOwner:
+            put32(b, pageAt(leaf) + 4, f.definitionPage + 1);
+            break;
+        case IndexDamage::LeafLoop:
+            put32(b, pageAt(leaf) + 16, leaf);
+            break;
+        case IndexDamage::NodeLoop:
+            QVERIFY(root != leaf);
+            putBigEndian32(b, pageAt(root) + firstEntryEnd(b, root) - 4, root);
+            break;
+        case IndexDamage::ChildPastEnd:
+            QVERIFY(root != leaf);
+            putBigEndian32(b, pageAt(root) + firstEntryEnd(b, root) - 4, 0x00FFFFFF);
+            break;
+        case IndexDamage::MaskPastPage:
+            b[pageAt(leaf) + kFirstIndexEntry - 1] = 0xFF;
+            break;
+        case IndexDamage::PrefixTooLong:
+            b[pageAt(leaf) + 24] = 0xFF;
+            b[pageAt(leaf) + 25] = 0xFF;
+            break;
+        case IndexDamage::KeyPastPage:
+            std::fill_n(b.begin() + std::ptrdiff_t(pageAt(leaf) + kIndexMask),
+                        kFirstIndexEntry - kIndexMask - 1, 0);
+            b[pageAt(leaf) + kFirstIndexEntry - 1] = 0x80; // one entry: the whole page
+            break;
+        case IndexDamage::Truncated:
+            b.resize(pageAt(leaf) + 700);
+            break;
+        case IndexDamage::StaleEntry: {
+            // The row of barcode 1: the first entry's data page and row.
+            const std::uint32_t page = bigEndian32(b, entry0 - 4) >> 8;
+            const std::uint16_t row = b[entry0 - 1];
+            setRowEntry(b, page, row, rowEntry(b, page, row) | jet::data_page::kRowDeleted);
+            break;
+        }
+        case IndexDamage::WrongRow: {
+            // The first two entries' row numbers swapped (they share the page, rows 0 and 1).
+            const std::size_t entry1 = pageAt(leaf) + kFirstIndexEntry +
+                                       (firstEntryEnd(b, leaf) - kFirstIndexEntry) * 2 - b[pageAt(leaf) + 24];
+            std::swap(b[entry0 - 1], b[entry1 - 1]);
+            break;
+        }
+        }
+
+        auto opened = jet::Database::openBytes(b, u"");
+        if (auto* e = jet::failure(opened)) {
+            QCOMPARE(int(e->kind), int(jet::ErrorKind::Damaged));
+            return;
+        }
+        auto& db = std::get<jet::Database>(opened);
+        const std::u16string wanted[] = {u"urun", u"satis"};
+        for (const QString& barcode : barcodes) {
+            db.setUseIndexes(false);
+            auto scanned = db.findFirst(u"urunler", u"barkod", barcode.toStdU16String(), wanted);
+            db.setUseIndexes(true);
+            auto indexed = db.findFirst(u"urunler", u"barkod", barcode.toStdU16String(), wanted);
+            QCOMPARE(int(jet::failure(indexed) ? jet::failure(indexed)->kind : jet::ErrorKind::None),
+                     int(jet::failure(scanned) ? jet::failure(scanned)->kind : jet::ErrorKind::None));
+            if (jet::failure(scanned))
+                continue;
+            const auto& a = std::get<std::optional<jet::Row>>(indexed);
+            const auto& s = std::get<std::optional<jet::Row>>(scanned);
+            QCOMPARE(bool(a), bool(s));
+            if (a)
+                QCOMPARE(text(a->at(0)), text(s->at(0)));
+        }
+        std::size_t entries = 0;
+        const jet::Error walked = db.forEachIndexEntry(
+            info, info.indexes.front().name,
+            [&](std::span<const std::uint8_t>, std::uint32_t, std::uint8_t) { return ++entries > 0; });
+        QCOMPARE(int(walked.kind), int(walkFails ? jet::ErrorKind::Damaged : jet::ErrorKind::None));
     }
 
     // Inputs the fuzzer found, kept with the outcome they must have.

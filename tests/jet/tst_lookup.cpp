@@ -113,6 +113,50 @@ private slots:
         }
     }
 
+    void numberBarcode_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("urun");
+        for (const char* type : {"long", "double", "currency", "decimal"}) {
+            const auto row = [&](const char* what) -> QTestData& {
+                return QTest::addRow("%s, %s", type, what);
+            };
+            row("equal") << type << "7" << true << "Yedi";
+            row("leading zeros") << type << "0007" << true << "Yedi";
+            row("plus sign") << type << "+7" << true << "Yedi";
+            row("zero") << type << "000" << true << "Sıfır";
+            row("minus zero") << type << "-0" << true << "Sıfır";
+            row("negative") << type << "-005" << true << "Eksi";
+            row("large") << type << "1234567890" << true << "Büyük";
+            row("not there") << type << "8" << true << "";
+            row("beyond Long") << type << "12345678901234" << true << "";
+            row("letters: type mismatch") << type << "7a" << false << "";
+            row("sign alone: type mismatch") << type << "-" << false << "";
+            row("empty: type mismatch") << type << "" << false << "";
+        }
+    }
+
+    // barkod stored as a number: a barcode that reads as one equals the row holding that number,
+    // the first of them in file order; one that does not fails the look-up, as Jet's type mismatch.
+    void numberBarcode() {
+        QFETCH(QString, type);
+        QFETCH(QString, barcode);
+        QFETCH(bool, ok);
+        QFETCH(QString, urun);
+        QTemporaryDir dir;
+        QString error;
+        const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"), {"--barcode-type", type},
+                                     QStringLiteral("barkod;urun;satis\n7;Yedi;1\n0;Sıfır;2\n-5;Eksi;3\n"
+                                                    "007;İkinci yedi;4\n1234567890;Büyük;5\n"),
+                                     &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        const Found f = lookUp(path, {}, barcode);
+        QCOMPARE(f.ok, ok);
+        QCOMPARE(f.urun, urun);
+        QCOMPARE(f.found, !urun.isEmpty());
+    }
+
     void byBarcode() {
         QFETCH(QStringList, mkdb);
         QFETCH(QString, barcode);
@@ -230,9 +274,10 @@ private slots:
         QTest::newRow("no such wanted column") << "urunler"
                                                << "barkod"
                                                << "fiyat" << int(jet::ErrorKind::NoSuchColumn);
-        QTest::newRow("key not text") << "urunler"
-                                      << "satis"
-                                      << "urun" << int(jet::ErrorKind::WrongColumnType);
+        // A number column takes a value that reads as a number; anything else is Jet's type mismatch.
+        QTest::newRow("key a number, value not") << "urunler"
+                                                 << "satis"
+                                                 << "urun" << int(jet::ErrorKind::WrongColumnType);
         QTest::newRow("names ignore case") << "URUNLER"
                                            << "Barkod"
                                            << "URUN" << int(jet::ErrorKind::None);
@@ -250,7 +295,7 @@ private slots:
         QVERIFY(!jet::failure(opened));
         const std::u16string w[] = {wanted.toStdU16String()};
         auto r = std::get<jet::Database>(opened).findFirst(table.toStdU16String(), column.toStdU16String(),
-                                                           u"111", w);
+                                                           u"11a", w);
         QCOMPARE(int(jet::failure(r) ? jet::failure(r)->kind : jet::ErrorKind::None), kind);
     }
 

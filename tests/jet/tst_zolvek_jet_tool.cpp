@@ -1,5 +1,6 @@
 // zolvek-jet as an installer runs it: output format, password file, exit status and messages.
 
+#include "database.h"
 #include "export_format.h"
 #include "mkdb_run.h"
 #include "sharedtestdata.h"
@@ -202,6 +203,12 @@ private slots:
         QTest::newRow("no such table")
             << QStringList{"export", "DB", "nope"} << 1 << QByteArray("no-such-table");
         QTest::newRow("a folder") << QStringList{"tables", "DIR"} << 1 << QByteArray("not-a-file");
+        QTest::newRow("no such index")
+            << QStringList{"index", "DB", "urunler", "nope"} << 1 << QByteArray("no such index");
+        QTest::newRow("find without value")
+            << QStringList{"find", "DB", "urunler", "barkod"} << 2 << QByteArray("usage:");
+        QTest::newRow("find, no such column")
+            << QStringList{"find", "DB", "urunler", "fiyat", "1"} << 1 << QByteArray("no-such-column");
     }
 
     void failures() {
@@ -217,6 +224,111 @@ private slots:
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.err.contains(message), r.err.constData());
         QVERIFY(r.out.isEmpty());
+    }
+
+    // The entries in key order: digits sort by their codes, not as numbers; each names its row.
+    void indexEntries() {
+        QTemporaryDir dir;
+        const QString db = runMkdb(dir, QStringLiteral("u.mdb"), {},
+                                   QStringLiteral("barkod;urun;satis\n20;a;1\n007;b;2\n1;c;3\n"));
+        QVERIFY(!db.isEmpty());
+        const Run r = zolvekJet({"index", db, "urunler", "barkod"});
+        QCOMPARE(r.exitCode, 0);
+        const QList<QByteArray> lines = r.out.split('\n');
+        QCOMPARE(lines.size(), 4); // three entries and the final newline
+        const QByteArray keys[] = {"7f3636440100", "7f380100", "7f3a360100"}; // 007, 1, 20
+        const QByteArray rows[] = {"1", "2", "0"};
+        QByteArray page;
+        for (int i = 0; i < 3; ++i) {
+            const QList<QByteArray> f = lines[i].split('\t');
+            QCOMPARE(f.size(), 3);
+            QCOMPARE(f[0], keys[i]);
+            QCOMPARE(f[2], rows[i]);
+            QVERIFY(page.isEmpty() || f[1] == page); // three rows on one data page
+            page = f[1];
+        }
+    }
+
+    void find_data() {
+        QTest::addColumn<QStringList>("mkdb");
+        QTest::addColumn<QStringList>("arguments"); // after find
+        QTest::addColumn<QByteArray>("row");        // empty: the header alone
+        QTest::addColumn<QByteArray>("how");        // the start of standard error
+        const QStringList text, number = {"--barcode-type", "long"};
+        QTest::newRow("through the index") << text << QStringList{"DB", "urunler", "barkod", "007"}
+                                           << QByteArray("007\tb\t2.0000\n") << QByteArray("index barkod\n");
+        QTest::newRow("forced scan") << text << QStringList{"--scan", "DB", "urunler", "barkod", "007"}
+                                     << QByteArray("007\tb\t2.0000\n") << QByteArray("scan: ");
+        QTest::newRow("not there") << text << QStringList{"DB", "urunler", "barkod", "7"} << QByteArray()
+                                   << QByteArray("index barkod\n");
+        QTest::newRow("a column without index")
+            << text << QStringList{"DB", "urunler", "urun", "C"} << QByteArray("1\tc\t3.0000\n")
+            << QByteArray("scan: no ascending index begins with the column");
+        QTest::newRow("a number column") << number << QStringList{"DB", "urunler", "barkod", "0007"}
+                                         << QByteArray("7\tb\t2.0000\n") << QByteArray("index barkod\n");
+    }
+
+    // find prints what export would for the first matching row, and says how it searched.
+    void find() {
+        QFETCH(QStringList, mkdb);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, row);
+        QFETCH(QByteArray, how);
+        QTemporaryDir dir;
+        const QString db = runMkdb(dir, QStringLiteral("u.mdb"), mkdb,
+                                   QStringLiteral("barkod;urun;satis\n20;a;1\n007;b;2\n1;c;3\n"));
+        QVERIFY(!db.isEmpty());
+        arguments.replaceInStrings(QStringLiteral("DB"), db);
+        const Run r = zolvekJet(QStringList{"find"} + arguments);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QByteArray("barkod\turun\tsatis\n") + row);
+        QVERIFY2(r.err.startsWith(how), r.err.constData());
+    }
+
+    // On every indexed text column of the Access-made files, find and find --scan print the same.
+    void findAgreesWithScanOnAccessFiles() {
+        int compared = 0;
+        for (const char* name : {"fixedText.mdb", "access2000-test.mdb", "testIndexPropertiesV2000.mdb",
+                                 "indexCursorTestV2000.mdb", "compIndexTestV2000.mdb"}) {
+            const QString path = zolvek::testsupport::sharedTestFile(QString::fromLatin1(name));
+            if (path.isEmpty())
+                QSKIP("shared Jet test data not present");
+            auto opened = jet::Database::openFile(path.toStdString(), u"");
+            QVERIFY(!jet::failure(opened));
+            auto& db = std::get<jet::Database>(opened);
+            const auto names = db.tableNames();
+            QVERIFY(!jet::failure(names));
+            for (const auto& tableName : std::get<std::vector<std::u16string>>(names)) {
+                const auto found = db.table(tableName);
+                QVERIFY(!jet::failure(found));
+                const auto& table = std::get<jet::TableInfo>(found);
+                for (const auto& index : table.indexes) {
+                    const jet::ColumnInfo* c = nullptr;
+                    for (const auto& column : table.columns)
+                        if (!index.columns.empty() && column.number == index.columns.front())
+                            c = &column;
+                    if (!c || c->type != jet::ColumnType::Text)
+                        continue;
+                    QSet<QString> values = {QStringLiteral("none such")};
+                    db.scan(table, [&](const jet::Row& r) {
+                        const auto& v = r[std::size_t(c - table.columns.data())];
+                        if (!v.isNull())
+                            values << QString::fromStdU16String(v.text);
+                        return true;
+                    });
+                    const QString t = QString::fromStdU16String(table.name),
+                                  k = QString::fromStdU16String(c->name);
+                    for (const QString& v : values) {
+                        const Run indexed = zolvekJet({"find", path, t, k, v});
+                        const Run scanned = zolvekJet({"find", "--scan", path, t, k, v});
+                        QCOMPARE(indexed.exitCode, 0);
+                        QCOMPARE(indexed.out, scanned.out);
+                        ++compared;
+                    }
+                }
+            }
+        }
+        QVERIFY(compared > 0);
     }
 
     void damagedPageNamed() {

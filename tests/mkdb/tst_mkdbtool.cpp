@@ -66,6 +66,19 @@ QByteArray utf16(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
+// The index statements of mdb-schema's SQL for urunler.
+QByteArray indexStatements(const QString& path) {
+    QByteArray statements;
+    const auto schema = runProgram(mdbTool("mdb-schema"), {"--indexes", path, "postgres"}).out;
+    for (const auto& line : schema.split('\n')) {
+        if (line.contains("INDEX \"") || line.contains("PRIMARY KEY"))
+            statements += line + '\n';
+    }
+    return statements;
+}
+
+const QByteArray kPlainIndex = "CREATE INDEX \"urunler_barkod_idx\" ON \"urunler\" (\"barkod\");\n";
+
 const QByteArray kProductsCsv = "barkod;urun;satis\n"
                                 "8690000000011;Çay 500 g;12.50\n"
                                 "\"86;9\";\"Süt \"\"tam\"\" yağlı\";0.99\n"
@@ -89,6 +102,8 @@ private slots:
     void encodedPages();
     void generate_data();
     void generate();
+    void indexOption_data();
+    void indexOption();
     void badInput_data();
     void badInput();
     void failureKeepsExistingOutput();
@@ -101,7 +116,7 @@ private:
 void MkdbTool::initTestCase() {
     QVERIFY(dir_.isValid());
     QVERIFY2(QFileInfo(zolvek::testsupport::mkdbProgram()).isExecutable(), "zolvek-mkdb is not built");
-    for (const char* tool : {"mdb-export", "mdb-count", "mdb-tables", "mdb-ver"})
+    for (const char* tool : {"mdb-export", "mdb-count", "mdb-tables", "mdb-schema", "mdb-ver"})
         QVERIFY2(!mdbTool(tool).isEmpty(), "the mdbtools package is missing");
 }
 
@@ -110,6 +125,8 @@ void MkdbTool::csvRoundTrip_data() {
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QByteArray>("exported"); // mdb-export's output
     QTest::addColumn<int>("rows");
+    QTest::addColumn<QByteArray>("note"); // on standard error when there is no index; %in the CSV
+    const QByteArray noIndex = "zolvek-mkdb: writing no index on barkod: %in";
 
     const QByteArray currency = "barkod,urun,satis\n"
                                 "\"8690000000011\",\"Çay 500 g\",12.5000\n"
@@ -117,16 +134,19 @@ void MkdbTool::csvRoundTrip_data() {
                                 "\"O'Neil\",\"Şeker 'küp'\",1.0000\n"
                                 "\"123\",,\n"
                                 ",\"İğne\",-12000.5000\n";
-    QTest::newRow("currency") << QStringList{} << kProductsCsv << currency << 5;
+    QTest::newRow("currency") << QStringList{} << kProductsCsv << currency << 5
+                              << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("currency by name")
-        << QStringList{"--price-type", "currency"} << kProductsCsv << currency << 5;
+        << QStringList{"--price-type", "currency"} << kProductsCsv << currency << 5
+        << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
     const QByteArray doubles = "barkod,urun,satis\n"
                                "\"8690000000011\",\"Çay 500 g\",12.5\n"
                                "\"86;9\",\"Süt \"\"tam\"\" yağlı\",0.99\n"
                                "\"O'Neil\",\"Şeker 'küp'\",1\n"
                                "\"123\",,\n"
                                ",\"İğne\",-12000.5\n";
-    QTest::newRow("double") << QStringList{"--price-type", "double"} << kProductsCsv << doubles << 5;
+    QTest::newRow("double") << QStringList{"--price-type", "double"} << kProductsCsv << doubles << 5
+                            << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("text price") << QStringList{"--price-type", "text"} << kProductsCsv
                                 << QByteArray("barkod,urun,satis\n"
                                               "\"8690000000011\",\"Çay 500 g\",\"12.50\"\n"
@@ -134,54 +154,106 @@ void MkdbTool::csvRoundTrip_data() {
                                               "\"O'Neil\",\"Şeker 'küp'\",\"1\"\n"
                                               "\"123\",,\n"
                                               ",\"İğne\",\"-12000.5\"\n")
-                                << 5;
+                                << 5
+                                << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("text price as it stands")
         << QStringList{"--price-type", "text"} << QByteArray("barkod;urun;satis\n1;a;12.000,50 TL\n2;b; 7 \n")
-        << QByteArray("barkod,urun,satis\n\"1\",\"a\",\"12.000,50 TL\"\n\"2\",\"b\",\" 7 \"\n") << 2;
-    QTest::newRow("compressed text") << QStringList{"--compress-text"} << kProductsCsv << currency << 5;
-    QTest::newRow("memo name") << QStringList{"--name-type", "memo"} << kProductsCsv << currency << 5;
+        << QByteArray("barkod,urun,satis\n\"1\",\"a\",\"12.000,50 TL\"\n\"2\",\"b\",\" 7 \"\n") << 2
+        << QByteArray();
+    QTest::newRow("compressed text") << QStringList{"--compress-text"} << kProductsCsv << currency << 5
+                                     << noIndex +
+                                            ": line 3: no index key is known for the barcode \"86;9\"\n";
+    QTest::newRow("memo name") << QStringList{"--name-type", "memo"} << kProductsCsv << currency << 5
+                               << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("memo name, compressed, encoded, password")
         << QStringList{"--name-type", "memo", "--compress-text", "--encode", "--password", "şifre"}
-        << kProductsCsv << currency << 5;
+        << kProductsCsv << currency << 5
+        << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("BOM, CRLF, line break in a field, blank lines")
         << QStringList{}
         << QByteArray("\xEF\xBB\xBF"
                       "barkod;urun;satis\r\n\r\n1;\"iki\nsatır\";0.07\r\n\r\n2;x;3\r\n\r\n")
-        << QByteArray("barkod,urun,satis\n\"1\",\"iki\nsatır\",0.0700\n\"2\",\"x\",3.0000\n") << 2;
-    QTest::newRow("no final line end") << QStringList{} << QByteArray("barkod;urun;satis\n1;a;2")
-                                       << QByteArray("barkod,urun,satis\n\"1\",\"a\",2.0000\n") << 1;
+        << QByteArray("barkod,urun,satis\n\"1\",\"iki\nsatır\",0.0700\n\"2\",\"x\",3.0000\n") << 2
+        << QByteArray();
+    QTest::newRow("no final line end")
+        << QStringList{} << QByteArray("barkod;urun;satis\n1;a;2")
+        << QByteArray("barkod,urun,satis\n\"1\",\"a\",2.0000\n") << 1 << QByteArray();
     QTest::newRow("header only") << QStringList{} << QByteArray("barkod;urun;satis\n")
-                                 << QByteArray("barkod,urun,satis\n") << 0;
-    // Access 97 files of the same rows; text in code page 1254 unless --codepage says otherwise.
+                                 << QByteArray("barkod,urun,satis\n") << 0 << QByteArray();
+    // Access 97 files of the same rows, written without an index; text in code page 1254 unless
+    // --codepage says otherwise.
     const QStringList jet3{"--format", "jet3"};
-    QTest::newRow("jet3 currency") << jet3 << kProductsCsv << currency << 5;
+    QTest::newRow("jet3 currency") << jet3 << kProductsCsv << currency << 5 << QByteArray();
     QTest::newRow("jet3 double") << jet3 + QStringList{"--price-type", "double"} << kProductsCsv << doubles
-                                 << 5;
+                                 << 5 << QByteArray();
     QTest::newRow("jet3 text price") << jet3 + QStringList{"--price-type", "text", "--codepage", "1254"}
                                      << QByteArray("barkod;urun;satis\n1;a;12.000,50 TL\n2;€ ‰ Œ š;\"\"\n")
                                      << QByteArray("barkod,urun,satis\n\"1\",\"a\",\"12.000,50 TL\"\n"
                                                    "\"2\",\"€ ‰ Œ š\",\n")
-                                     << 2;
+                                     << 2 << QByteArray();
     QTest::newRow("jet3 memo name, encoded, password")
         << jet3 + QStringList{"--name-type", "memo", "--encode", "--password", "şifre"} << kProductsCsv
-        << currency << 5;
+        << currency << 5 << QByteArray();
     QTest::newRow("jet3 code page 1252")
         << jet3 + QStringList{"--codepage", "1252"}
         << QByteArray("barkod;urun;satis\nÆ1;Crème brûlée, Smørrebrød, Þór, Ðý, Žižek;1.5\n")
-        << QByteArray("barkod,urun,satis\n\"Æ1\",\"Crème brûlée, Smørrebrød, Þór, Ðý, Žižek\",1.5000\n") << 1;
+        << QByteArray("barkod,urun,satis\n\"Æ1\",\"Crème brûlée, Smørrebrød, Þór, Ðý, Žižek\",1.5000\n") << 1
+        << QByteArray();
     QTest::newRow("jet3 longest texts")
         << jet3 + QStringList{"--price-type", "text"}
         << "barkod;urun;satis\n" + QByteArray(50, '1') + ";" + QString(255, u'ğ').toUtf8() + ";" +
                QByteArray(50, '5') + "\n"
         << "barkod,urun,satis\n\"" + QByteArray(50, '1') + "\",\"" + QString(255, u'ğ').toUtf8() + "\",\"" +
                QByteArray(50, '5') + "\"\n"
-        << 1;
+        << 1 << QByteArray();
+    QTest::newRow("jet3 long barcode, index none")
+        << jet3 + QStringList{"--barcode-type", "long", "--index", "none"}
+        << QByteArray("barkod;urun;satis\n0000000000001;a;1\n")
+        << QByteArray("barkod,urun,satis\n1,\"a\",1.0000\n") << 1 << QByteArray();
     QTest::newRow("longest texts") << QStringList{"--price-type", "text"}
                                    << "barkod;urun;satis\n" + QByteArray(50, '1') + ";" +
                                           QString(255, u'ğ').toUtf8() + ";" + QByteArray(50, '5') + "\n"
                                    << "barkod,urun,satis\n\"" + QByteArray(50, '1') + "\",\"" +
                                           QString(255, u'ğ').toUtf8() + "\",\"" + QByteArray(50, '5') + "\"\n"
-                                   << 1;
+                                   << 1 << QByteArray();
+
+    // Number barcodes: leading zeros dropped, the limits of each type, empty fields null.
+    QTest::newRow("long barcode")
+        << QStringList{"--barcode-type", "long"}
+        << QByteArray(
+               "barkod;urun;satis\n0000000000001;a;1\n-2147483648;b;2\n2147483647;c;3\n;d;4\n\"\";e;5\n")
+        << QByteArray("barkod,urun,satis\n1,\"a\",1.0000\n-2147483648,\"b\",2.0000\n2147483647,\"c\",3.0000\n"
+                      ",\"d\",4.0000\n,\"e\",5.0000\n")
+        << 5 << QByteArray();
+    const QByteArray wideBarcodes = "barkod;urun;satis\n0008690000000011;a;1\n-9007199254740992;b;2\n"
+                                    "9007199254740992;c;3\n;d;4\n";
+    const QByteArray wideExported =
+        "barkod,urun,satis\n8690000000011,\"a\",1.0000\n-9007199254740992,\"b\",2.0000\n"
+        "9007199254740992,\"c\",3.0000\n,\"d\",4.0000\n";
+    QTest::newRow("double barcode")
+        << QStringList{"--barcode-type", "double"} << wideBarcodes << wideExported << 4
+        << noIndex + ": line 3: no index key is known for the barcode \"-9007199254740992\"\n";
+    QTest::newRow("decimal barcode")
+        << QStringList{"--barcode-type", "decimal"} << wideBarcodes << wideExported << 4
+        << QByteArray(
+               "zolvek-mkdb: writing no index on barkod: no index keys are known for a Decimal barkod\n");
+    QTest::newRow("largest decimal barcode")
+        << QStringList{"--barcode-type", "decimal"}
+        << QByteArray("barkod;urun;satis\n999999999999999999;a;1\n-999999999999999999;b;2\n")
+        << QByteArray(
+               "barkod,urun,satis\n999999999999999999,\"a\",1.0000\n-999999999999999999,\"b\",2.0000\n")
+        << 2
+        << QByteArray(
+               "zolvek-mkdb: writing no index on barkod: no index keys are known for a Decimal barkod\n");
+    QTest::newRow("currency barcode")
+        << QStringList{"--barcode-type", "currency"}
+        << QByteArray("barkod;urun;satis\n08690000000011;a;1\n922337203685477;b;2\n-922337203685477;c;3\n")
+        << QByteArray(
+               "barkod,urun,satis\n8690000000011.0000,\"a\",1.0000\n922337203685477.0000,\"b\",2.0000\n"
+               "-922337203685477.0000,\"c\",3.0000\n")
+        << 3
+        << QByteArray(
+               "zolvek-mkdb: writing no index on barkod: no index keys are known for a Currency barkod\n");
 }
 
 void MkdbTool::csvRoundTrip() {
@@ -189,18 +261,21 @@ void MkdbTool::csvRoundTrip() {
     QFETCH(QByteArray, csv);
     QFETCH(QByteArray, exported);
     QFETCH(int, rows);
+    QFETCH(QByteArray, note);
 
     const QString input = dir_.filePath(QStringLiteral("in.csv"));
     const QString output = dir_.filePath(QStringLiteral("out.mdb"));
     QVERIFY(writeFile(input, csv));
     const Run made = mkdb(options + QStringList{input, output});
     QVERIFY2(made.exitCode == 0, made.err.constData());
-    QCOMPARE(made.err, QByteArray());
+    QCOMPARE(made.err, note.replace("%in", QFile::encodeName(input)));
+    // Without a note the index on barkod is there; Jet 3 files have none.
+    const bool jet3 = options.join(u' ').contains(QStringLiteral("--format jet3"));
+    QCOMPARE(indexStatements(output), note.isEmpty() && !jet3 ? kPlainIndex : QByteArray());
 
     QCOMPARE(runProgram(mdbTool("mdb-export"), {output, "urunler"}).out, exported);
     QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray::number(rows));
     QCOMPARE(runProgram(mdbTool("mdb-tables"), {"-1", output}).out, QByteArray("urunler\n"));
-    const bool jet3 = options.join(u' ').contains(QStringLiteral("--format jet3"));
     QCOMPARE(runProgram(mdbTool("mdb-ver"), {output}).out, QByteArray(jet3 ? "JET3\n" : "JET4\n"));
 }
 
@@ -351,48 +426,58 @@ void MkdbTool::encodedPages() {
 void MkdbTool::generate_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("priceType");
+    QTest::addColumn<QString>("barcodeType");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("last");
 
-    QTest::newRow("none") << QStringList{} << u"currency"_qs << 0 << QByteArray() << QByteArray();
-    QTest::newRow("one") << QStringList{} << u"currency"_qs << 1
+    QTest::newRow("none") << QStringList{} << u"currency"_qs << u"text"_qs << 0 << QByteArray()
+                          << QByteArray();
+    QTest::newRow("one") << QStringList{} << u"currency"_qs << u"text"_qs << 1
                          << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
                          << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100");
     // Past 512 data pages, where the table's usage map changes form.
-    QTest::newRow("currency, past 512 pages")
-        << QStringList{} << u"currency"_qs << 40000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
-        << QByteArray("\"0000000040000\",\"Ürün 40000\",400.0000");
-    QTest::newRow("double") << QStringList{} << u"double"_qs << 40001
+    QTest::newRow("currency, past 512 pages") << QStringList{} << u"currency"_qs << u"text"_qs << 40000
+                                              << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
+                                              << QByteArray("\"0000000040000\",\"Ürün 40000\",400.0000");
+    QTest::newRow("double") << QStringList{} << u"double"_qs << u"text"_qs << 40001
                             << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
                             << QByteArray("\"0000000040001\",\"Ürün 40001\",400.01");
-    QTest::newRow("text") << QStringList{} << u"text"_qs << 40005
+    QTest::newRow("text") << QStringList{} << u"text"_qs << u"text"_qs << 40005
                           << QByteArray("\"0000000000001\",\"Ürün 1\",\"0.01\"")
                           << QByteArray("\"0000000040005\",\"Ürün 40005\",\"400.05\"");
+    QTest::newRow("long barcode") << QStringList{} << u"currency"_qs << u"long"_qs << 3000
+                                  << QByteArray("1,\"Ürün 1\",0.0100")
+                                  << QByteArray("3000,\"Ürün 3000\",30.0000");
+    QTest::newRow("decimal barcode") << QStringList{} << u"currency"_qs << u"decimal"_qs << 3000
+                                     << QByteArray("1,\"Ürün 1\",0.0100")
+                                     << QByteArray("3000,\"Ürün 3000\",30.0000");
     // Jet 3 pages are half the size, and an inline usage map covers 1024 of them.
     const QStringList jet3{"--format", "jet3"};
-    QTest::newRow("jet3 none") << jet3 << u"currency"_qs << 0 << QByteArray() << QByteArray();
+    QTest::newRow("jet3 none") << jet3 << u"currency"_qs << u"text"_qs << 0 << QByteArray() << QByteArray();
     QTest::newRow("jet3 currency, past 1024 pages")
-        << jet3 << u"currency"_qs << 60000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
+        << jet3 << u"currency"_qs << u"text"_qs << 60000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
         << QByteArray("\"0000000060000\",\"Ürün 60000\",600.0000");
-    QTest::newRow("jet3 double, code page 1252") << jet3 + QStringList{"--codepage", "1252"} << u"double"_qs
-                                                 << 3001 << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
-                                                 << QByteArray("\"0000000003001\",\"Ürün 3001\",30.01");
-    QTest::newRow("jet3 text, memo name") << jet3 + QStringList{"--name-type", "memo"} << u"text"_qs << 3005
-                                          << QByteArray("\"0000000000001\",\"Ürün 1\",\"0.01\"")
-                                          << QByteArray("\"0000000003005\",\"Ürün 3005\",\"30.05\"");
+    QTest::newRow("jet3 double, code page 1252")
+        << jet3 + QStringList{"--codepage", "1252"} << u"double"_qs << u"text"_qs << 3001
+        << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
+        << QByteArray("\"0000000003001\",\"Ürün 3001\",30.01");
+    QTest::newRow("jet3 text, memo name, long barcode")
+        << jet3 + QStringList{"--name-type", "memo"} << u"text"_qs << u"long"_qs << 3005
+        << QByteArray("1,\"Ürün 1\",\"0.01\"") << QByteArray("3005,\"Ürün 3005\",\"30.05\"");
 }
 
 void MkdbTool::generate() {
     QFETCH(QStringList, options);
     QFETCH(QString, priceType);
+    QFETCH(QString, barcodeType);
     QFETCH(int, rows);
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, last);
 
     const QString output = dir_.filePath(QStringLiteral("generated.mdb"));
-    const Run made =
-        mkdb(options + QStringList{"--price-type", priceType, "--generate", QString::number(rows), output});
+    const Run made = mkdb(options + QStringList{"--price-type", priceType, "--barcode-type", barcodeType,
+                                                "--generate", QString::number(rows), output});
     QVERIFY2(made.exitCode == 0, made.err.constData());
     QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray::number(rows));
     const QList<QByteArray> lines = runProgram(mdbTool("mdb-export"), {output, "urunler"}).out.split('\n');
@@ -403,9 +488,52 @@ void MkdbTool::generate() {
         QCOMPARE(lines[rows], last);
     }
     for (int i = 1; i <= rows; ++i) {
-        if (!lines[i].startsWith(QStringLiteral("\"%1\",").arg(i, 13, 10, QLatin1Char('0')).toUtf8()))
+        const QString barkod = barcodeType == u"text"
+                                   ? QStringLiteral("\"%1\",").arg(i, 13, 10, QLatin1Char('0'))
+                                   : QStringLiteral("%1,").arg(i);
+        if (!lines[i].startsWith(barkod.toUtf8()))
             QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i).arg(QString::fromUtf8(lines[i]))));
     }
+}
+
+void MkdbTool::indexOption_data() {
+    QTest::addColumn<QStringList>("options"); // "%in" is replaced by the CSV
+    QTest::addColumn<QByteArray>("statements");
+
+    const QByteArray unique = "CREATE UNIQUE INDEX \"urunler_barkod_idx\" ON \"urunler\" (\"barkod\");\n";
+    const QByteArray primary =
+        "ALTER TABLE \"urunler\" ADD CONSTRAINT \"urunler_pkey\" PRIMARY KEY (\"barkod\");\n";
+    QTest::newRow("default") << QStringList{"%in"} << kPlainIndex;
+    QTest::newRow("plain") << QStringList{"--index", "plain", "%in"} << kPlainIndex;
+    QTest::newRow("unique") << QStringList{"--index", "unique", "%in"} << unique;
+    QTest::newRow("primary key") << QStringList{"--index", "primary", "%in"} << primary;
+    QTest::newRow("none") << QStringList{"--index", "none", "%in"} << QByteArray();
+    QTest::newRow("the last choice holds")
+        << QStringList{"--index", "primary", "--index", "unique", "%in"} << unique;
+    QTest::newRow("generated, primary key")
+        << QStringList{"--index", "primary", "--generate", "2000"} << primary;
+    QTest::newRow("long barcodes, unique")
+        << QStringList{"--barcode-type", "long", "--index", "unique", "%in"} << unique;
+    QTest::newRow("double barcodes, primary key")
+        << QStringList{"--barcode-type", "double", "--index", "primary", "--generate", "10"} << primary;
+}
+
+void MkdbTool::indexOption() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, statements);
+
+    // Distinct to a unique index; the plain ones take the same letters in other case too.
+    const QString input = dir_.filePath(QStringLiteral("index.csv"));
+    const QString output = dir_.filePath(QStringLiteral("index.mdb"));
+    const QByteArray csv = statements.startsWith("CREATE INDEX")
+                               ? "barkod;urun;satis\n12;a;1\nAb1;b;2\nab1;c;3\n"
+                               : "barkod;urun;satis\n12;a;1\n0;b;2\n3;c;3\n";
+    QVERIFY(writeFile(input, csv));
+    options.replaceInStrings(QStringLiteral("%in"), input);
+    const Run made = mkdb(options + QStringList{output});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    QCOMPARE(made.err, QByteArray());
+    QCOMPARE(indexStatements(output), statements);
 }
 
 void MkdbTool::badInput_data() {
@@ -465,6 +593,65 @@ void MkdbTool::badInput_data() {
                                     << u"unknown option --sifre"_qs;
     QTest::newRow("unknown price type") << QStringList{"--price-type", "money", "%in", "%out"} << header << 2
                                         << u"--price-type takes currency, double or text"_qs;
+    const QStringList asLong{"--barcode-type", "long", "%in", "%out"};
+    QTest::newRow("letters in a number barcode")
+        << asLong << header + "1;a;1\n86A;b;2\n"
+        << 1 << u"line 3: the barcode \"86A\" is not a whole number, which a Long barkod needs"_qs;
+    QTest::newRow("fraction in a currency barcode")
+        << QStringList{"--barcode-type", "currency", "%in", "%out"} << header + "12.5;a;1\n"
+        << 1 << u"the barcode \"12.5\" is not a whole number, which a Currency barkod needs"_qs;
+    QTest::newRow("sign alone as a barcode") << asLong << header + "-;a;1\n"
+                                             << 1 << u"is not a whole number"_qs;
+    QTest::newRow("spaces around a number barcode") << asLong << header + " 5;a;1\n"
+                                                    << 1 << u"is not a whole number"_qs;
+    QTest::newRow("long barcode too large")
+        << asLong << header + "2147483648;a;1\n"
+        << 1
+        << u"the barcode \"2147483648\" does not fit a Long barkod (whole numbers from -2147483648 to 2147483647)"_qs;
+    QTest::newRow("long barcode too small") << asLong << header + "-2147483649;a;1\n"
+                                            << 1 << u"does not fit a Long barkod"_qs;
+    QTest::newRow("double barcode past exact whole numbers")
+        << QStringList{"--barcode-type", "double", "%in", "%out"} << header + "9007199254740993;a;1\n"
+        << 1 << u"does not fit a Double barkod"_qs;
+    QTest::newRow("currency barcode too large")
+        << QStringList{"--barcode-type", "currency", "%in", "%out"} << header + "922337203685478;a;1\n"
+        << 1 << u"does not fit a Currency barkod"_qs;
+    QTest::newRow("decimal barcode of 19 digits")
+        << QStringList{"--barcode-type", "decimal", "%in", "%out"} << header + "1000000000000000000;a;1\n"
+        << 1 << u"does not fit a Decimal barkod"_qs;
+    QTest::newRow("decimal barcode of 30 digits")
+        << QStringList{"--barcode-type", "decimal", "%in", "%out"} << header + QByteArray(30, '7') + ";a;1\n"
+        << 1 << u"does not fit a Decimal barkod"_qs;
+    QTest::newRow("unknown barcode type")
+        << QStringList{"--barcode-type", "integer", "%in", "%out"} << header << 2
+        << u"--barcode-type takes text, long, double, currency or decimal, not integer"_qs;
+    QTest::newRow("barcode twice in a unique index, letter case aside")
+        << QStringList{"--index", "unique", "%in", "%out"} << header + "ab;a;1\n1;b;2\nAB;c;3\n"
+        << 1
+        << u"line 4: the barcode \"AB\" is already on line 2 as \"ab\": the index takes each barcode once, "
+           "and letter case does not count"_qs;
+    QTest::newRow("number barcode twice in a primary key")
+        << QStringList{"--barcode-type", "long", "--index", "primary", "%in", "%out"}
+        << header + "01;a;1\n1;b;2\n"
+        << 1
+        << u"line 3: the barcode \"1\" is already on line 2 as \"01\": the primary key takes each barcode "
+           u"once, "
+           "and as numbers they are equal"_qs;
+    QTest::newRow("same barcode twice in a primary key")
+        << QStringList{"--index", "primary", "%in", "%out"} << header + "7;a;1\n8;b;2\n7;c;3\n"
+        << 1
+        << u"line 4: the barcode \"7\" is already on line 2, and the primary key takes each barcode once"_qs;
+    QTest::newRow("no barcode in a primary key")
+        << QStringList{"--index", "primary", "%in", "%out"} << header + "7;a;1\n;b;2\n"
+        << 1 << u"line 3: no barcode, and the primary key needs one in every row"_qs;
+    QTest::newRow("index chosen, a barcode without a known key")
+        << QStringList{"--index", "plain", "%in", "%out"} << header + "7;a;1\n\"8-6\";b;2\n"
+        << 1 << u"line 3: no index key is known for the barcode \"8-6\"; write the file with --index none"_qs;
+    QTest::newRow("unique index on decimal barcodes")
+        << QStringList{"--barcode-type", "decimal", "--index", "unique", "%in", "%out"} << header + "1;a;1\n"
+        << 1 << u"no index keys are known for a Decimal barkod; write the file with --index none"_qs;
+    QTest::newRow("unknown index") << QStringList{"--index", "yes", "%in", "%out"} << header << 2
+                                   << u"--index takes plain, unique, primary or none, not yes"_qs;
     QTest::newRow("unknown name type") << QStringList{"--name-type", "long", "%in", "%out"} << header << 2
                                        << u"--name-type takes text or memo"_qs;
     QTest::newRow("option without its value")
@@ -495,6 +682,11 @@ void MkdbTool::badInput_data() {
                                        << header << 2 << u"--codepage takes 1254 or 1252, not 1250"_qs;
     QTest::newRow("code page for jet4") << QStringList{"--codepage", "1254", "%in", "%out"} << header << 2
                                         << u"--codepage needs --format jet3"_qs;
+    QTest::newRow("index for jet3") << QStringList{"--format", "jet3", "--index", "unique", "%in", "%out"}
+                                    << header << 2 << u"--index needs --format jet4"_qs;
+    QTest::newRow("decimal barcode for jet3")
+        << QStringList{"--format", "jet3", "--barcode-type", "decimal", "%in", "%out"} << header << 2
+        << u"--barcode-type decimal needs --format jet4"_qs;
     QTest::newRow("compressed text for jet3")
         << QStringList{"--format", "jet3", "--compress-text", "%in", "%out"} << header << 2
         << u"--compress-text needs --format jet4"_qs;
@@ -561,8 +753,8 @@ void MkdbTool::help() {
     const QString text = QString::fromUtf8(run.out);
     QVERIFY(text.startsWith(QStringLiteral("Usage: zolvek-mkdb")));
     for (const char* option :
-         {"--password ", "--password-file", "--encode", "--price-type", "--name-type", "--compress-text",
-          "--generate", "--format", "--codepage", "barkod;urun;satis"})
+         {"--password ", "--password-file", "--encode", "--price-type", "--name-type", "--barcode-type",
+          "--index", "--compress-text", "--generate", "--format", "--codepage", "barkod;urun;satis"})
         QVERIFY2(text.contains(QLatin1String(option)), option);
 }
 

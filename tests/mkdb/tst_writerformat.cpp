@@ -575,6 +575,15 @@ void WriterFormat::refused_data() {
         << u"the password holds a character that is not in code page 1252"_qs << quint16(1252);
     QTest::newRow("jet3 unknown code page")
         << QString() << products << good << u"code page 1250 is not one the writer knows"_qs << quint16(1250);
+    QTest::newRow("jet3 index") << QString()
+                                << jet::TableSpec{u"t",
+                                                  products.columns,
+                                                  {{u"ix", u"barkod", jet::IndexKind::Plain}}}
+                                << good << u"table t: Access 97 (Jet 3) files are written without indexes"_qs
+                                << quint16(1254);
+    QTest::newRow("jet3 Decimal") << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Numeric}}}
+                                  << good << u"column c: Access 97 (Jet 3) files have no Decimal columns"_qs
+                                  << quint16(1254);
     std::vector<jet::ColumnSpec> jet3Wide;
     for (int i = 0; i < 8; ++i)
         jet3Wide.push_back({QString::number(i).toStdU16String(), jet::ColumnType::Text, 255});

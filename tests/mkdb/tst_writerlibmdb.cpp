@@ -482,25 +482,33 @@ void WriterLibmdb::severalTablesAndTypes() {
     auto created = jet::DatabaseWriter::create(options);
     auto& writer = std::get<jet::DatabaseWriter>(created);
     const auto products = std::get<std::size_t>(writer.addTable(productTable({})));
-    const jet::TableSpec typesSpec{u"tipler",
-                                   {{u"bayt", jet::ColumnType::Byte},
-                                    {u"tamsayi", jet::ColumnType::Integer},
-                                    {u"uzun", jet::ColumnType::Long},
-                                    {u"tek", jet::ColumnType::Single},
-                                    {u"cift", jet::ColumnType::Double},
-                                    {u"tarih", jet::ColumnType::DateTime},
-                                    {u"para", jet::ColumnType::Currency},
-                                    {u"nesne", jet::ColumnType::Ole},
-                                    {u"ad", jet::ColumnType::Text, 10}}};
+    jet::TableSpec typesSpec{u"tipler",
+                             {{u"bayt", jet::ColumnType::Byte},
+                              {u"tamsayi", jet::ColumnType::Integer},
+                              {u"uzun", jet::ColumnType::Long},
+                              {u"tek", jet::ColumnType::Single},
+                              {u"cift", jet::ColumnType::Double},
+                              {u"tarih", jet::ColumnType::DateTime},
+                              {u"para", jet::ColumnType::Currency},
+                              {u"nesne", jet::ColumnType::Ole},
+                              {u"ad", jet::ColumnType::Text, 10},
+                              {u"ondalik", jet::ColumnType::Numeric, 0, 12, 3}}};
+    // Jet 3 has no Decimal columns.
+    const bool jet3 = format == jet::FileFormat::Jet3;
+    const int columns = jet3 ? 9 : 10;
+    typesSpec.columns.resize(std::size_t(columns));
     const auto types = std::get<std::size_t>(writer.addTable(typesSpec));
     const std::vector<std::uint8_t> blob{0, 1, 2, 0xFF};
-    const jet::WriteRow typeRows[] = {
+    jet::WriteRow typeRows[] = {
         {std::int64_t(255), std::int64_t(-32768), std::int64_t(2147483647), 1.5, -0.1, 46374.5,
-         jet::Currency{-1}, blob, std::u16string(u"ilk")},
+         jet::Currency{-1}, blob, std::u16string(u"ilk"), jet::Decimal{-999'999'999'999}},
         {std::int64_t(0), std::int64_t(32767), std::int64_t(-2147483647 - 1), -3.25e38, 1e308, 0.0,
-         jet::Currency{0}, std::vector<std::uint8_t>{}, std::u16string()},
-        jet::WriteRow(9),
+         jet::Currency{0}, std::vector<std::uint8_t>{}, std::u16string(), jet::Decimal{5}},
+        jet::WriteRow(10),
     };
+    for (auto& row : typeRows)
+        row.resize(std::size_t(columns));
+    const QString decimalTexts[] = {u"-999999999.999"_qs, u"0.005"_qs};
     // Rows of the two tables alternate, so their data pages interleave.
     for (int i = 0; i < 300; ++i) {
         QVERIFY(!writer.addRow(products, generatedProductRow({}, std::uint64_t(i + 1))));
@@ -516,13 +524,14 @@ void WriterLibmdb::severalTablesAndTypes() {
     QCOMPARE(table.error, QString());
     QCOMPARE(table.userTables, (QStringList{QStringLiteral("urunler"), QStringLiteral("tipler")}));
     QCOMPARE(table.rows.size(), 300);
-    const int expectedTypes[] = {0x02, 0x03, 0x04, 0x06, 0x07, 0x08, 0x05, 0x0B, 0x0A};
-    for (int c = 0; c < 9; ++c)
+    const int expectedTypes[] = {0x02, 0x03, 0x04, 0x06, 0x07, 0x08, 0x05, 0x0B, 0x0A, 0x10};
+    QCOMPARE(table.columns.size(), columns);
+    for (int c = 0; c < columns; ++c)
         QCOMPARE(table.columns[c].type, expectedTypes[c]);
     for (int i = 0; i < 300; ++i) {
         const auto& row = table.rows[i];
         const jet::WriteRow& expected = typeRows[i % 3];
-        for (int c = 0; c < 9; ++c)
+        for (int c = 0; c < columns; ++c)
             QCOMPARE(row[c].null, std::holds_alternative<std::monostate>(expected[std::size_t(c)]));
         if (i % 3 == 2)
             continue;
@@ -540,6 +549,8 @@ void WriterLibmdb::severalTablesAndTypes() {
         QCOMPARE(row[7].stored.mid(12),
                  QByteArray(reinterpret_cast<const char*>(object.data()), qsizetype(object.size())));
         QCOMPARE(row[8].text, QString::fromStdU16String(std::get<std::u16string>(expected[8])));
+        if (!jet3)
+            QCOMPARE(row[9].text, decimalTexts[i % 3]);
     }
 
     table = readWithLibmdb(path, QStringLiteral("urunler"));

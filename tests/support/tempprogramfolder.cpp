@@ -64,8 +64,8 @@ QString TempProgramFolder::writeDatabase(const QString& csv, const DatabaseOptio
     }
     if (options.encode)
         arguments << QStringLiteral("--encode");
-    arguments << QStringLiteral("--format") << options.format << QStringLiteral("--price-type")
-              << options.priceType << csvPath << output;
+    arguments << QStringLiteral("--format") << options.format << options.mkdbOptions
+              << QStringLiteral("--price-type") << options.priceType << csvPath << output;
 
     QProcess mkdb;
     mkdb.start(mkdbProgram(), arguments);

@@ -6,6 +6,7 @@
 
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace zolvek::testsupport {
@@ -16,6 +17,7 @@ struct DatabaseOptions {
     bool encode = false;                            // RC4-encode the pages
     QString priceType = QStringLiteral("currency"); // currency, double or text
     QString format = QStringLiteral("jet4");        // jet4 or jet3 (Access 97)
+    QStringList mkdbOptions{};                      // further zolvek-mkdb options as they stand
 };
 
 class TempProgramFolder {

@@ -5,6 +5,7 @@
 #include "jet/name_match.h"
 #include "jet/utf8.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <string>
 #include <unordered_map>
@@ -97,6 +98,51 @@ void reportSatisType(Report& report, jet::ColumnType type) {
                        QStringLiteral("satis sütununu Para Birimi ya da Sayı yapın."));
 }
 
+QString whyNoIndex(jet::LookupPlan::WhyNot why) {
+    switch (why) {
+    case jet::LookupPlan::WhyNot::Version:
+        return QStringLiteral("bu veritabanı sürümünün dizinleri okunmuyor");
+    case jet::LookupPlan::WhyNot::SortOrder:
+        return QStringLiteral("barkod sütununun sıralama düzeni bilinmiyor");
+    case jet::LookupPlan::WhyNot::ColumnType:
+        return QStringLiteral("barkod sütununun bu türü için dizin anahtarları bilinmiyor");
+    case jet::LookupPlan::WhyNot::NoIndex:
+        return QStringLiteral("barkod sütunuyla başlayan artan sıralı bir dizin yok");
+    case jet::LookupPlan::WhyNot::Damaged:
+        return QStringLiteral("dizinin sayfaları bozuk");
+    case jet::LookupPlan::WhyNot::Mismatch:
+        return QStringLiteral("dizin kayıtları tablodaki satırlarla uyuşmuyor");
+    case jet::LookupPlan::WhyNot::None:
+        break;
+    }
+    return QStringLiteral("bilinmeyen bir neden");
+}
+
+// Whether the look-up will find barcodes through an index, or read the whole table each time.
+void reportIndexUse(Report& report, jet::Database& database) {
+    const jet::Result<jet::LookupPlan> planned = database.lookupPlan(u"urunler", u"barkod");
+    const auto* plan = std::get_if<jet::LookupPlan>(&planned);
+    if (!plan)
+        return; // the scan below reports what is wrong with the table
+    const QString bytes = QLocale(QLocale::Turkish).toString(qulonglong(plan->scanBytes));
+    if (!plan->index.empty() && plan->missTrusted) {
+        report.ok(QStringLiteral("Barkodlar %1 dizini üzerinden aranır; her arama birkaç sayfa okur.")
+                      .arg(QString::fromStdU16String(plan->index)));
+    } else if (!plan->index.empty()) {
+        report.ok(
+            QStringLiteral("Barkodlar %1 dizini üzerinden aranır; kayıtlı olmayan bir barkod ise tablonun "
+                           "tamamı okunarak doğrulanır (%2 bayt), çünkü dizinin kayıt sayısı tablonun "
+                           "satır sayısından farklı.")
+                .arg(QString::fromStdU16String(plan->index), bytes));
+    } else {
+        report.warning(
+            QStringLiteral("Barkod aramasında dizin kullanılmıyor: %1. Her arama tablonun tamamını "
+                           "okur (%2 bayt).")
+                .arg(whyNoIndex(plan->why), bytes),
+            QStringLiteral("satış programında barkod sütununa dizin (ya da birincil anahtar) ekleyin."));
+    }
+}
+
 } // namespace
 
 std::optional<QString> checkProductTable(Report& report, jet::Database& database, const QString& location,
@@ -133,7 +179,14 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
     if (!columnsThere)
         return std::nullopt;
     const jet::ColumnInfo* barkod = jet::findColumn(table, u"barkod");
-    if (!isText(barkod->type)) {
+    if (isNumber(barkod->type)) {
+        report.warning(
+            QStringLiteral("barkod sütunu sayı (%1): barkodlar sayı olarak karşılaştırılır (baştaki "
+                           "sıfırlar sayılmaz); rakam dışında karakter içeren bir barkodda ad boş, "
+                           "fiyat 0,00 görünür.")
+                .arg(typeName(barkod->type)),
+            QStringLiteral("satış programında barkod sütununu Metin yapın."));
+    } else if (!isText(barkod->type)) {
         report.failure(Stage::TableOrColumn,
                        QStringLiteral("barkod sütunu metin değil (%1); barkodlar onda aranamaz.")
                            .arg(typeName(barkod->type)),
@@ -141,6 +194,7 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         return std::nullopt;
     }
     reportSatisType(report, jet::findColumn(table, u"satis")->type);
+    reportIndexUse(report, database);
 
     // Barcodes compare without regard to letter case, as the look-up compares them.
     std::size_t barkodIndex = 0;
@@ -155,11 +209,19 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
             progress.flush();
         }
         const jet::Value& value = row[barkodIndex];
-        if (value.kind == jet::Value::Kind::Text) {
-            if (sample.isEmpty())
-                sample = QString::fromStdU16String(value.text);
-            ++seen[jet::toUtf8(jet::foldCase(value.text))];
-        }
+        // A number barkod is looked up by its digits, as a scanner would type them.
+        std::u16string barcode;
+        if (value.kind == jet::Value::Kind::Text)
+            barcode = value.text;
+        else if (value.kind == jet::Value::Kind::Exact)
+            barcode = QString::fromStdString(value.exact).section(QLatin1Char('.'), 0, 0).toStdU16String();
+        else if (value.kind == jet::Value::Kind::Double)
+            barcode = QString::number(value.number, 'f', 0).toStdU16String();
+        else
+            return true;
+        if (sample.isEmpty())
+            sample = QString::fromStdU16String(barcode);
+        ++seen[jet::toUtf8(jet::foldCase(barcode))];
         return true;
     });
     if (error) {

@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 #include <QTextStream>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -29,56 +30,115 @@ QString fromWriter(const jet::WriteError& error) {
     return QString::fromStdString(error.message);
 }
 
-std::optional<QString> addCsvRows(jet::DatabaseWriter& writer, std::size_t table,
-                                  const MkdbOptions& options) {
+// Why the rows could not be written. noIndexKey: a barcode has no index key, so the file could
+// still be written without the index.
+struct Failure {
+    QString message;
+    bool noIndexKey = false;
+};
+
+// Keeps unique and primary key indexes free of duplicates and nulls, naming the lines.
+class IndexCheck {
+public:
+    explicit IndexCheck(const ProductFormat& format) : format_(format) {}
+
+    std::optional<Failure> check(const jet::WriteValue& barkod, const QString& text, int line) {
+        if (format_.index == BarcodeIndex::None)
+            return std::nullopt;
+        const auto key = jet::indexKey(barcodeColumnType(format_.barcode), barkod);
+        if (!key)
+            return Failure{QStringLiteral("no index key is known for the barcode \"%1\"").arg(text), true};
+        const bool isNull = std::holds_alternative<std::monostate>(barkod);
+        if (format_.index == BarcodeIndex::PrimaryKey && isNull)
+            return Failure{QStringLiteral("no barcode, and the primary key needs one in every row")};
+        if (format_.index == BarcodeIndex::Plain || isNull)
+            return std::nullopt;
+        const QByteArray bytes(reinterpret_cast<const char*>(key->data()), qsizetype(key->size()));
+        const auto [seen, added] = seen_.try_emplace(bytes, Seen{text, line});
+        if (added)
+            return std::nullopt;
+        const QString kind = format_.index == BarcodeIndex::PrimaryKey ? QStringLiteral("the primary key")
+                                                                       : QStringLiteral("the index");
+        if (seen->second.text == text)
+            return Failure{
+                QStringLiteral("the barcode \"%1\" is already on line %2, and %3 takes each barcode once")
+                    .arg(text)
+                    .arg(seen->second.line)
+                    .arg(kind)};
+        const QString why = format_.barcode == BarcodeType::Text
+                                ? QStringLiteral("letter case does not count")
+                                : QStringLiteral("as numbers they are equal");
+        return Failure{
+            QStringLiteral(
+                "the barcode \"%1\" is already on line %2 as \"%3\": %4 takes each barcode once, and %5")
+                .arg(text)
+                .arg(seen->second.line)
+                .arg(seen->second.text, kind, why)};
+        return std::nullopt;
+    }
+
+private:
+    struct Seen {
+        QString text;
+        int line = 0;
+    };
+    const ProductFormat& format_;
+    std::unordered_map<QByteArray, Seen> seen_;
+};
+
+std::optional<Failure> addCsvRows(jet::DatabaseWriter& writer, std::size_t table, const MkdbOptions& options,
+                                  const ProductFormat& format) {
     QFile file(options.input);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read %1: %2").arg(options.input, file.errorString());
+        return Failure{QStringLiteral("cannot read %1: %2").arg(options.input, file.errorString())};
     const QByteArray bytes = file.readAll();
     QStringDecoder decoder(QStringConverter::Utf8);
     const QString text = decoder(bytes);
     if (decoder.hasError())
-        return QStringLiteral("%1 is not UTF-8 text").arg(options.input);
+        return Failure{QStringLiteral("%1 is not UTF-8 text").arg(options.input)};
 
     const CsvParse csv = parseCsv(text);
     if (!csv.error.isEmpty())
-        return QStringLiteral("%1: %2").arg(options.input, csv.error);
+        return Failure{QStringLiteral("%1: %2").arg(options.input, csv.error)};
     if (csv.records.isEmpty())
-        return QStringLiteral("%1: empty, the header line %2 is missing").arg(options.input, kHeader);
+        return Failure{
+            QStringLiteral("%1: empty, the header line %2 is missing").arg(options.input, kHeader)};
     QStringList header;
     for (const auto& field : csv.records.front().fields)
         header << field.text;
     if (header.join(u';') != kHeader)
-        return QStringLiteral("%1: the first line must be %2").arg(options.input, kHeader);
+        return Failure{QStringLiteral("%1: the first line must be %2").arg(options.input, kHeader)};
 
+    IndexCheck index(format);
     for (qsizetype i = 1; i < csv.records.size(); ++i) {
         const auto& record = csv.records[i];
         const auto where = QStringLiteral("%1: line %2: ").arg(options.input).arg(record.line);
-        auto row = productRow(options.format, record);
+        auto row = productRow(format, record);
         if (auto* error = std::get_if<QString>(&row))
-            return where + *error;
-        if (auto error = writer.addRow(table, std::get<jet::WriteRow>(row)))
-            return where + fromWriter(*error);
+            return Failure{where + *error};
+        const auto& values = std::get<jet::WriteRow>(row);
+        if (auto failure = index.check(values.front(), record.fields.front().text, record.line)) {
+            failure->message.prepend(where);
+            return failure;
+        }
+        if (auto error = writer.addRow(table, values))
+            return Failure{where + fromWriter(*error)};
     }
     return std::nullopt;
 }
 
-std::optional<QString> addGeneratedRows(jet::DatabaseWriter& writer, std::size_t table,
-                                        const MkdbOptions& options) {
+std::optional<Failure> addGeneratedRows(jet::DatabaseWriter& writer, std::size_t table,
+                                        const MkdbOptions& options, const ProductFormat& format) {
+    // Every generated barcode is another number of 1 and up, each with its key.
     for (std::uint64_t i = 1; i <= *options.generate; ++i) {
-        if (auto error = writer.addRow(table, generatedProductRow(options.format, i)))
-            return QStringLiteral("row %1: %2").arg(i).arg(fromWriter(*error));
+        if (auto error = writer.addRow(table, generatedProductRow(format, i)))
+            return Failure{QStringLiteral("row %1: %2").arg(i).arg(fromWriter(*error))};
     }
     return std::nullopt;
 }
 
-std::optional<QString> run(const MkdbOptions& options) {
-    // Renaming over the CSV would lose it.
-    const QFileInfo input(options.input);
-    if (!options.generate && input.exists() &&
-        input.canonicalFilePath() == QFileInfo(options.output).canonicalFilePath())
-        return QStringLiteral("the output file %1 is the input file").arg(options.output);
-
+std::variant<std::vector<std::uint8_t>, Failure> writeProducts(const MkdbOptions& options,
+                                                               const ProductFormat& format) {
     jet::WriterOptions writerOptions;
     writerOptions.format = options.version;
     writerOptions.codePage = options.codePage;
@@ -90,20 +150,48 @@ std::optional<QString> run(const MkdbOptions& options) {
 
     auto created = jet::DatabaseWriter::create(writerOptions);
     if (auto* error = std::get_if<jet::WriteError>(&created))
-        return fromWriter(*error);
+        return Failure{fromWriter(*error)};
     auto& writer = std::get<jet::DatabaseWriter>(created);
-    const auto table = writer.addTable(productTable(options.format));
+    if (format.index != BarcodeIndex::None && !barcodeIndexable(format.barcode))
+        return Failure{
+            QStringLiteral("no index keys are known for a %1 barkod").arg(barcodeTypeName(format.barcode)),
+            true};
+    const auto table = writer.addTable(productTable(format));
     if (auto* error = std::get_if<jet::WriteError>(&table))
-        return fromWriter(*error);
+        return Failure{fromWriter(*error)};
 
     const auto tableNumber = std::get<std::size_t>(table);
-    if (auto error = options.generate ? addGeneratedRows(writer, tableNumber, options)
-                                      : addCsvRows(writer, tableNumber, options))
-        return error;
+    if (auto failure = options.generate ? addGeneratedRows(writer, tableNumber, options, format)
+                                        : addCsvRows(writer, tableNumber, options, format))
+        return *failure;
 
-    const auto bytes = writer.finish();
+    auto bytes = writer.finish();
     if (auto* error = std::get_if<jet::WriteError>(&bytes))
-        return fromWriter(*error);
+        return Failure{fromWriter(*error)};
+    return std::get<std::vector<std::uint8_t>>(std::move(bytes));
+}
+
+std::optional<QString> run(const MkdbOptions& options, QTextStream& err) {
+    // Renaming over the CSV would lose it.
+    const QFileInfo input(options.input);
+    if (!options.generate && input.exists() &&
+        input.canonicalFilePath() == QFileInfo(options.output).canonicalFilePath())
+        return QStringLiteral("the output file %1 is the input file").arg(options.output);
+
+    auto bytes = writeProducts(options, options.format);
+    if (auto* failure = std::get_if<Failure>(&bytes);
+        failure && failure->noIndexKey && !options.indexChosen) {
+        // The index was not asked for: the file is still useful without it.
+        err << "zolvek-mkdb: writing no index on barkod: " << failure->message << "\n";
+        ProductFormat withoutIndex = options.format;
+        withoutIndex.index = BarcodeIndex::None;
+        bytes = writeProducts(options, withoutIndex);
+    }
+    if (auto* failure = std::get_if<Failure>(&bytes)) {
+        if (failure->noIndexKey)
+            return failure->message + QStringLiteral("; write the file with --index none");
+        return failure->message;
+    }
     if (auto error = jet::saveDatabaseFile(QFile::encodeName(options.output).toStdString(),
                                            std::get<std::vector<std::uint8_t>>(bytes)))
         return fromWriter(*error);
@@ -124,7 +212,7 @@ int main(int argc, char** argv) {
         err << "zolvek-mkdb: " << commandLine.error << "\nTry zolvek-mkdb --help.\n";
         return 2;
     }
-    if (const auto error = run(commandLine.options)) {
+    if (const auto error = run(commandLine.options, err)) {
         err << "zolvek-mkdb: " << *error << "\n";
         return 1;
     }

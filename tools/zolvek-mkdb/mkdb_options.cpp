@@ -18,6 +18,62 @@ std::optional<QString> readPasswordFile(const QString& path, QString& error) {
     return QString::fromUtf8(line);
 }
 
+// An option that picks one of a few named forms of the table.
+struct Choice {
+    const char* option;
+    QString names; // as the error message lists them
+    bool (*apply)(ProductFormat& format, const QString& name);
+};
+
+template <typename T>
+bool pick(T& target, const QString& name, std::initializer_list<std::pair<const char*, T>> forms) {
+    for (const auto& [formName, form] : forms) {
+        if (name == QLatin1String(formName)) {
+            target = form;
+            return true;
+        }
+    }
+    return false;
+}
+
+const Choice* findChoice(const QString& argument) {
+    static const Choice choices[] = {
+        {"--price-type", QStringLiteral("currency, double or text"),
+         [](ProductFormat& format, const QString& name) {
+             return pick(format.price, name,
+                         {{"currency", PriceType::Currency},
+                          {"double", PriceType::Double},
+                          {"text", PriceType::Text}});
+         }},
+        {"--name-type", QStringLiteral("text or memo"),
+         [](ProductFormat& format, const QString& name) {
+             return pick(format.name, name, {{"text", NameType::Text}, {"memo", NameType::Memo}});
+         }},
+        {"--barcode-type", QStringLiteral("text, long, double, currency or decimal"),
+         [](ProductFormat& format, const QString& name) {
+             return pick(format.barcode, name,
+                         {{"text", BarcodeType::Text},
+                          {"long", BarcodeType::Long},
+                          {"double", BarcodeType::Double},
+                          {"currency", BarcodeType::Currency},
+                          {"decimal", BarcodeType::Decimal}});
+         }},
+        {"--index", QStringLiteral("plain, unique, primary or none"),
+         [](ProductFormat& format, const QString& name) {
+             return pick(format.index, name,
+                         {{"plain", BarcodeIndex::Plain},
+                          {"unique", BarcodeIndex::Unique},
+                          {"primary", BarcodeIndex::PrimaryKey},
+                          {"none", BarcodeIndex::None}});
+         }},
+    };
+    for (const auto& choice : choices) {
+        if (argument == QLatin1String(choice.option))
+            return &choice;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QString mkdbUsage() {
@@ -25,12 +81,11 @@ QString mkdbUsage() {
         "Usage: zolvek-mkdb [options] INPUT.csv OUTPUT.mdb\n"
         "       zolvek-mkdb [options] --generate N OUTPUT.mdb\n"
         "\n"
-        "Writes a Jet 4.0 (or Jet 3) database holding the table urunler (barkod Text(50), urun,\n"
-        "satis).\n"
+        "Writes a Jet 4.0 (or Jet 3) database holding the table urunler (barkod, urun, satis).\n"
         "INPUT.csv is UTF-8 with the header line barkod;urun;satis, fields separated by ';',\n"
         "'\"' quoting (\"\" for a quote inside); an empty field is null, a quoted empty field is\n"
         "empty text. Prices are written with '.' as decimal mark. --generate N writes rows 1..N:\n"
-        "barkod i in 13 digits, urun \"Ürün i\", satis i / 100.\n"
+        "barkod i in 13 digits (or the number i), urun \"Ürün i\", satis i / 100.\n"
         "\n"
         "Options:\n"
         "  --format F            jet4 (default, Access 2000-2003) or jet3 (Access 97)\n"
@@ -43,6 +98,16 @@ QString mkdbUsage() {
         "  --price-type T        type of satis: currency (default), double or text (stored as\n"
         "                        it stands, Text(50))\n"
         "  --name-type T         type of urun: text (default, Text(255)) or memo\n"
+        "  --barcode-type T      type of barkod: text (default, Text(50)), or a number: long,\n"
+        "                        double, currency or decimal (Decimal(18, 0), jet4); a number\n"
+        "                        barkod takes whole numbers ('-' and digits), leading zeros dropped\n"
+        "  --index I             index on barkod: plain (default, duplicates allowed), unique,\n"
+        "                        primary (the primary key: unique, no empty barcode) or none.\n"
+        "                        Unique indexes ignore letter case. Where the index key of a\n"
+        "                        barcode is not known (some punctuation and letters, negative\n"
+        "                        doubles, currency and decimal barcodes) the default writes no\n"
+        "                        index and says so; a chosen --index fails. Jet 3 files are\n"
+        "                        written without an index (none, the default there).\n"
         "  --compress-text       store text in Jet's compressed Unicode, as Access does (jet4)\n"
         "  --generate N          generate N rows instead of reading a CSV\n"
         "  --help                show this text\n"
@@ -110,33 +175,15 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
             }
             options.codePage = given->toUShort();
             codePageGiven = true;
-        } else if (argument == QLatin1String("--price-type")) {
+        } else if (const auto* choice = findChoice(argument)) {
             const auto given = value();
             if (!given)
                 return result;
-            if (*given == QLatin1String("currency"))
-                options.format.price = PriceType::Currency;
-            else if (*given == QLatin1String("double"))
-                options.format.price = PriceType::Double;
-            else if (*given == QLatin1String("text"))
-                options.format.price = PriceType::Text;
-            else {
-                result.error =
-                    QStringLiteral("--price-type takes currency, double or text, not %1").arg(*given);
+            if (!choice->apply(options.format, *given)) {
+                result.error = QStringLiteral("%1 takes %2, not %3").arg(argument, choice->names, *given);
                 return result;
             }
-        } else if (argument == QLatin1String("--name-type")) {
-            const auto given = value();
-            if (!given)
-                return result;
-            if (*given == QLatin1String("text"))
-                options.format.name = NameType::Text;
-            else if (*given == QLatin1String("memo"))
-                options.format.name = NameType::Memo;
-            else {
-                result.error = QStringLiteral("--name-type takes text or memo, not %1").arg(*given);
-                return result;
-            }
+            options.indexChosen = options.indexChosen || argument == QLatin1String("--index");
         } else if (argument == QLatin1String("--generate")) {
             const auto given = value();
             if (!given)
@@ -167,6 +214,20 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
         result.error =
             QStringLiteral("--compress-text needs --format jet4 (Jet 3 text is one byte a character)");
         return result;
+    }
+    // The writer lays down Jet 4.0 indexes only, and Decimal came with Jet 4.0.
+    if (options.version == jet::FileFormat::Jet3) {
+        if (options.indexChosen && options.format.index != BarcodeIndex::None) {
+            result.error =
+                QStringLiteral("--index needs --format jet4 (Jet 3 files are written without indexes)");
+            return result;
+        }
+        options.format.index = BarcodeIndex::None;
+        if (options.format.barcode == BarcodeType::Decimal) {
+            result.error =
+                QStringLiteral("--barcode-type decimal needs --format jet4 (Jet 3 has no Decimal)");
+            return result;
+        }
     }
 
     const qsizetype wanted = options.generate ? 1 : 2;

@@ -10,7 +10,8 @@
 #include <optional>
 
 struct MkdbOptions {
-    ProductFormat format;
+    ProductFormat format{.index = BarcodeIndex::Plain};
+    bool indexChosen = false; // --index given: an index that cannot be written is an error
     jet::FileFormat version = jet::FileFormat::Jet4;
     std::uint16_t codePage = 1254; // Jet 3 text
     QString password;              // from --password or the first line of --password-file

@@ -2,9 +2,49 @@
 
 #include "price_text.h"
 
+#include <QRegularExpression>
+#include <limits>
+#include <optional>
+
 namespace {
 
 constexpr int kFieldCount = 3;
+
+struct BarcodeRange {
+    std::int64_t low;
+    std::int64_t high;
+};
+
+// The whole numbers each number type holds exactly.
+BarcodeRange barcodeRange(BarcodeType type) {
+    switch (type) {
+    case BarcodeType::Long:
+        return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    case BarcodeType::Double:
+        // Past 2^53 a double skips whole numbers.
+        return {-(std::int64_t(1) << 53), std::int64_t(1) << 53};
+    case BarcodeType::Currency:
+        return {-922'337'203'685'477, 922'337'203'685'477};
+    case BarcodeType::Decimal:
+    case BarcodeType::Text:
+        break;
+    }
+    return {-999'999'999'999'999'999, 999'999'999'999'999'999};
+}
+
+// The whole number the text spells (an optional '-', then digits), if it fits in 64 bits.
+std::optional<std::int64_t> wholeNumber(const QString& text, bool& isWhole) {
+    static const QRegularExpression pattern(QStringLiteral("^(-?)0*([0-9]*)$"));
+    const auto match = pattern.match(text);
+    isWhole = match.hasMatch() && text != u"-" && !text.isEmpty();
+    if (!isWhole)
+        return std::nullopt;
+    const QString digits = match.captured(2);
+    if (digits.size() > 18)
+        return std::nullopt;
+    const auto magnitude = digits.isEmpty() ? 0 : digits.toLongLong();
+    return match.capturedLength(1) > 0 ? -magnitude : magnitude;
+}
 
 jet::WriteValue text(const QString& value) {
     return value.toStdU16String();
@@ -30,9 +70,100 @@ std::variant<jet::WriteValue, QString> price(PriceType type, const CsvField& fie
 
 } // namespace
 
+jet::ColumnType barcodeColumnType(BarcodeType type) {
+    switch (type) {
+    case BarcodeType::Long:
+        return jet::ColumnType::Long;
+    case BarcodeType::Double:
+        return jet::ColumnType::Double;
+    case BarcodeType::Currency:
+        return jet::ColumnType::Currency;
+    case BarcodeType::Decimal:
+        return jet::ColumnType::Numeric;
+    case BarcodeType::Text:
+        break;
+    }
+    return jet::ColumnType::Text;
+}
+
+QString barcodeTypeName(BarcodeType type) {
+    switch (type) {
+    case BarcodeType::Long:
+        return QStringLiteral("Long");
+    case BarcodeType::Double:
+        return QStringLiteral("Double");
+    case BarcodeType::Currency:
+        return QStringLiteral("Currency");
+    case BarcodeType::Decimal:
+        return QStringLiteral("Decimal");
+    case BarcodeType::Text:
+        break;
+    }
+    return QStringLiteral("Text");
+}
+
+namespace {
+
+jet::WriteValue barcodeNumber(BarcodeType type, std::int64_t value) {
+    switch (type) {
+    case BarcodeType::Long:
+        return value;
+    case BarcodeType::Double:
+        return static_cast<double>(value);
+    case BarcodeType::Currency:
+        return jet::Currency{value * 10000};
+    case BarcodeType::Decimal:
+        return jet::Decimal{value};
+    case BarcodeType::Text:
+        break;
+    }
+    return QString::number(value).toStdU16String();
+}
+
+} // namespace
+
+bool barcodeIndexable(BarcodeType type) {
+    return jet::indexKey(barcodeColumnType(type), barcodeNumber(type, 1)).has_value();
+}
+
+std::variant<jet::WriteValue, QString> barcodeValue(BarcodeType type, const CsvField& field) {
+    if (type == BarcodeType::Text)
+        return field.text.isEmpty() && !field.quoted ? jet::WriteValue{} : text(field.text);
+    if (field.text.isEmpty())
+        return jet::WriteValue{};
+    const auto range = barcodeRange(type);
+    bool isWhole = false;
+    const auto value = wholeNumber(field.text, isWhole);
+    if (!isWhole)
+        return QStringLiteral("the barcode \"%1\" is not a whole number, which a %2 barkod needs")
+            .arg(field.text, barcodeTypeName(type));
+    if (!value || *value < range.low || *value > range.high)
+        return QStringLiteral("the barcode \"%1\" does not fit a %2 barkod (whole numbers from %3 to %4)")
+            .arg(field.text, barcodeTypeName(type))
+            .arg(range.low)
+            .arg(range.high);
+    return barcodeNumber(type, *value);
+}
+
 jet::TableSpec productTable(const ProductFormat& format) {
     jet::TableSpec table{u"urunler", {}};
-    table.columns.push_back({u"barkod", jet::ColumnType::Text, kBarcodeLength});
+    jet::ColumnSpec barkod{u"barkod", barcodeColumnType(format.barcode), kBarcodeLength};
+    barkod.precision = kBarcodeDecimalPrecision;
+    table.columns.push_back(barkod);
+    switch (format.index) {
+    case BarcodeIndex::None:
+        break;
+    case BarcodeIndex::Plain:
+        table.indexes.push_back({u"barkod", u"barkod", jet::IndexKind::Plain});
+        break;
+    case BarcodeIndex::Unique:
+        table.indexes.push_back({u"barkod", u"barkod", jet::IndexKind::Unique});
+        break;
+    case BarcodeIndex::PrimaryKey:
+        // Access names a table's primary key so.
+        table.indexes.push_back({u"PrimaryKey", u"barkod", jet::IndexKind::PrimaryKey});
+        break;
+    }
     table.columns.push_back({u"urun",
                              format.name == NameType::Memo ? jet::ColumnType::Memo : jet::ColumnType::Text,
                              kNameLength});
@@ -56,10 +187,12 @@ std::variant<jet::WriteRow, QString> productRow(const ProductFormat& format, con
             .arg(record.fields.size())
             .arg(kFieldCount);
     jet::WriteRow row;
-    for (int i = 0; i < 2; ++i) {
-        const auto& field = record.fields[i];
-        row.push_back(field.text.isEmpty() && !field.quoted ? jet::WriteValue{} : text(field.text));
-    }
+    auto barkod = barcodeValue(format.barcode, record.fields[0]);
+    if (auto* error = std::get_if<QString>(&barkod))
+        return *error;
+    row.push_back(std::get<jet::WriteValue>(std::move(barkod)));
+    const auto& name = record.fields[1];
+    row.push_back(name.text.isEmpty() && !name.quoted ? jet::WriteValue{} : text(name.text));
     auto satis = price(format.price, record.fields[2]);
     if (auto* error = std::get_if<QString>(&satis))
         return *error;
@@ -69,7 +202,9 @@ std::variant<jet::WriteRow, QString> productRow(const ProductFormat& format, con
 
 jet::WriteRow generatedProductRow(const ProductFormat& format, std::uint64_t i) {
     jet::WriteRow row(kFieldCount);
-    row[0] = QStringLiteral("%1").arg(i, 13, 10, QLatin1Char('0')).toStdU16String();
+    row[0] = format.barcode == BarcodeType::Text
+                 ? QStringLiteral("%1").arg(i, 13, 10, QLatin1Char('0')).toStdU16String()
+                 : barcodeNumber(format.barcode, static_cast<std::int64_t>(i));
     row[1] = QStringLiteral("Ürün %1").arg(i).toStdU16String();
     switch (format.price) {
     case PriceType::Currency:

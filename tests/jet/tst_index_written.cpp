@@ -1,0 +1,224 @@
+// Indexes written by zolvek-mkdb, and those of Access-made files, read by our reader: the same
+// entries as libmdb's own index page code finds, and look-ups through them that answer as the
+// scan does while reading a few pages.
+
+#include "jet_open.h"
+#include "libmdb_index_walk.h"
+#include "mkdb_run.h"
+#include "page_patch.h"
+#include "sharedtestdata.h"
+#include "utf8.h"
+
+#include <QtTest>
+
+using namespace jettest;
+
+namespace {
+
+const std::u16string kWanted[] = {u"urun"};
+
+QString code(int row) {
+    return QStringLiteral("%1").arg(row, 13, 10, QLatin1Char('0'));
+}
+
+struct Entry {
+    std::vector<std::uint8_t> key;
+    std::uint32_t page = 0;
+    std::uint8_t row = 0;
+    bool operator==(const Entry&) const = default;
+};
+
+std::vector<Entry> ourEntries(jet::Database& db, const jet::TableInfo& table, const std::u16string& index,
+                              jet::Error& error) {
+    std::vector<Entry> out;
+    error = db.forEachIndexEntry(
+        table, index, [&](std::span<const std::uint8_t> key, std::uint32_t page, std::uint8_t row) {
+            out.push_back({{key.begin(), key.end()}, page, row});
+            return true;
+        });
+    return out;
+}
+
+// The answer of a look-up as the window would show it: the name, or empty for none.
+QString answer(jet::Database& db, const QString& barcode, bool* throughIndex = nullptr) {
+    auto r = db.findFirst(u"urunler", u"barkod", barcode.toStdU16String(), kWanted);
+    if (throughIndex)
+        *throughIndex = !db.lastRoute().index.empty();
+    if (jet::failure(r))
+        return QStringLiteral("<failed>");
+    const auto& row = std::get<std::optional<jet::Row>>(r);
+    return row ? text(row->at(0)) : QString();
+}
+
+} // namespace
+
+class WrittenIndexes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void libmdbFindsOurEntries_data() {
+        QTest::addColumn<QStringList>("mkdb"); // empty: file names an Access-made file
+        QTest::addColumn<QString>("file");
+        const QStringList big = {"--generate", "20000"};
+        QTest::newRow("written, plain index") << big << QString();
+        QTest::newRow("written, unique") << (big + QStringList{"--index", "unique"}) << QString();
+        QTest::newRow("written, primary key") << (big + QStringList{"--index", "primary"}) << QString();
+        QTest::newRow("written, compressed, encoded")
+            << (big + QStringList{"--compress-text", "--encode"}) << QString();
+        QTest::newRow("written, Long barkod") << (big + QStringList{"--barcode-type", "long"}) << QString();
+        QTest::newRow("written, Double barkod")
+            << (big + QStringList{"--barcode-type", "double"}) << QString();
+        for (const char* f : {"fixedText.mdb", "indexTest.mdb", "indexTestV2003.mdb", "access2000-test.mdb",
+                              "testIndexPropertiesV2000.mdb", "compIndexTestV2000.mdb"})
+            QTest::newRow(f) << QStringList() << QString::fromLatin1(f);
+    }
+
+    // Every index of every table: our walk and libmdb's give the same entries in the same order.
+    void libmdbFindsOurEntries() {
+        QFETCH(QStringList, mkdb);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        QString path;
+        if (mkdb.isEmpty()) {
+            path = zolvek::testsupport::sharedTestFile(file);
+            if (path.isEmpty())
+                QSKIP("shared Jet test data not present");
+        } else {
+            QString error;
+            path = runMkdb(dir, QStringLiteral("urunler.mdb"), mkdb, QString(), &error);
+            QVERIFY2(!path.isEmpty(), qPrintable(error));
+        }
+        auto opened = openPath(path);
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        auto names = db.tableNames();
+        QVERIFY(!jet::failure(names));
+        std::size_t compared = 0;
+        for (const auto& name : std::get<std::vector<std::u16string>>(names)) {
+            auto t = db.table(name);
+            QVERIFY(!jet::failure(t));
+            const auto& table = std::get<jet::TableInfo>(t);
+            for (const auto& index : table.indexes) {
+                jet::Error error;
+                const auto ours = ourEntries(db, table, index.name, error);
+                QVERIFY2(!error, error.detail.c_str());
+                const auto theirs = libmdbindex::walkIndex(path.toStdString(), jet::toUtf8(table.name),
+                                                           jet::toUtf8(index.name));
+                // libmdb lists no index that only a foreign key names.
+                if (theirs.error == "no index " + jet::toUtf8(index.name))
+                    continue;
+                QVERIFY2(theirs.error.empty(), theirs.error.c_str());
+                QCOMPARE(ours.size(), theirs.entries.size());
+                for (std::size_t i = 0; i < ours.size(); ++i) {
+                    const auto& e = theirs.entries[i];
+                    QCOMPARE(ours[i], (Entry{e.key, e.page, e.row}));
+                }
+                compared += ours.size();
+            }
+        }
+        QVERIFY(compared > 0);
+    }
+
+    void everyBarcodeThroughTheIndex_data() {
+        QTest::addColumn<QStringList>("mkdb");
+        QTest::newRow("plain index") << QStringList();
+        QTest::newRow("unique") << QStringList{"--index", "unique"};
+        QTest::newRow("primary key") << QStringList{"--index", "primary"};
+        QTest::newRow("compressed, encoded, password")
+            << QStringList{"--compress-text", "--encode", "--password", "Şifre 1"};
+        QTest::newRow("Long barkod") << QStringList{"--barcode-type", "long"};
+        QTest::newRow("Double barkod") << QStringList{"--barcode-type", "double"};
+    }
+
+    // Each of 20 000 barcodes finds its row through the index, and barcodes that are not there
+    // find nothing without a scan.
+    void everyBarcodeThroughTheIndex() {
+        QFETCH(QStringList, mkdb);
+        constexpr int kRows = 20000;
+        QTemporaryDir dir;
+        QString error;
+        const QString path =
+            runMkdb(dir, QStringLiteral("urunler.mdb"),
+                    mkdb + QStringList{"--generate", QString::number(kRows)}, QString(), &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        const int at = int(mkdb.indexOf(QStringLiteral("--password")));
+        auto opened = openPath(path, at >= 0 ? mkdb[at + 1] : QString());
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        for (int row = 1; row <= kRows; ++row) {
+            bool indexed = false;
+            const QString name = answer(db, code(row), &indexed);
+            if (name != QStringLiteral("Ürün %1").arg(row) || !indexed)
+                QFAIL(
+                    qPrintable(QStringLiteral("%1: %2 (%3)")
+                                   .arg(code(row), name, QString::fromStdString(db.lastRoute().scanReason))));
+        }
+        for (const QString& missing :
+             {code(0), code(kRows + 1), code(kRows * 10), QStringLiteral("99999999999999")}) {
+            bool indexed = false;
+            QCOMPARE(answer(db, missing, &indexed), QString());
+            QVERIFY2(indexed, db.lastRoute().scanReason.c_str());
+        }
+    }
+
+    // Several rows with one barcode, in two letter cases: the first in file order answers, and
+    // with that row deleted the next one, as the scan gives them.
+    void firstOfSeveralAsTheScan() {
+        QTemporaryDir dir;
+        QString error;
+        const QString path = runMkdb(
+            dir, QStringLiteral("urunler.mdb"), {},
+            QStringLiteral("barkod;urun;satis\n77;bir;1\nk77;iki;2\nK77;üç;3\n77;dört;4\nk77;beş;5\n"),
+            &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        FileBytes bytes = toBytes(readWholeFile(path));
+        const auto check = [&](const QString& barcode, const QString& expected) {
+            auto opened = jet::Database::openBytes(bytes, u"");
+            QVERIFY(!jet::failure(opened));
+            auto& db = std::get<jet::Database>(opened);
+            db.setUseIndexes(false);
+            QCOMPARE(answer(db, barcode), expected);
+            db.setUseIndexes(true);
+            bool indexed = false;
+            QCOMPARE(answer(db, barcode, &indexed), expected);
+            QVERIFY2(indexed, db.lastRoute().scanReason.c_str());
+        };
+        check(QStringLiteral("77"), QStringLiteral("bir"));
+        check(QStringLiteral("K77"), QStringLiteral("iki"));
+        check(QStringLiteral("k77"), QStringLiteral("iki"));
+        check(QStringLiteral("0077"), QString());
+        // Delete the first 77: its entry stays behind.
+        std::uint32_t definition = 0;
+        {
+            auto opened = jet::Database::openBytes(bytes, u"");
+            auto t = std::get<jet::Database>(opened).table(u"urunler");
+            definition = std::get<jet::TableInfo>(t).definitionPage;
+        }
+        const auto pages = dataPagesOf(bytes, definition);
+        QCOMPARE(pages.size(), std::size_t(1));
+        setRowEntry(bytes, pages[0], 0, rowEntry(bytes, pages[0], 0) | jet::data_page::kRowDeleted);
+        check(QStringLiteral("77"), QStringLiteral("dört"));
+        check(QStringLiteral("K77"), QStringLiteral("iki"));
+    }
+
+    // A look-up on 100 000 rows, found or not, reads a few pages of the file.
+    void fewPagesRead() {
+        QTemporaryDir dir;
+        QString error;
+        const QString path =
+            runMkdb(dir, QStringLiteral("urunler.mdb"), {"--generate", "100000"}, QString(), &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        for (const auto& [barcode, name] :
+             {std::pair{code(76543), QStringLiteral("Ürün 76543")},
+              std::pair{code(100000), QStringLiteral("Ürün 100000")}, std::pair{code(123456), QString()}}) {
+            auto opened = openPath(path);
+            QVERIFY(!jet::failure(opened));
+            auto& db = std::get<jet::Database>(opened);
+            QCOMPARE(answer(db, barcode), name);
+            QVERIFY2(db.bytesRead() <= 64 * 1024, qPrintable(QString::number(db.bytesRead())));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(WrittenIndexes)
+#include "tst_index_written.moc"
