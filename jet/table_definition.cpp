@@ -86,7 +86,9 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
         c.precision = (*d)[col.precision];
         if (c.type == ColumnType::Text || c.type == ColumnType::Memo) {
             c.sortOrder = *readLE<std::uint16_t>(*d, col.sortOrder);
-            c.sortOrderVersion = *readLE<std::uint16_t>(*d, col.sortOrderVersion);
+            // Offset 0 is the type's: a version without the field (Jet 3) leaves it 0.
+            if (col.sortOrderVersion != 0)
+                c.sortOrderVersion = *readLE<std::uint16_t>(*d, col.sortOrderVersion);
         }
         c.scale = (*d)[col.scale];
         c.flags = (*d)[col.flags];
