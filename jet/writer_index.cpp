@@ -305,7 +305,7 @@ std::size_t writeIndexSections(std::uint8_t* out, std::span<const IndexDefinitio
         for (std::size_t slot = 0; slot < tdef::kRealIndexColumnSlots; ++slot) {
             auto* columnSlot = at + tdef::kRealIndexColumnsOffset + slot * tdef::kRealIndexColumnSlotSize;
             writeLE<std::uint16_t>(columnSlot, slot == 0 ? index.columnNumber : tdef::kNoIndexColumn);
-            columnSlot[2] = slot == 0 ? tdef::kIndexAscending : 0;
+            columnSlot[tdef::kRealIndexColumnOrder] = slot == 0 ? tdef::kIndexAscending : 0;
         }
         writeLE<std::uint32_t>(at + tdef::kRealIndexUsedPages, index.usedPagesMap);
         writeLE<std::uint32_t>(at + tdef::kRealIndexFirstPage, index.written.rootPage);

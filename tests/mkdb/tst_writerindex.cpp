@@ -365,8 +365,8 @@ void WriterIndex::definitionAsAccessWritesIt() {
         return a.mid(from, to - from).toHex(' ') == b.mid(from, to - from).toHex(' ');
     };
     QVERIFY(same(0, 4, ours->real, access->real));
-    QCOMPARE(ours->real.at(jet::tdef::kRealIndexColumnsOffset + 2),
-             access->real.at(jet::tdef::kRealIndexColumnsOffset + 2));
+    QCOMPARE(ours->real.at(jet::tdef::kRealIndexColumnsOffset + jet::tdef::kRealIndexColumnOrder),
+             access->real.at(jet::tdef::kRealIndexColumnsOffset + jet::tdef::kRealIndexColumnOrder));
     for (qsizetype slot = 1; slot < qsizetype(jet::tdef::kRealIndexColumnSlots); ++slot) {
         const auto at = qsizetype(jet::tdef::kRealIndexColumnsOffset) +
                         slot * qsizetype(jet::tdef::kRealIndexColumnSlotSize);
