@@ -3,7 +3,8 @@
 // the same tables with an index on barkod, for barcodes found and not found, with the bytes each
 // look-up reads from the file. The last two lines hold the figures (milliseconds, bytes) as
 // key=value pairs, the indexed ones last, ending with the look-up on an Access 97 file of 100 000
-// rows (jet3_100k; Jet 3 indexes are not read, so it scans).
+// rows (jet3_100k; Jet 3 indexes are not read, so it scans). The indexed look-up of the
+// reference, SQLite on a million rows, comes before them on a line of its own (sqlite_1m).
 
 #include "benchfolder.h"
 #include "exportgrep.h"
@@ -11,6 +12,7 @@
 #include "median.h"
 #include "page_source.h"
 #include "priceformat.h"
+#include "sqlitereference.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -159,6 +161,18 @@ int main(int argc, char** argv) {
         if (size.rows == 1'000'000)
             bytesIndexed1m = m.maxBytes;
     }
+
+    // The reference: an SQLite file of a million rows with an index on barkod, opened and closed
+    // at every look-up like ours.
+    const Size& largest = kSizes[2];
+    const std::optional<std::vector<double>> sqlite =
+        sqliteIndexedLookups(largest.rows, largest.lookupRuns * 2);
+    if (!sqlite)
+        return 1;
+    std::printf("%7d rows, SQLite indexed: look-up %.3f ms (median of %zu, found and not found)\n",
+                largest.rows, median(*sqlite), sqlite->size());
+    std::printf("sqlite_%s=%.3f\n", largest.label, median(*sqlite));
+    std::fflush(stdout);
 
     // The same rows in an Access 97 file, a barcode near the end as for the scans above.
     const Size& jet3Size = kSizes[1];
