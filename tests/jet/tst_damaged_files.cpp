@@ -224,7 +224,7 @@ IndexedTable indexedTable(const QString& file) {
             u"name",
             {u"name", u"data"},
             {QStringLiteral("row0"), QStringLiteral("ROW1"), QStringLiteral("row137"),
-             QStringLiteral("row274"), QStringLiteral("row99"), QStringLiteral("row999")}};
+             QStringLiteral("row517"), QStringLiteral("row600"), QStringLiteral("row999")}};
 }
 
 } // namespace
