@@ -1,9 +1,9 @@
 // The real zolvek binary on a real X server (Xvfb, no window manager): the close request that a
 // window manager sends for Alt+F4 ends the process with status 0, and none of it is left running.
 
-#include <QFile>
+#include "xvfbkiosk.h"
+
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,28 +14,19 @@ private slots:
 };
 
 void E2eCloseTest::closeRequestEndsProcess() {
-    for (const char* tool : {"xvfb-run", "Xvfb", "xdotool"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP(
-                qPrintable(QStringLiteral("no X server can be started here: %1 is not installed").arg(tool)));
-    }
+    if (const QString tool = zolvek::testsupport::missingTool({"xvfb-run", "Xvfb", "xdotool"});
+        !tool.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server can be started here: %1 is not installed").arg(tool)));
 
     // A program folder with nothing in it but the program: no database is needed to close.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString program = folder.filePath(QStringLiteral("zolvek"));
-    QVERIFY(QFile::copy(QStringLiteral(ZOLVEK_PROGRAM), program));
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!zolvek::testsupport::copyProgramInto(QStringLiteral(ZOLVEK_PROGRAM), folder.path()).isEmpty());
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     QProcess xvfb;
-    xvfb.setProcessEnvironment(environment);
-    xvfb.setProcessChannelMode(QProcess::MergedChannels);
-    xvfb.start(QStringLiteral("xvfb-run"),
-               {QStringLiteral("-a"), QStringLiteral("-s"),
-                QStringLiteral("-screen 0 1366x768x24 -nolisten tcp"), QStringLiteral(ZOLVEK_DRIVE_SCRIPT),
-                folder.path(), QStringLiteral(ZOLVEK_SEND_CLOSE)});
+    zolvek::testsupport::startUnderXvfb(xvfb, environment, QStringLiteral(ZOLVEK_DRIVE_SCRIPT),
+                                        {folder.path(), QStringLiteral(ZOLVEK_SEND_CLOSE)});
     QVERIFY(xvfb.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(xvfb.readAll());
     if (!output.contains(QLatin1String("x-server-ready")))

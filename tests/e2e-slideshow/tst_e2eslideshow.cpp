@@ -3,12 +3,11 @@
 // slideshow is back. Screenshots are compared against the colours of the generated slides.
 
 #include "slidefiles.h"
+#include "xvfbkiosk.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,31 +42,21 @@ bool priceCheckerOnScreen(const QImage& shot) {
 } // namespace
 
 void E2eSlideshowTest::slideshowLeavesOnKeyAndReturnsWhenIdle() {
-    for (const char* tool : {"xvfb-run", "Xvfb", "xdotool", "import"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP(
-                qPrintable(QStringLiteral("no X server can be started here: %1 is not installed").arg(tool)));
-    }
+    if (const QString tool = zolvek::testsupport::missingTool({"xvfb-run", "Xvfb", "xdotool", "import"});
+        !tool.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server can be started here: %1 is not installed").arg(tool)));
 
     QTemporaryDir folder;
     QTemporaryDir shots;
     QVERIFY(folder.isValid() && shots.isValid());
     QVERIFY(
         zolvek::testsupport::writeSlides(folder.path(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, QSize(320, 240)));
-    // The program folder is the executable's own folder, so the kiosk runs from a copy.
-    const QString program = folder.filePath(QStringLiteral("zolvek"));
-    QVERIFY(QFile::copy(QStringLiteral(ZOLVEK_PROGRAM), program));
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!zolvek::testsupport::copyProgramInto(QStringLiteral(ZOLVEK_PROGRAM), folder.path()).isEmpty());
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     QProcess xvfb;
-    xvfb.setProcessEnvironment(environment);
-    xvfb.setProcessChannelMode(QProcess::MergedChannels);
-    xvfb.start(QStringLiteral("xvfb-run"),
-               {QStringLiteral("-a"), QStringLiteral("-s"),
-                QStringLiteral("-screen 0 1366x768x24 -nolisten tcp"), QStringLiteral(ZOLVEK_DRIVE_SCRIPT),
-                folder.path(), shots.path()});
+    zolvek::testsupport::startUnderXvfb(xvfb, environment, QStringLiteral(ZOLVEK_DRIVE_SCRIPT),
+                                        {folder.path(), shots.path()});
     QVERIFY(xvfb.waitForFinished(90000));
     const QString output = QString::fromLocal8Bit(xvfb.readAll());
     if (!output.contains(QLatin1String("x-server-ready")))

@@ -3,12 +3,12 @@
 // within a second; with an Access 2000-2003 and with an Access 97 product database.
 
 #include "tempprogramfolder.h"
+#include "xvfbkiosk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -45,11 +45,9 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds_data() {
 
 void E2eWindowTest::scanShowsProductAndSpaceEnds() {
     QFETCH(QString, format);
-    for (const char* tool : {"xvfb-run", "Xvfb", "xdotool", "import"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP(
-                qPrintable(QStringLiteral("no X server can be started here: %1 is not installed").arg(tool)));
-    }
+    if (const QString tool = zolvek::testsupport::missingTool({"xvfb-run", "Xvfb", "xdotool", "import"});
+        !tool.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server can be started here: %1 is not installed").arg(tool)));
 
     zolvek::testsupport::TempProgramFolder folder;
     QVERIFY2(folder.install(QStringLiteral("barkod;urun;satis\n"
@@ -57,26 +55,18 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds() {
                                            "8690000000017;Çay;12.5\n"),
                             {QStringLiteral("kiosk"), true, QStringLiteral("currency"), format}),
              qPrintable(folder.errorString()));
-    // The program folder is the executable's own folder, so the kiosk runs from a copy.
-    const QString program = folder.filePath(QStringLiteral("zolvek"));
-    QVERIFY(QFile::copy(QStringLiteral(ZOLVEK_PROGRAM), program));
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!zolvek::testsupport::copyProgramInto(QStringLiteral(ZOLVEK_PROGRAM), folder.path()).isEmpty());
     const QString shot =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zolvek-e2e.png"));
     QFile::remove(shot);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("LC_ALL"));
     environment.remove(QStringLiteral("LC_NUMERIC"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("tr_TR.UTF-8"));
     QProcess xvfb;
-    xvfb.setProcessEnvironment(environment);
-    xvfb.setProcessChannelMode(QProcess::MergedChannels);
-    xvfb.start(QStringLiteral("xvfb-run"),
-               {QStringLiteral("-a"), QStringLiteral("-s"),
-                QStringLiteral("-screen 0 1366x768x24 -nolisten tcp"), QStringLiteral(ZOLVEK_DRIVE_SCRIPT),
-                folder.path(), QStringLiteral("8690504012345"), shot});
+    zolvek::testsupport::startUnderXvfb(xvfb, environment, QStringLiteral(ZOLVEK_DRIVE_SCRIPT),
+                                        {folder.path(), QStringLiteral("8690504012345"), shot});
     QString output;
     while (xvfb.waitForReadyRead(60000) || xvfb.canReadLine()) {
         while (xvfb.canReadLine()) {
