@@ -206,7 +206,7 @@ std::optional<IndexKey> expectedKey(PageReader& pages, const ColumnInfo& key, co
     if (value.isNull())
         return nullIndexKey();
     if (key.type == ColumnType::Text)
-        return textIndexKey(value.text);
+        return textIndexKey(value.text, pages.format().textKeys);
     if (key.type == ColumnType::Long) {
         const auto n = readNumberParameter(std::u16string(value.exact.begin(), value.exact.end()));
         if (!n)
@@ -386,7 +386,8 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
                                              : IndexChoice{nullptr, {}, "asked to scan"};
     route.scanReason = choice.whyNot;
     if (choice.index) {
-        const KeyPrefix prefix = number ? numberKeyPrefix(key->type, *number) : textKeyPrefix(value);
+        const KeyPrefix prefix =
+            number ? numberKeyPrefix(key->type, *number) : textKeyPrefix(value, d->pages.format().textKeys);
         route.scanReason = prefix.whyNot;
         if (prefix.bytes) {
             IndexAnswer answer;

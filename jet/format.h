@@ -247,6 +247,13 @@ constexpr std::uint32_t kSystemFlags = 0x80000002; // either bit: a system table
 constexpr std::uint32_t kIdPageMask = 0x00FFFFFF;  // Id holds the table definition page
 } // namespace catalog
 
+// How index keys hold text in the General sort order; the two versions lay them out differently
+// (see index_key.h).
+enum class TextKeyLayout : std::uint8_t {
+    Jet4, // sort codes, 01, then accent, case and other marks, 00
+    Jet3, // sort codes, marks only where a character carries them, 00; case is not kept
+};
+
 // The layout facts that differ between format versions, gathered in one table per version. The
 // reader takes every such offset and size from the table of the file it reads; the named
 // constants above are the Jet 4.0 values.
@@ -330,14 +337,19 @@ struct Format {
         std::size_t pagesPerMapPage = 0;  // bits on one PageType::UsageMap page
     } usageMap;
 
-    // Index pages; firstEntry 0: the reader does not read this version's indexes.
+    // Index pages; firstEntry 0: the reader does not read this version's indexes. Jet 3 pages
+    // lack the 4 bytes at 8 that Jet 4.0 pages have: previous page at 8, next at 12, tail at 16.
     struct IndexPageLayout {
         std::size_t tablePage = 0;
         std::size_t nextPage = 0;
         std::size_t prefixLength = 0;
+        std::size_t prefixLengthSize = 0; // bytes: 2 in Jet 4.0, 1 in Jet 3
         std::size_t entryMask = 0;
         std::size_t firstEntry = 0;
     } indexPage;
+    TextKeyLayout textKeys = TextKeyLayout::Jet4;
+    // The writer lays down index pages in this version's layout (Jet 4.0 alone).
+    bool writtenIndexes = false;
 
     // Text, Memo and names: false for Jet 4.0's UTF-16LE and compressed Unicode, true for one
     // byte a character in the code page the header names.
@@ -399,8 +411,11 @@ inline constexpr Format kJet4Format{
     .indexPage = {.tablePage = index_page::kTablePage,
                   .nextPage = index_page::kNextPage,
                   .prefixLength = index_page::kPrefixLength,
+                  .prefixLengthSize = 2,
                   .entryMask = index_page::kEntryBitmap,
                   .firstEntry = index_page::kEntries},
+    .textKeys = TextKeyLayout::Jet4,
+    .writtenIndexes = true,
 };
 
 // Jet 3 (Access 97): 2048-byte pages, one-byte row offsets, narrower definitions.
@@ -455,8 +470,15 @@ inline constexpr Format kJet3Format{
                .length = 16,
                .codePage = 11},
     .usageMap = {.inlineBitmapSize = 128, .pagesPerMapPage = (2048 - usage_map::kMapPageBitmap) * 8},
-    // Index pages of Jet 3 are not read: look-ups scan.
-    .indexPage = {},
+    // Index pages as the Access 97 files show them: the entry mask at 0x16, the first entry at
+    // 0xF8; the byte at 21 is 0x01 on node pages, 0x00 on leaves.
+    .indexPage = {.tablePage = 4,
+                  .nextPage = 12,
+                  .prefixLength = 20,
+                  .prefixLengthSize = 1,
+                  .entryMask = 0x16,
+                  .firstEntry = 0xF8},
+    .textKeys = TextKeyLayout::Jet3,
     .singleByteText = true,
     .decimalColumns = false,
 };

@@ -55,7 +55,9 @@ public:
     template <typename Visit> Error forEach(Visit visit) {
         const std::size_t pointers =
             index_page::kDataPointerSize + (leaf_ ? 0 : index_page::kChildPointerSize);
-        const std::size_t prefixLength = *readLE<std::uint16_t>(page_, layout_->prefixLength);
+        const std::size_t prefixLength = layout_->prefixLengthSize == 1
+                                             ? page_[layout_->prefixLength]
+                                             : *readLE<std::uint16_t>(page_, layout_->prefixLength);
         const Bytes page(page_);
         Bytes prefix;
         bool first = true;

@@ -117,7 +117,7 @@ IndexChoice chooseIndex(const Format& format, const TableInfo& table, const Colu
     return {best, LookupPlan::WhyNot::None, {}};
 }
 
-KeyPrefix textKeyPrefix(std::u16string_view value) {
+KeyPrefix textKeyPrefix(std::u16string_view value, TextKeyLayout layout) {
     // The scan also takes dotless and dotted i for I and the long s for S, which the index
     // sorts elsewhere: a value with I or S is found by scanning.
     for (char16_t c : value) {
@@ -125,12 +125,9 @@ KeyPrefix textKeyPrefix(std::u16string_view value) {
         if (f == u'I' || f == u'S')
             return {std::nullopt, "the value holds I or S, which the comparison matches with other letters"};
     }
-    auto primary = textPrimaryKey(value);
-    if (!primary)
+    auto prefix = textMatchPrefix(value, layout);
+    if (!prefix)
         return {std::nullopt, "the value holds characters without known key codes"};
-    IndexKey prefix{kKeyAscending};
-    prefix.insert(prefix.end(), primary->begin(), primary->end());
-    prefix.push_back(kTextPrimaryEnd);
     return {std::move(prefix), {}};
 }
 

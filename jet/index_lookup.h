@@ -39,7 +39,7 @@ struct KeyPrefix {
     std::optional<IndexKey> bytes;
     std::string whyNot;
 };
-KeyPrefix textKeyPrefix(std::u16string_view value);
+KeyPrefix textKeyPrefix(std::u16string_view value, TextKeyLayout layout);
 KeyPrefix numberKeyPrefix(ColumnType type, const NumberParameter& value);
 
 // Whether the column key at the start of an entry's key is `key` (a whole column key).

@@ -159,8 +159,7 @@ std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& 
     if (state_->tables.size() >= mapRowLimit / 2 || state_->mapRows() + 2 + spec.indexes.size() > mapRowLimit)
         return WriteError{"at most " + std::to_string(mapRowLimit / 2 - 1) +
                           " tables, and fewer with indexes"};
-    // Index pages are laid down in the Jet 4.0 layout alone.
-    if (!spec.indexes.empty() && state_->format.indexPage.firstEntry == 0)
+    if (!spec.indexes.empty() && !state_->format.writtenIndexes)
         return WriteError{"table " + toUtf8(spec.name) + ": " + state_->format.label +
                           " files are written without indexes"};
     if (auto error = state_->checkName(spec.name, "table " + toUtf8(spec.name)))

@@ -145,7 +145,7 @@ std::optional<std::vector<std::uint8_t>> indexKey(ColumnType type, const WriteVa
     switch (type) {
     case ColumnType::Text:
         if (const auto* text = std::get_if<std::u16string>(&value))
-            return textIndexKey(*text);
+            return textIndexKey(*text, TextKeyLayout::Jet4);
         break;
     case ColumnType::Long:
         if (const auto* whole = std::get_if<std::int64_t>(&value)) {

@@ -4,6 +4,7 @@
 #include "jet_open.h"
 #include "mkdb_run.h"
 #include "page_patch.h"
+#include "sharedtestdata.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -158,28 +159,30 @@ enum class IndexDamage {
     WrongRow,      // two leaf entries lead to each other's rows
 };
 
-constexpr std::size_t kIndexMask = 27;
-constexpr std::size_t kFirstIndexEntry = 0x1E0;
+const jet::Format::IndexPageLayout& indexLayout(const FileBytes& b) {
+    return fileFormat(b).indexPage;
+}
 
-std::size_t pageAt(std::uint32_t page) {
-    return std::size_t(page) * 4096;
+std::size_t pageAt(const FileBytes& b, std::uint32_t page) {
+    return std::size_t(page) * fileFormat(b).pageSize;
 }
 
 // Where the entries of an index page end (its mask's set bits), as offsets in the page.
 std::vector<std::size_t> entryEnds(const FileBytes& b, std::uint32_t page) {
+    const auto& layout = indexLayout(b);
     std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < kFirstIndexEntry - kIndexMask; ++i) {
-        const std::uint8_t m = b[pageAt(page) + kIndexMask + i];
+    for (std::size_t i = 0; i < layout.firstEntry - layout.entryMask; ++i) {
+        const std::uint8_t m = b[pageAt(b, page) + layout.entryMask + i];
         for (int bit = 0; bit < 8; ++bit)
             if (m >> bit & 1)
-                out.push_back(kFirstIndexEntry + i * 8 + std::size_t(bit));
+                out.push_back(layout.firstEntry + i * 8 + std::size_t(bit));
     }
     return out;
 }
 
 std::size_t firstEntryEnd(const FileBytes& b, std::uint32_t page) {
     const auto ends = entryEnds(b, page);
-    return ends.empty() ? kFirstIndexEntry : ends.front();
+    return ends.empty() ? indexLayout(b).firstEntry : ends.front();
 }
 
 std::uint32_t bigEndian32(const FileBytes& b, std::size_t at) {
@@ -195,9 +198,33 @@ void putBigEndian32(FileBytes& b, std::size_t at, std::uint32_t v) {
 // The leftmost leaf below root: each node's first entry ends with its child page.
 std::uint32_t firstLeaf(const FileBytes& b, std::uint32_t root) {
     std::uint32_t p = root;
-    for (int level = 0; level < 8 && b[pageAt(p)] == 0x03; ++level)
-        p = bigEndian32(b, pageAt(p) + firstEntryEnd(b, p) - 4);
+    for (int level = 0; level < 8 && b[pageAt(b, p)] == 0x03; ++level)
+        p = bigEndian32(b, pageAt(b, p) + firstEntryEnd(b, p) - 4);
     return p;
+}
+
+// A table whose look-ups go through an index with a node above its leaves, and values to look up.
+struct IndexedTable {
+    std::u16string table;
+    std::u16string column;
+    std::vector<std::u16string> wanted;
+    QStringList values;
+};
+
+// The 3000 generated rows of a written file, or a table of an Access 97 file.
+IndexedTable indexedTable(const QString& file) {
+    if (file.isEmpty())
+        return {u"urunler",
+                u"barkod",
+                {u"urun", u"satis"},
+                {QStringLiteral("0000000000001"), QStringLiteral("0000000000002"),
+                 QStringLiteral("0000000001500"), QStringLiteral("0000000002999"),
+                 QStringLiteral("0000000003000"), QStringLiteral("0000000009999")}};
+    return {u"Table1",
+            u"name",
+            {u"name", u"data"},
+            {QStringLiteral("row0"), QStringLiteral("ROW1"), QStringLiteral("row137"),
+             QStringLiteral("row517"), QStringLiteral("row600"), QStringLiteral("row999")}};
 }
 
 } // namespace
@@ -416,103 +443,133 @@ private slots:
     }
 
     void damagedIndex_data() {
+        QTest::addColumn<QString>("file"); // empty: a file zolvek-mkdb writes
         QTest::addColumn<IndexDamage>("damage");
         QTest::addColumn<bool>("walkFails"); // zolvek-jet index reports the damage
-        QTest::newRow("root page of the wrong type") << IndexDamage::RootType << true;
-        QTest::newRow("leaf of the wrong type") << IndexDamage::LeafType << true;
-        QTest::newRow("leaf of another table") << IndexDamage::LeafOwner << true;
-        QTest::newRow("leaves loop") << IndexDamage::LeafLoop << true;
-        QTest::newRow("nodes loop") << IndexDamage::NodeLoop << true;
-        QTest::newRow("child past the end of the file") << IndexDamage::ChildPastEnd << true;
-        QTest::newRow("entry mask past the page") << IndexDamage::MaskPastPage << true;
-        QTest::newRow("prefix longer than the entry") << IndexDamage::PrefixTooLong << true;
-        QTest::newRow("key longer than the page") << IndexDamage::KeyPastPage << true;
-        QTest::newRow("file ends inside the index") << IndexDamage::Truncated << true;
-        QTest::newRow("entry of a deleted row") << IndexDamage::StaleEntry << false;
-        QTest::newRow("entries lead to the wrong rows") << IndexDamage::WrongRow << false;
+        const std::pair<const char*, IndexDamage> damages[] = {
+            {"root page of the wrong type", IndexDamage::RootType},
+            {"leaf of the wrong type", IndexDamage::LeafType},
+            {"leaf of another table", IndexDamage::LeafOwner},
+            {"leaves loop", IndexDamage::LeafLoop},
+            {"nodes loop", IndexDamage::NodeLoop},
+            {"child past the end of the file", IndexDamage::ChildPastEnd},
+            {"entry mask past the page", IndexDamage::MaskPastPage},
+            {"prefix longer than the entry", IndexDamage::PrefixTooLong},
+            {"key longer than the page", IndexDamage::KeyPastPage},
+            {"file ends inside the index", IndexDamage::Truncated},
+            {"entry of a deleted row", IndexDamage::StaleEntry},
+            {"entries lead to the wrong rows", IndexDamage::WrongRow},
+        };
+        for (const QString& file : {QString(), QStringLiteral("testIndexCodesV1997.mdb")}) {
+            for (const auto& [what, damage] : damages) {
+                const bool walkFails = damage != IndexDamage::StaleEntry && damage != IndexDamage::WrongRow;
+                if (file.isEmpty())
+                    QTest::newRow(what) << file << damage << walkFails;
+                else
+                    QTest::addRow("Access 97, %s", what) << file << damage << walkFails;
+            }
+        }
     }
 
     // A damaged index never changes an answer: each look-up gives what the scan gives on the
     // same bytes (a row, none, or a clean failure), and walking the index ends.
     void damagedIndex() {
+        QFETCH(QString, file);
         QFETCH(IndexDamage, damage);
         QFETCH(bool, walkFails);
         QTemporaryDir dir;
-        Fixture f = writtenFile(dir, {"--generate", "3000"}, QString());
-        QVERIFY(f.definitionPage != 0);
+        Fixture f;
+        if (file.isEmpty()) {
+            f = writtenFile(dir, {"--generate", "3000"}, QString());
+        } else {
+            const QString path = zolvek::testsupport::sharedTestFile(file);
+            if (path.isEmpty())
+                QSKIP("shared Jet test data not present");
+            f.bytes = toBytes(readWholeFile(path));
+        }
         FileBytes& b = f.bytes;
-        const QStringList barcodes = {QStringLiteral("0000000000001"), QStringLiteral("0000000000002"),
-                                      QStringLiteral("0000000001500"), QStringLiteral("0000000002999"),
-                                      QStringLiteral("0000000003000"), QStringLiteral("0000000009999")};
+        QVERIFY(!b.empty());
+        const IndexedTable subject = indexedTable(file);
+        const auto lookUp = [&](jet::Database& db, const QString& value) {
+            return db.findFirst(subject.table, subject.column, value.toStdU16String(), subject.wanted);
+        };
+        jet::TableInfo info;
         {
             auto intact = jet::Database::openBytes(b, u"");
             QVERIFY(!jet::failure(intact));
             auto& db = std::get<jet::Database>(intact);
-            const std::u16string wanted[] = {u"urun"};
-            for (const QString& barcode : barcodes) {
-                QVERIFY(!jet::failure(db.findFirst(u"urunler", u"barkod", barcode.toStdU16String(), wanted)));
+            for (const QString& value : subject.values) {
+                QVERIFY(!jet::failure(lookUp(db, value)));
                 QVERIFY2(!db.lastRoute().index.empty(), db.lastRoute().scanReason.c_str());
             }
-        }
-        jet::TableInfo info;
-        {
-            auto db = jet::Database::openBytes(b, u"");
-            auto t = std::get<jet::Database>(db).table(u"urunler");
+            auto t = db.table(subject.table);
             QVERIFY(!jet::failure(t));
             info = std::get<jet::TableInfo>(t);
+            f.definitionPage = info.definitionPage;
         }
-        QVERIFY(!info.indexes.empty());
-        const std::uint32_t root = info.indexes.front().rootPage;
+        // The index the look-up goes through.
+        const jet::ColumnInfo* column = nullptr;
+        for (const auto& c : info.columns)
+            if (c.name == subject.column)
+                column = &c;
+        QVERIFY(column);
+        const auto index =
+            std::find_if(info.indexes.begin(), info.indexes.end(), [&](const jet::IndexInfo& i) {
+                return i.columns.size() == 1 && i.columns.front() == column->number && i.ascending.front();
+            });
+        QVERIFY(index != info.indexes.end());
+        const auto& layout = indexLayout(b);
+        const std::uint32_t root = index->rootPage;
         const std::uint32_t leaf = firstLeaf(b, root);
-        QCOMPARE(b[pageAt(leaf)], std::uint8_t(0x04));
-        const std::size_t entry0 = pageAt(leaf) + firstEntryEnd(b, leaf);
+        QVERIFY(root != leaf);
+        QCOMPARE(b[pageAt(b, leaf)], std::uint8_t(0x04));
+        const std::size_t entry0 = pageAt(b, leaf) + firstEntryEnd(b, leaf);
+        const std::size_t prefixAt = pageAt(b, leaf) + layout.prefixLength;
         switch (damage) {
         case IndexDamage::RootType:
-            b[pageAt(root)] = 0x01;
+            b[pageAt(b, root)] = 0x01;
             break;
         case IndexDamage::LeafType:
-            b[pageAt(leaf)] = 0x01;
+            b[pageAt(b, leaf)] = 0x01;
             break;
         case IndexDamage::LeafOwner:
-            put32(b, pageAt(leaf) + 4, f.definitionPage + 1);
+            put32(b, pageAt(b, leaf) + layout.tablePage, f.definitionPage + 1);
             break;
         case IndexDamage::LeafLoop:
-            put32(b, pageAt(leaf) + 16, leaf);
+            put32(b, pageAt(b, leaf) + layout.nextPage, leaf);
             break;
         case IndexDamage::NodeLoop:
-            QVERIFY(root != leaf);
-            putBigEndian32(b, pageAt(root) + firstEntryEnd(b, root) - 4, root);
+            putBigEndian32(b, pageAt(b, root) + firstEntryEnd(b, root) - 4, root);
             break;
         case IndexDamage::ChildPastEnd:
-            QVERIFY(root != leaf);
-            putBigEndian32(b, pageAt(root) + firstEntryEnd(b, root) - 4, 0x00FFFFFF);
+            putBigEndian32(b, pageAt(b, root) + firstEntryEnd(b, root) - 4, 0x00FFFFFF);
             break;
         case IndexDamage::MaskPastPage:
-            b[pageAt(leaf) + kFirstIndexEntry - 1] = 0xFF;
+            b[pageAt(b, leaf) + layout.firstEntry - 1] = 0xFF;
             break;
         case IndexDamage::PrefixTooLong:
-            b[pageAt(leaf) + 24] = 0xFF;
-            b[pageAt(leaf) + 25] = 0xFF;
+            std::fill_n(b.begin() + std::ptrdiff_t(prefixAt), layout.prefixLengthSize, 0xFF);
             break;
         case IndexDamage::KeyPastPage:
-            std::fill_n(b.begin() + std::ptrdiff_t(pageAt(leaf) + kIndexMask),
-                        kFirstIndexEntry - kIndexMask - 1, 0);
-            b[pageAt(leaf) + kFirstIndexEntry - 1] = 0x80; // one entry: the whole page
+            std::fill_n(b.begin() + std::ptrdiff_t(pageAt(b, leaf) + layout.entryMask),
+                        layout.firstEntry - layout.entryMask - 1, 0);
+            b[pageAt(b, leaf) + layout.firstEntry - 1] = 0x80; // one entry: the whole page
             break;
         case IndexDamage::Truncated:
-            b.resize(pageAt(leaf) + 700);
+            b.resize(pageAt(b, leaf) + 700);
             break;
         case IndexDamage::StaleEntry: {
-            // The row of barcode 1: the first entry's data page and row.
+            // The row of the first value: the first entry's data page and row.
             const std::uint32_t page = bigEndian32(b, entry0 - 4) >> 8;
             const std::uint16_t row = b[entry0 - 1];
             setRowEntry(b, page, row, rowEntry(b, page, row) | jet::data_page::kRowDeleted);
             break;
         }
         case IndexDamage::WrongRow: {
-            // The first two entries' row numbers swapped (they share the page, rows 0 and 1).
-            const std::size_t entry1 = pageAt(leaf) + kFirstIndexEntry +
-                                       (firstEntryEnd(b, leaf) - kFirstIndexEntry) * 2 - b[pageAt(leaf) + 24];
+            // The first two entries' row numbers swapped (they share the page, rows 0 and 1, and
+            // have keys of one length).
+            const std::size_t entry1 = pageAt(b, leaf) + layout.firstEntry +
+                                       (firstEntryEnd(b, leaf) - layout.firstEntry) * 2 - b[prefixAt];
             std::swap(b[entry0 - 1], b[entry1 - 1]);
             break;
         }
@@ -524,12 +581,11 @@ private slots:
             return;
         }
         auto& db = std::get<jet::Database>(opened);
-        const std::u16string wanted[] = {u"urun", u"satis"};
-        for (const QString& barcode : barcodes) {
+        for (const QString& value : subject.values) {
             db.setUseIndexes(false);
-            auto scanned = db.findFirst(u"urunler", u"barkod", barcode.toStdU16String(), wanted);
+            auto scanned = lookUp(db, value);
             db.setUseIndexes(true);
-            auto indexed = db.findFirst(u"urunler", u"barkod", barcode.toStdU16String(), wanted);
+            auto indexed = lookUp(db, value);
             QCOMPARE(int(jet::failure(indexed) ? jet::failure(indexed)->kind : jet::ErrorKind::None),
                      int(jet::failure(scanned) ? jet::failure(scanned)->kind : jet::ErrorKind::None));
             if (jet::failure(scanned))
@@ -537,12 +593,12 @@ private slots:
             const auto& a = std::get<std::optional<jet::Row>>(indexed);
             const auto& s = std::get<std::optional<jet::Row>>(scanned);
             QCOMPARE(bool(a), bool(s));
-            if (a)
-                QCOMPARE(text(a->at(0)), text(s->at(0)));
+            for (std::size_t i = 0; a && i < a->size(); ++i)
+                QCOMPARE(text(a->at(i)), text(s->at(i)));
         }
         std::size_t entries = 0;
         const jet::Error walked = db.forEachIndexEntry(
-            info, info.indexes.front().name,
+            info, index->name,
             [&](std::span<const std::uint8_t>, std::uint32_t, std::uint8_t) { return ++entries > 0; });
         QCOMPARE(int(walked.kind), int(walkFails ? jet::ErrorKind::Damaged : jet::ErrorKind::None));
     }

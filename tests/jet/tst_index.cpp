@@ -18,7 +18,7 @@ struct SharedFile {
     const char* password;
 };
 
-// Every Jet 4.0 file of the shared folder whose tables have indexes.
+// Every file of the shared folder whose tables have indexes: Jet 4.0, then Access 97.
 constexpr SharedFile kFiles[] = {
     {"fixedText.mdb", ""},
     {"indexTest.mdb", ""},
@@ -34,6 +34,13 @@ constexpr SharedFile kFiles[] = {
     {"access2000-password.mdb", "password"},
     {"access2003-password.mdb", "password"},
     {"access-encoded.mdb", ""},
+    {"indexTestV1997.mdb", ""},
+    {"compIndexTestV1997.mdb", ""},
+    {"testIndexCodesV1997.mdb", ""},
+    {"testV1997.mdb", ""},
+    {"delColTestV1997.mdb", ""},
+    {"overflowTestV1997.mdb", ""},
+    {"jet3-encoded.mdb", ""},
 };
 
 void addFiles() {
@@ -67,11 +74,11 @@ std::vector<jet::TableInfo> allTables(jet::Database& db) {
 }
 
 // The column key our encoding gives a value, when it knows every character.
-std::optional<jet::IndexKey> keyOf(const jet::Value& v, jet::ColumnType type) {
+std::optional<jet::IndexKey> keyOf(const jet::Value& v, jet::ColumnType type, jet::TextKeyLayout layout) {
     if (v.isNull())
         return jet::nullIndexKey();
     if (type == jet::ColumnType::Text)
-        return jet::textIndexKey(v.text);
+        return jet::textIndexKey(v.text, layout);
     if (type == jet::ColumnType::Long)
         return jet::longIndexKey(std::stoi(v.exact));
     return std::nullopt;
@@ -154,7 +161,7 @@ private slots:
                 nulls += v.isNull();
                 if (v.isNull() && x.index.ignoreNulls)
                     continue;
-                auto key = keyOf(v, x.column.type);
+                auto key = keyOf(v, x.column.type, jet::formatOf(db.header().version)->textKeys);
                 if (!key)
                     continue;
                 if (!x.index.ascending.front())
@@ -180,7 +187,8 @@ private slots:
     void lookUpsAnswerAsTheScan_data() { addFiles(); }
 
     // Every value of every indexed text or Long column, in other letter case, with leading zeros
-    // and with a character more or less: the look-up gives the scan's row, and goes through an index.
+    // and with a character more or less at either end: the look-up gives the scan's row, and goes through an
+    // index.
     void lookUpsAnswerAsTheScan() {
         OPEN_FETCHED_FILE(db);
         int throughIndex = 0;
@@ -195,7 +203,8 @@ private slots:
                 if (r[x.position].isNull())
                     continue;
                 const QString v = text(r[x.position]);
-                values << v << v.toUpper() << v.toLower() << v + QLatin1Char('0') << v.left(v.size() - 1);
+                values << v << v.toUpper() << v.toLower() << v + QLatin1Char('0') << v.left(v.size() - 1)
+                       << QLatin1Char('a') + v << v.mid(1);
                 if (x.column.type == jet::ColumnType::Long)
                     values << QStringLiteral("00") + v;
             }

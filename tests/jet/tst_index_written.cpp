@@ -69,7 +69,8 @@ private slots:
         QTest::newRow("written, Double barkod")
             << (big + QStringList{"--barcode-type", "double"}) << QString();
         for (const char* f : {"fixedText.mdb", "indexTest.mdb", "indexTestV2003.mdb", "access2000-test.mdb",
-                              "testIndexPropertiesV2000.mdb", "compIndexTestV2000.mdb"})
+                              "testIndexPropertiesV2000.mdb", "compIndexTestV2000.mdb", "indexTestV1997.mdb",
+                              "compIndexTestV1997.mdb", "testIndexCodesV1997.mdb", "testV1997.mdb"})
             QTest::newRow(f) << QStringList() << QString::fromLatin1(f);
     }
 

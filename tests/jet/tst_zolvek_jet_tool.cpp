@@ -285,11 +285,14 @@ private slots:
         QVERIFY2(r.err.startsWith(how), r.err.constData());
     }
 
-    // On every indexed text column of the Access-made files, find and find --scan print the same.
+    // On every indexed text column of the Access-made files, find and find --scan print the same,
+    // and on each file with such columns some values are found through an index.
     void findAgreesWithScanOnAccessFiles() {
         int compared = 0;
         for (const char* name : {"fixedText.mdb", "access2000-test.mdb", "testIndexPropertiesV2000.mdb",
-                                 "indexCursorTestV2000.mdb", "compIndexTestV2000.mdb"}) {
+                                 "indexCursorTestV2000.mdb", "compIndexTestV2000.mdb",
+                                 "testIndexCodesV1997.mdb", "testV1997.mdb"}) {
+            int comparedHere = 0, throughIndex = 0;
             const QString path = zolvek::testsupport::sharedTestFile(QString::fromLatin1(name));
             if (path.isEmpty())
                 QSKIP("shared Jet test data not present");
@@ -323,10 +326,13 @@ private slots:
                         const Run scanned = zolvekJet({"find", "--scan", path, t, k, v});
                         QCOMPARE(indexed.exitCode, 0);
                         QCOMPARE(indexed.out, scanned.out);
-                        ++compared;
+                        throughIndex += indexed.err.startsWith("index ");
+                        ++comparedHere;
                     }
                 }
             }
+            QVERIFY2(comparedHere == 0 || throughIndex > 0, name);
+            compared += comparedHere;
         }
         QVERIFY(compared > 0);
     }

@@ -12,13 +12,14 @@ namespace libmdbindex {
 
 namespace {
 
-// Fields of a Jet 4.0 index page, as the Access-made files show them (libmdb has the prefix
-// length at the same place; its next-page field is Jet 3's).
-constexpr int kPageTable = 0x04;
-constexpr int kPagePrevious = 0x0C;
-constexpr int kPageNext = 0x10;
-constexpr int kPageTail = 0x14;
-constexpr int kPagePrefix = 0x18;
+// Fields of an index page, as the Access-made files show them (libmdb has the Jet 4.0 prefix
+// length at the same place; its next-page field is Jet 3's). Jet 3 pages lack the 4 bytes at 8
+// and keep the prefix length in one byte.
+struct PageFields {
+    int table, previous, next, tail, prefix, prefixSize;
+};
+constexpr PageFields kJet4Fields{0x04, 0x0C, 0x10, 0x14, 0x18, 2};
+constexpr PageFields kJet3Fields{0x04, 0x08, 0x0C, 0x10, 0x14, 1};
 constexpr unsigned char kLeaf = 0x04;
 constexpr unsigned char kNode = 0x03;
 constexpr int kPointerSize = 4; // data page (24 bit) and row, big endian
@@ -68,12 +69,13 @@ public:
         out.type = buf[0];
         if (out.type != kLeaf && out.type != kNode)
             return fail("page " + std::to_string(pg) + " is not an index page");
-        if (std::uint32_t(mdb_get_int32(mdb_->pg_buf, kPageTable)) != table_->entry->table_pg)
+        const PageFields& f = IS_JET3(mdb_) ? kJet3Fields : kJet4Fields;
+        if (std::uint32_t(mdb_get_int32(mdb_->pg_buf, f.table)) != table_->entry->table_pg)
             return fail("page " + std::to_string(pg) + " names another table");
-        out.previous = std::uint32_t(mdb_get_int32(mdb_->pg_buf, kPagePrevious));
-        out.next = std::uint32_t(mdb_get_int32(mdb_->pg_buf, kPageNext));
-        out.tail = std::uint32_t(mdb_get_int32(mdb_->pg_buf, kPageTail));
-        const int prefix = mdb_get_int16(mdb_->pg_buf, kPagePrefix);
+        out.previous = std::uint32_t(mdb_get_int32(mdb_->pg_buf, f.previous));
+        out.next = std::uint32_t(mdb_get_int32(mdb_->pg_buf, f.next));
+        out.tail = std::uint32_t(mdb_get_int32(mdb_->pg_buf, f.tail));
+        const int prefix = f.prefixSize == 1 ? buf[f.prefix] : mdb_get_int16(mdb_->pg_buf, f.prefix);
         Page info{pg, out.type == kLeaf, prefix, 0, 0, mdb_get_int16(mdb_->pg_buf, 2)};
         const int trailer = kPointerSize + (out.type == kNode ? kChildSize : 0);
 
@@ -221,8 +223,8 @@ private:
 Walk walkIndex(const std::string& path, const std::string& tableName, const std::string& indexName) {
     Walk walk;
     std::unique_ptr<MdbHandle, HandleCloser> mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
-    if (!mdb || IS_JET3(mdb.get())) {
-        walk.error = "mdb_open failed or not a Jet 4.0 file";
+    if (!mdb) {
+        walk.error = "mdb_open failed";
         return walk;
     }
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) {

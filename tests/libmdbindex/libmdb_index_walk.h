@@ -1,6 +1,6 @@
 #pragma once
 
-// One index of a Jet 4.0 file as libmdb reads it. libmdb 1.0 lists a table's indexes
+// One index of a Jet 3 or Jet 4.0 file as libmdb reads it. libmdb 1.0 lists a table's indexes
 // (mdb_read_indices) and splits an index page into its entries (mdb_index_find_next_on_page), but
 // its own walk over all entries (mdb_index_find_next) follows the Jet 3 next-page field and so
 // stops after the first leaf of a Jet 4.0 index. This walk takes the pages' entries from libmdb

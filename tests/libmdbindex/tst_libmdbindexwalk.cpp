@@ -30,6 +30,12 @@ void LibmdbIndexWalk::accessMadeIndexes_data() {
     QTest::newRow("text primary key") << u"access2000-test.mdb"_qs << u"Table1"_qs << u"PrimaryKey"_qs << 1;
     QTest::newRow("long primary key") << u"indexTest.mdb"_qs << u"Table1"_qs << u"PrimaryKey"_qs << 1;
     QTest::newRow("text with spaces") << u"fixedText.mdb"_qs << u"users"_qs << u"Users2_4_idx"_qs << 1;
+    QTest::newRow("Access 97, descending, a tail leaf")
+        << u"compIndexTestV1997.mdb"_qs << u"Table1"_qs << u"CD_AGENTE"_qs << 3;
+    QTest::newRow("Access 97, text, two leaves")
+        << u"testIndexCodesV1997.mdb"_qs << u"Table1"_qs << u"DataIndex"_qs << 2;
+    QTest::newRow("Access 97, long primary key")
+        << u"indexTestV1997.mdb"_qs << u"Table1"_qs << u"PrimaryKey"_qs << 1;
 }
 
 void LibmdbIndexWalk::accessMadeIndexes() {

@@ -34,7 +34,7 @@ std::optional<jet::IndexKey> keyOfText(BarcodeType type, const std::string& valu
     case BarcodeType::Double:
         return jet::doubleIndexKey(text.toDouble());
     default:
-        return jet::textIndexKey(text.toStdU16String());
+        return jet::textIndexKey(text.toStdU16String(), jet::TextKeyLayout::Jet4);
     }
 }
 
@@ -212,7 +212,7 @@ void WriterIndex::walk_data() {
         if (i > 0 && i % 10 == 0)
             text = keyed[std::size_t(random.bounded(i))].second.toUpper(); // the same key again
         csv += QStringLiteral("\"%1\";u;1\n").arg(text);
-        keyed.emplace_back(*jet::textIndexKey(text.toStdU16String()), text);
+        keyed.emplace_back(*jet::textIndexKey(text.toStdU16String(), jet::TextKeyLayout::Jet4), text);
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
