@@ -5,18 +5,17 @@
 # Usage: drive-close.sh PROGRAM_FOLDER SEND_CLOSE_PROGRAM
 set -uo pipefail
 folder=$(readlink -f "$1") sendclose=$2
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/kiosk.sh"
 echo "x-server-ready"
 
-"$folder/zolvek" &
-pid=$!
-if ! window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1$' | head -n1) || [[ -z "$window" ]]; then
+if ! kiosk_start "$folder"; then
     echo "no-window"
-    kill "$pid" 2>/dev/null
     exit 1
 fi
+pid=$kiosk_pid window=$kiosk_window
 echo "window=$window"
 # A scanned character first, so the timers and the price-check panel are in use.
-xdotool type --delay 20 "8"
+kiosk_type "8"
 
 "$sendclose" "$window" || echo "close-not-sent"
 # A hung or hidden process gets 20 s on a busy machine before it counts as left running.
