@@ -10,7 +10,7 @@
 #include "exportgrep.h"
 #include "lookuprun.h"
 #include "median.h"
-#include "page_source.h"
+#include "jet/file/page_source.h"
 #include "priceformat.h"
 #include "sqlitereference.h"
 

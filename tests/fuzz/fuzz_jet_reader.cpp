@@ -1,7 +1,7 @@
 // Open + list + scan + look-up on arbitrary bytes: whatever the bytes, the reader must return
 // a value (an Error or data) without a crash, undefined behaviour or an endless loop.
 
-#include "database.h"
+#include "jet/database/database.h"
 
 #include <cstddef>
 #include <cstdint>

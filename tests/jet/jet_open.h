@@ -2,7 +2,7 @@
 
 // Small helpers for opening databases in reader tests.
 
-#include "database.h"
+#include "jet/database/database.h"
 
 #include <QString>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "page_patch.h"
 
-#include "format.h"
+#include "jet/file/format.h"
 
 namespace jettest {
 

@@ -3,7 +3,7 @@
 // Edits pages of a database held in memory, to make damaged files and unusual row layouts from
 // a file zolvek-mkdb wrote (not encoded). The layout is that of the file's version.
 
-#include "format.h"
+#include "jet/file/format.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // Indexes of files made by Access: the keys our encoding gives for the rows' values are the keys
 // Access stored, and a look-up through an index answers as the scan does.
 
-#include "index_key.h"
+#include "jet/index/index_key.h"
 #include "jet_open.h"
 #include "sharedtestdata.h"
 

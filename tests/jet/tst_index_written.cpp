@@ -7,7 +7,7 @@
 #include "mkdb_run.h"
 #include "page_patch.h"
 #include "sharedtestdata.h"
-#include "utf8.h"
+#include "jet/file/utf8.h"
 
 #include <QtTest>
 

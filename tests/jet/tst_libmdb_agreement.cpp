@@ -1,11 +1,11 @@
 // Our reader and libmdb agree on the tables, columns, row count and every value of real
 // Access files and of files written by zolvek-mkdb.
 
-#include "database.h"
+#include "jet/database/database.h"
 #include "libmdb_table.h"
 #include "mkdb_run.h"
 #include "sharedtestdata.h"
-#include "utf8.h"
+#include "jet/file/utf8.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

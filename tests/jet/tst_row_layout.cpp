@@ -5,7 +5,7 @@
 #include "jet_open.h"
 #include "mkdb_run.h"
 #include "page_patch.h"
-#include "row_view.h"
+#include "jet/read/row_view.h"
 
 #include <QtTest>
 

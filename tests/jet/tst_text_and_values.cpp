@@ -1,10 +1,10 @@
 // Text encodings, case folding and the exact text of numbers and dates.
 
-#include "case_fold.h"
-#include "text.h"
-#include "utf8.h"
-#include "value.h"
-#include "value_decode.h"
+#include "jet/file/case_fold.h"
+#include "jet/file/text.h"
+#include "jet/file/utf8.h"
+#include "jet/read/value.h"
+#include "jet/read/value_decode.h"
 
 #include <QtTest>
 #include <cmath>

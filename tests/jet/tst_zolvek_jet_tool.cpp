@@ -1,6 +1,6 @@
 // zolvek-jet as an installer runs it: output format, password file, exit status and messages.
 
-#include "database.h"
+#include "jet/database/database.h"
 #include "export_format.h"
 #include "mkdb_run.h"
 #include "sharedtestdata.h"

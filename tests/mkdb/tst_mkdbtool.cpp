@@ -1,11 +1,11 @@
 // zolvek-mkdb as shop staff and the other suites run it: CSV and generated tables read back by
 // the mdbtools programs and libmdb, and every kind of bad input refused without leaving a file.
 
-#include "header.h"
+#include "jet/file/header.h"
 #include "libmdbtable.h"
-#include "rc4.h"
+#include "jet/crypt/rc4.h"
 #include "tempprogramfolder.h"
-#include "writer.h"
+#include "jet/write/writer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The Jet writer's bytes checked against the format itself: text encoding, row layout, usage maps
 // that name exactly the table's data pages, the header, and the writer's refusals.
 
-#include "header.h"
+#include "jet/file/header.h"
 #include "product_table.h"
-#include "writer.h"
-#include "writer_row.h"
-#include "writer_text.h"
+#include "jet/write/writer.h"
+#include "jet/write/row.h"
+#include "jet/write/text.h"
 
 #include <QTest>
 #include <cmath>

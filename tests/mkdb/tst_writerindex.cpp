@@ -2,16 +2,16 @@
 // row once, in the order Jet sorts the keys, each entry pointing at its row; the pages and the
 // table definition laid out as Access lays them out.
 
-#include "bytes.h"
-#include "index_key.h"
+#include "jet/file/bytes.h"
+#include "jet/index/index_key.h"
 #include "jet_open.h"
 #include "libmdb_index_walk.h"
 #include "mkdb_run.h"
-#include "page_reader.h"
+#include "jet/file/page_reader.h"
 #include "product_table.h"
 #include "sharedtestdata.h"
-#include "usage_map.h"
-#include "writer.h"
+#include "jet/read/usage_map.h"
+#include "jet/write/writer.h"
 
 #include <QFile>
 #include <QRandomGenerator>

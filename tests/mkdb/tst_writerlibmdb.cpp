@@ -1,11 +1,11 @@
 // Databases from the Jet writer, read back through libmdb: every value, null and table detail
 // must come out as written, with and without password, page encoding, compressed text and Memo.
 
-#include "header.h"
+#include "jet/file/header.h"
 #include "libmdbtable.h"
 #include "price_text.h"
 #include "product_table.h"
-#include "writer.h"
+#include "jet/write/writer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "checkcontext.h"
-#include "jet/database.h"
+#include "jet/database/database.h"
 #include "passwordsetting.h"
 #include "report.h"
 

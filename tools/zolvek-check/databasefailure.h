@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jet/error.h"
+#include "jet/file/error.h"
 #include "report.h"
 
 #include <QString>

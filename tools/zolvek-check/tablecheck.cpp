@@ -1,9 +1,9 @@
 #include "tablecheck.h"
 
 #include "databasefailure.h"
-#include "jet/case_fold.h"
-#include "jet/name_match.h"
-#include "jet/utf8.h"
+#include "jet/file/case_fold.h"
+#include "jet/read/name_match.h"
+#include "jet/file/utf8.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jet/database.h"
+#include "jet/database/database.h"
 #include "report.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "export_format.h"
 
-#include "utf8.h"
+#include "jet/file/utf8.h"
 
 #include <charconv>
 

@@ -3,7 +3,7 @@
 // The text form of values in `zolvek-jet export`: one line a row, tab between fields, tab,
 // newline and backslash in text escaped, null as \N, numbers in the C locale.
 
-#include "database.h"
+#include "jet/database/database.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 //   zolvek-jet [--password-file F] index FILE TABLE INDEX
 //   zolvek-jet [--password-file F] find [--scan] FILE TABLE COLUMN VALUE
 
-#include "database.h"
+#include "jet/database/database.h"
 #include "export_format.h"
-#include "utf8.h"
+#include "jet/file/utf8.h"
 
 #include <cstdio>
 #include <fstream>

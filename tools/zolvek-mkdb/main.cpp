@@ -3,7 +3,7 @@
 #include "csv_reader.h"
 #include "mkdb_options.h"
 #include "product_table.h"
-#include "writer.h"
+#include "jet/write/writer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 // Prices written in the C locale: an optional '-', digits, optionally '.' and more digits.
 
-#include "writer.h"
+#include "jet/write/writer.h"
 
 #include <QString>
 #include <optional>

@@ -3,7 +3,7 @@
 // The product table `urunler` (barkod, urun, satis) in the forms the tool can write.
 
 #include "csv_reader.h"
-#include "writer.h"
+#include "jet/write/writer.h"
 
 #include <QString>
 #include <cstdint>

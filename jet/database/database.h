@@ -1,0 +1,93 @@
+#pragma once
+
+// A Jet 3 (Access 97) or Jet 4.0 (Access 2000-2003) database opened read-only. Every failure comes back as an Error value; nothing
+// throws out of these calls. One Database is used by one thread at a time; separate objects
+// share nothing and may be used on separate threads.
+
+#include "jet/file/error.h"
+#include "jet/file/format.h"
+#include "jet/file/header.h"
+#include "jet/index/lookup_plan.h"
+#include "jet/read/table_info.h"
+#include "jet/read/value.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace jet {
+
+class PageSource;
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+
+    // Reads pages with pread as needed. A file with a database password opens only with that
+    // exact password; a wrong one fails with ErrorKind::NotFound, the same as a missing file.
+    static Result<Database> openFile(const std::string& path, const std::u16string& password);
+    // The same over a copy of the file held in memory.
+    static Result<Database> openBytes(std::vector<std::uint8_t> bytes, const std::u16string& password);
+
+    // Checks only the header: ErrorKind::WrongPassword for a wrong password, so that a diagnosis
+    // can tell it from a missing file. Never reveals the stored password.
+    static Error checkPassword(const std::string& path, const std::u16string& password);
+
+    const Header& header() const;
+
+    // User tables (not system tables), in catalog order.
+    Result<std::vector<std::u16string>> tableNames();
+    // Table names match case-insensitively, as in Jet.
+    Result<TableInfo> table(std::u16string_view name);
+
+    // Every live row in file order (data pages in page order within the table's usage map).
+    // visit returns false to stop early. A stop request ends the scan with ErrorKind::Cancelled.
+    Error scan(const TableInfo& table, const std::function<bool(const Row&)>& visit,
+               std::stop_token stop = {});
+
+    // The first row, in scan order, whose column `column` equals `value`, returning the values
+    // of `wanted` in that order. Text compares ignoring letter case (Jet's General sort order);
+    // on a number column the value must read as a number (WrongColumnType otherwise, as Jet's
+    // type mismatch) and equals rows holding that number. An ascending index that begins with
+    // the column answers where its keys are known; the answer is the scan's in every case.
+    // Only the matching row is decoded. nullopt: no row matches.
+    Result<std::optional<Row>> findFirst(std::u16string_view table, std::u16string_view column,
+                                         std::u16string_view value, std::span<const std::u16string> wanted,
+                                         std::stop_token stop = {});
+
+    // Every leaf entry of the table's index `index` (matched case-insensitively) in index order:
+    // the key bytes and the data row the entry names. visit returns false to stop.
+    Error forEachIndexEntry(const TableInfo& table, std::u16string_view index,
+                            const std::function<bool(std::span<const std::uint8_t> key, std::uint32_t page,
+                                                     std::uint8_t row)>& visit);
+
+    // false: findFirst always scans.
+    void setUseIndexes(bool use);
+
+    // How the last findFirst found its answer.
+    const SearchRoute& lastRoute() const;
+
+    // Whether a look-up on the column will go through an index, checked on a few of its entries.
+    Result<LookupPlan> lookupPlan(std::u16string_view table, std::u16string_view column);
+
+    // Bytes read from the file so far.
+    std::uint64_t bytesRead() const;
+
+private:
+    struct State;
+    explicit Database(std::unique_ptr<State> state);
+    Result<TableInfo> tableWithColumn(std::u16string_view table, std::u16string_view column);
+    static Result<Database> fromSource(std::unique_ptr<PageSource> source, const std::u16string& password);
+    std::unique_ptr<State> d;
+};
+
+} // namespace jet

@@ -1,0 +1,86 @@
+#include "database.h"
+#include "state.h"
+
+#include "jet/file/header.h"
+#include "jet/file/page_source.h"
+
+#include <algorithm>
+
+namespace jet {
+
+namespace {
+
+Result<Header> readHeader(PageSource& source) {
+    // The largest page size; a Jet 3 header page is the first half of that.
+    std::vector<std::uint8_t> page0(
+        static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), kPageSize)));
+    if (Error e = source.read(0, page0))
+        return e;
+    auto header = decodeHeader(page0);
+    if (auto* e = std::get_if<Error>(&header))
+        return *e;
+    if (page0.size() < formatOf(std::get<Header>(header).version)->pageSize)
+        return Error{ErrorKind::Truncated, 0, "the file ends inside its first page"};
+    return std::get<Header>(header);
+}
+
+} // namespace
+
+Database::Database() = default;
+Database::~Database() = default;
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::Database(std::unique_ptr<State> state) : d(std::move(state)) {}
+
+Result<Database> Database::openFile(const std::string& path, const std::u16string& password) {
+    auto source = openFileSource(path);
+    if (auto* e = std::get_if<Error>(&source))
+        return *e;
+    return fromSource(std::move(std::get<std::unique_ptr<PageSource>>(source)), password);
+}
+
+Result<Database> Database::openBytes(std::vector<std::uint8_t> bytes, const std::u16string& password) {
+    return fromSource(memorySource(std::move(bytes)), password);
+}
+
+Result<Database> Database::fromSource(std::unique_ptr<PageSource> source, const std::u16string& password) {
+    auto header = readHeader(*source);
+    if (auto* e = std::get_if<Error>(&header))
+        return *e;
+    if (!passwordMatches(std::get<Header>(header), password))
+        return notFound();
+    return Database(std::make_unique<State>(std::move(std::get<Header>(header)), std::move(source)));
+}
+
+Error Database::checkPassword(const std::string& path, const std::u16string& password) {
+    auto source = openFileSource(path);
+    if (auto* e = std::get_if<Error>(&source))
+        return *e;
+    auto header = readHeader(*std::get<std::unique_ptr<PageSource>>(source));
+    if (auto* e = std::get_if<Error>(&header))
+        return *e;
+    if (!passwordMatches(std::get<Header>(header), password))
+        return Error{ErrorKind::WrongPassword, 0, "wrong password"};
+    return {};
+}
+
+const Header& Database::header() const {
+    static const Header closed;
+    return d ? d->header : closed;
+}
+
+void Database::setUseIndexes(bool use) {
+    if (d)
+        d->useIndexes = use;
+}
+
+const SearchRoute& Database::lastRoute() const {
+    static const SearchRoute none;
+    return d ? d->route : none;
+}
+
+std::uint64_t Database::bytesRead() const {
+    return d ? d->pages.bytesRead() : 0;
+}
+
+} // namespace jet

@@ -1,0 +1,294 @@
+#include "database.h"
+#include "state.h"
+
+#include "jet/file/case_fold.h"
+#include "jet/read/catalog.h"
+#include "jet/index/index.h"
+#include "jet/index/index_lookup.h"
+#include "jet/read/name_match.h"
+#include "jet/file/page_reader.h"
+#include "jet/read/table_definition.h"
+#include "jet/read/table_rows.h"
+#include "jet/file/text.h"
+#include "jet/read/usage_map.h"
+#include "jet/read/value_decode.h"
+
+namespace jet {
+
+namespace {
+
+// Compares one row's key column with the look-up's value, as the scan does.
+class RowMatcher {
+public:
+    RowMatcher(const ColumnInfo& key, std::u16string_view value, std::optional<NumberParameter> number,
+               TextEncoding encoding)
+        : key_(key), folded_(foldCase(value)), text_(value, encoding), number_(std::move(number)) {}
+
+    Result<bool> matches(PageReader& pages, const RowView& row, std::uint32_t page) const {
+        if (key_.type == ColumnType::Text) {
+            // The fast path: compare the stored bytes, decode nothing else.
+            const auto stored = row.bytes(key_);
+            return stored && text_.matches(*stored);
+        }
+        auto v = decodeValue(pages, key_, row, page);
+        if (auto* err = std::get_if<Error>(&v))
+            return *err;
+        const auto& value = std::get<Value>(v);
+        if (value.isNull())
+            return false;
+        if (number_)
+            return numberEquals(value, *number_);
+        return foldCase(value.text) == folded_;
+    }
+
+private:
+    const ColumnInfo& key_;
+    std::u16string folded_;
+    TextMatcher text_;
+    std::optional<NumberParameter> number_;
+};
+
+// The key an entry should hold for the row's value, when its characters have known codes.
+std::optional<IndexKey> expectedKey(PageReader& pages, const ColumnInfo& key, const RowView& row,
+                                    std::uint32_t page) {
+    auto v = decodeValue(pages, key, row, page);
+    if (std::holds_alternative<Error>(v))
+        return std::nullopt;
+    const Value& value = std::get<Value>(v);
+    if (value.isNull())
+        return nullIndexKey();
+    if (key.type == ColumnType::Text)
+        return textIndexKey(value.text, pages.format().textKeys);
+    if (key.type == ColumnType::Long) {
+        const auto n = readNumberParameter(std::u16string(value.exact.begin(), value.exact.end()));
+        if (!n)
+            return std::nullopt;
+        return numberKeyPrefix(key.type, *n).bytes;
+    }
+    if (key.type == ColumnType::Double && value.kind == Value::Kind::Double)
+        return doubleIndexKey(value.number);
+    return std::nullopt;
+}
+
+// What an index search came to.
+struct IndexAnswer {
+    enum class Kind { Found, Miss, Unusable } kind = Kind::Unusable;
+    RowPages pages; // Found: the row's pages
+    std::optional<RowView> row;
+    std::uint32_t page = 0;
+    std::string why;    // Unusable
+    bool stale = false; // a wanted entry led to a deleted row
+};
+
+// Checks an entry against its row: the row is live and holds the value the key encodes.
+// nullopt: the value cannot be encoded, so the entry says nothing either way.
+std::optional<bool> entryAgrees(PageReader& pages, const TableInfo& table, const ColumnInfo& key,
+                                const IndexEntryView& entry) {
+    RowPages buffers;
+    std::uint32_t at = 0;
+    auto row = readRowAt(pages, table, entry.page, entry.row, buffers, at);
+    if (std::holds_alternative<Error>(row) || !std::get<std::optional<RowView>>(row))
+        return false;
+    const auto expected = expectedKey(pages, key, *std::get<std::optional<RowView>>(row), at);
+    if (!expected)
+        return std::nullopt;
+    return entryKeyStartsWith(entry.key, *expected);
+}
+
+void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& index, const ColumnInfo& key,
+                 const IndexKey& prefix, const RowMatcher& matcher, IndexAnswer& answer) {
+    answer.kind = IndexAnswer::Kind::Unusable;
+    auto found = findIndexRange(pages, table, index, prefix);
+    if (auto* e = std::get_if<Error>(&found)) {
+        answer.why = "the index is damaged: " + e->detail;
+        return;
+    }
+    auto& range = std::get<IndexRange>(found);
+    // The neighbours of the wanted keys stand for the index as a whole: their rows must exist
+    // and hold what their keys say.
+    for (const IndexEntry& e : range.around) {
+        if (entryAgrees(pages, table, key, e.view()) == false) {
+            answer.why = "an index entry does not match its row";
+            return;
+        }
+    }
+    // The scan meets rows in page order, then row order: the first live match in that order.
+    std::sort(range.matches.begin(), range.matches.end(), [](const IndexEntry& x, const IndexEntry& y) {
+        return x.page != y.page ? x.page < y.page : x.row < y.row;
+    });
+    for (const IndexEntry& e : range.matches) {
+        std::uint32_t at = 0;
+        auto row = readRowAt(pages, table, e.page, e.row, answer.pages, at);
+        if (auto* err = std::get_if<Error>(&row)) {
+            answer.why = "an index entry leads to a damaged row: " + err->detail;
+            return;
+        }
+        auto& view = std::get<std::optional<RowView>>(row);
+        if (!view) {
+            // A stale entry of a deleted row: Jet removes those, so this index is behind its table.
+            answer.stale = true;
+            continue;
+        }
+        auto matches = matcher.matches(pages, *view, at);
+        if (auto* err = std::get_if<Error>(&matches)) {
+            answer.why = "an index entry leads to a damaged row: " + err->detail;
+            return;
+        }
+        const auto expected = expectedKey(pages, key, *view, at);
+        if (expected && !entryKeyStartsWith(e.key, *expected)) {
+            answer.why = "an index entry does not match its row";
+            return;
+        }
+        // Another value with the same letters and digits: "-1" shares its sort codes with "1".
+        if (!std::get<bool>(matches))
+            continue;
+        answer.kind = IndexAnswer::Kind::Found;
+        answer.row = view;
+        answer.page = at;
+        return;
+    }
+    answer.kind = IndexAnswer::Kind::Miss;
+}
+
+} // namespace
+
+Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, std::u16string_view columnName,
+                                               std::u16string_view value,
+                                               std::span<const std::u16string> wanted, std::stop_token stop) {
+    if (d)
+        d->route = {};
+    auto t = tableWithColumn(tableName, columnName);
+    if (auto* e = std::get_if<Error>(&t))
+        return *e;
+    const TableInfo& info = std::get<TableInfo>(t);
+    const ColumnInfo* key = findColumn(info, columnName);
+    std::optional<NumberParameter> number;
+    if (isNumberColumn(key->type)) {
+        number = readNumberParameter(value);
+        if (!number)
+            return Error{ErrorKind::WrongColumnType, 0, "type mismatch: the value is not a number"};
+    } else if (key->type != ColumnType::Text && key->type != ColumnType::Memo) {
+        return Error{ErrorKind::WrongColumnType, 0, "the column holds neither text nor numbers"};
+    }
+    std::vector<const ColumnInfo*> columns;
+    for (const auto& name : wanted) {
+        const ColumnInfo* c = findColumn(info, name);
+        if (!c)
+            return Error{ErrorKind::NoSuchColumn, 0, "no such column"};
+        columns.push_back(c);
+    }
+
+    const RowMatcher matcher(*key, value, number, d->pages.text());
+    std::optional<Row> found;
+    Error failed;
+    const auto decodeMatch = [&](const RowView& row, std::uint32_t page) {
+        Row out;
+        for (const ColumnInfo* c : columns) {
+            auto v = decodeValue(d->pages, *c, row, page);
+            if (auto* err = std::get_if<Error>(&v)) {
+                failed = *err;
+                return;
+            }
+            out.push_back(std::move(std::get<Value>(v)));
+        }
+        found = std::move(out);
+    };
+
+    if (stop.stop_requested())
+        return Error{ErrorKind::Cancelled, 0, "stopped"};
+    SearchRoute& route = d->route;
+    const IndexChoice choice = d->useIndexes ? chooseIndex(d->pages.format(), info, *key)
+                                             : IndexChoice{nullptr, {}, "asked to scan"};
+    route.scanReason = choice.whyNot;
+    if (choice.index) {
+        const KeyPrefix prefix =
+            number ? numberKeyPrefix(key->type, *number) : textKeyPrefix(value, d->pages.format().textKeys);
+        route.scanReason = prefix.whyNot;
+        if (prefix.bytes) {
+            IndexAnswer answer;
+            searchIndex(d->pages, info, *choice.index, *key, *prefix.bytes, matcher, answer);
+            route.scanReason = answer.why;
+            if (answer.kind == IndexAnswer::Kind::Found) {
+                route.index = choice.index->name;
+                decodeMatch(*answer.row, answer.page);
+                if (failed)
+                    return failed;
+                return found;
+            }
+            if (answer.kind == IndexAnswer::Kind::Miss) {
+                if (!answer.stale && missTrusted(info, *choice.index)) {
+                    route.index = choice.index->name;
+                    return std::optional<Row>();
+                }
+                route.scanReason = answer.stale
+                                       ? "an entry led to a deleted row, so a miss is confirmed by a scan"
+                                       : "the index's stored counts differ from the row count, so a miss "
+                                         "is confirmed by a scan";
+                route.missConfirmed = true;
+            }
+        }
+    }
+
+    const Error e = forEachRow(
+        d->pages, info,
+        [&](const RowView& row, std::uint32_t page) {
+            auto m = matcher.matches(d->pages, row, page);
+            if (auto* err = std::get_if<Error>(&m)) {
+                failed = *err;
+                return false;
+            }
+            if (!std::get<bool>(m))
+                return true;
+            decodeMatch(row, page);
+            return false;
+        },
+        stop);
+    if (failed)
+        return failed;
+    if (e)
+        return e;
+    return found;
+}
+
+Result<LookupPlan> Database::lookupPlan(std::u16string_view tableName, std::u16string_view columnName) {
+    auto t = tableWithColumn(tableName, columnName);
+    if (auto* e = std::get_if<Error>(&t))
+        return *e;
+    const TableInfo& info = std::get<TableInfo>(t);
+    const ColumnInfo* key = findColumn(info, columnName);
+    LookupPlan plan;
+    auto mapped = readUsageMap(d->pages, info.usageMap);
+    if (auto* e = std::get_if<Error>(&mapped))
+        return *e;
+    plan.scanBytes = std::get<std::vector<std::uint32_t>>(mapped).size() * d->pages.pageSize();
+    const IndexChoice choice = chooseIndex(d->pages.format(), info, *key);
+    plan.why = choice.why;
+    plan.whyNot = choice.whyNot;
+    if (!choice.index)
+        return plan;
+    // The first entries stand for the index as a whole, as the neighbours do in a look-up.
+    constexpr int kCheckedEntries = 3;
+    int checked = 0;
+    bool agrees = true;
+    const Error e = jet::forEachIndexEntry(d->pages, info, *choice.index, [&](const IndexEntryView& entry) {
+        const auto ok = entryAgrees(d->pages, info, *key, entry);
+        if (ok == false)
+            agrees = false;
+        return agrees && ++checked < kCheckedEntries;
+    });
+    if (e) {
+        plan.why = LookupPlan::WhyNot::Damaged;
+        plan.whyNot = "the index is damaged: " + e.detail;
+        return plan;
+    }
+    if (!agrees) {
+        plan.why = LookupPlan::WhyNot::Mismatch;
+        plan.whyNot = "an index entry does not match its row";
+        return plan;
+    }
+    plan.index = choice.index->name;
+    plan.missTrusted = missTrusted(info, *choice.index);
+    return plan;
+}
+
+} // namespace jet

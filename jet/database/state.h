@@ -1,0 +1,45 @@
+#pragma once
+
+// What an open Database holds: its header, its pages and the catalog once read.
+
+#include "database.h"
+
+#include "jet/file/page_reader.h"
+#include "jet/file/text.h"
+#include "jet/read/catalog.h"
+
+#include <optional>
+#include <vector>
+
+namespace jet {
+
+struct Database::State {
+    Header header;
+    PageReader pages;
+    std::optional<std::vector<CatalogEntry>> catalog;
+    SearchRoute route;
+    std::optional<TableInfo> lastTable;
+    bool useIndexes = true;
+
+    // The header has been decoded, so its version is one formatOf() knows.
+    State(Header h, std::unique_ptr<PageSource> source)
+        : header(std::move(h)), pages(std::move(source), header.databaseKey, *formatOf(header.version),
+                                      textEncoding(*formatOf(header.version), header.codePage)) {}
+
+    Result<const std::vector<CatalogEntry>*> tables() {
+        if (!catalog) {
+            auto read = readCatalogTables(pages);
+            if (auto* e = std::get_if<Error>(&read))
+                return *e;
+            catalog = std::move(std::get<std::vector<CatalogEntry>>(read));
+        }
+        return &*catalog;
+    }
+};
+
+// Both a missing file and a wrong password give exactly this.
+inline Error notFound() {
+    return Error{ErrorKind::NotFound, 0, "file not found"};
+}
+
+} // namespace jet

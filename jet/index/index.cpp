@@ -1,0 +1,217 @@
+#include "index.h"
+
+#include "jet/file/bytes.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace jet {
+
+namespace {
+
+std::uint32_t bigEndian(Bytes b, std::size_t at, std::size_t size) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        v = v << 8 | b[at + i];
+    return v;
+}
+
+bool less(Bytes x, Bytes y) {
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+}
+
+bool startsWith(Bytes key, Bytes prefix) {
+    return key.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), key.begin());
+}
+
+// One index page, read and checked: its kind and its table.
+class IndexPage {
+public:
+    // A page not met before on this walk: meeting one again means a loop.
+    Error read(PageReader& pages, const TableInfo& table, std::uint32_t n,
+               std::unordered_set<std::uint32_t>& seen) {
+        if (!seen.insert(n).second)
+            return damaged(n, "index pages form a loop");
+        if (Error e = pages.read(n, page_))
+            return e;
+        number_ = n;
+        layout_ = &pages.format().indexPage;
+        if (layout_->firstEntry == 0)
+            return damaged(n, "indexes of this version are not read");
+        const std::uint8_t type = page_[index_page::kType];
+        if (type != std::uint8_t(PageType::IndexLeaf) && type != std::uint8_t(PageType::IndexNode))
+            return damaged(n, "not an index page");
+        if (*readLE<std::uint32_t>(page_, layout_->tablePage) != table.definitionPage)
+            return damaged(n, "index page of another table");
+        leaf_ = type == std::uint8_t(PageType::IndexLeaf);
+        return {};
+    }
+
+    bool leaf() const { return leaf_; }
+    std::uint32_t next() const { return *readLE<std::uint32_t>(page_, layout_->nextPage); }
+
+    // Calls visit(entry, child) for each entry, the shared prefix put back in front; child is 0 on
+    // leaves. visit returns false to stop.
+    template <typename Visit> Error forEach(Visit visit) {
+        const std::size_t pointers =
+            index_page::kDataPointerSize + (leaf_ ? 0 : index_page::kChildPointerSize);
+        const std::size_t prefixLength = layout_->prefixLengthSize == 1
+                                             ? page_[layout_->prefixLength]
+                                             : *readLE<std::uint16_t>(page_, layout_->prefixLength);
+        const Bytes page(page_);
+        Bytes prefix;
+        bool first = true;
+        std::size_t start = layout_->firstEntry;
+        for (std::size_t byte = layout_->entryMask; byte < layout_->firstEntry; ++byte) {
+            for (int bit = 0; page[byte] >> bit; ++bit) {
+                if (!(page[byte] >> bit & 1))
+                    continue;
+                const std::size_t end =
+                    layout_->firstEntry + (byte - layout_->entryMask) * 8 + std::size_t(bit);
+                if (end > page.size())
+                    return damaged(number_, "index entry runs past its page");
+                const Bytes stored = page.subspan(start, end - start);
+                start = end;
+                if (first) {
+                    if (prefixLength > stored.size())
+                        return damaged(number_, "index prefix longer than the first entry");
+                    prefix = stored.first(prefixLength);
+                    whole_.assign(stored.begin(), stored.end());
+                    first = false;
+                } else {
+                    whole_.assign(prefix.begin(), prefix.end());
+                    whole_.insert(whole_.end(), stored.begin(), stored.end());
+                }
+                if (whole_.size() < pointers)
+                    return damaged(number_, "index entry too short");
+                const std::size_t keyEnd = whole_.size() - pointers;
+                IndexEntryView e;
+                e.key = Bytes(whole_).first(keyEnd);
+                e.page = bigEndian(whole_, keyEnd, index_page::kDataPointerSize - 1);
+                e.row = whole_[keyEnd + index_page::kDataPointerSize - 1];
+                const std::uint32_t child = leaf_ ? 0
+                                                  : bigEndian(whole_, keyEnd + index_page::kDataPointerSize,
+                                                              index_page::kChildPointerSize);
+                if (!visit(e, child))
+                    return {};
+            }
+        }
+        return {};
+    }
+
+private:
+    Page page_;
+    std::uint32_t number_ = 0;
+    const Format::IndexPageLayout* layout_ = nullptr;
+    bool leaf_ = false;
+    IndexKey whole_;
+};
+
+// Walks the leaves from `first` along their next pointers; visit returns false to stop.
+template <typename Visit>
+Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
+                 std::unordered_set<std::uint32_t>& seen, Visit visit) {
+    IndexPage page;
+    IndexKey previous;
+    bool any = false, stopped = false;
+    for (std::uint32_t n = first; n != 0 && !stopped;) {
+        if (Error e = page.read(pages, table, n, seen))
+            return e;
+        if (!page.leaf())
+            return damaged(n, "index node where a leaf belongs");
+        bool disorder = false;
+        if (Error e = page.forEach([&](const IndexEntryView& entry, std::uint32_t) {
+                if (any && less(entry.key, previous)) {
+                    disorder = true;
+                    return false;
+                }
+                previous.assign(entry.key.begin(), entry.key.end());
+                any = true;
+                stopped = !visit(entry);
+                return !stopped;
+            }))
+            return e;
+        if (disorder)
+            return damaged(n, "index entries out of order");
+        n = page.next();
+    }
+    return {};
+}
+
+// From the root down to a leaf: pick(entry, child) returns true at the entry whose child to
+// follow; when it takes none, the last entry's child is followed.
+template <typename Pick>
+Result<std::uint32_t> descend(PageReader& pages, const TableInfo& table, const IndexInfo& index,
+                              std::unordered_set<std::uint32_t>& seen, Pick pick) {
+    IndexPage page;
+    std::uint32_t n = index.rootPage;
+    while (true) {
+        if (Error e = page.read(pages, table, n, seen))
+            return e;
+        if (page.leaf()) {
+            seen.erase(n);
+            return n;
+        }
+        std::uint32_t child = 0;
+        bool any = false;
+        if (Error e = page.forEach([&](const IndexEntryView& entry, std::uint32_t c) {
+                any = true;
+                child = c;
+                return !pick(entry);
+            }))
+            return e;
+        if (!any)
+            return damaged(n, "index node without entries");
+        n = child;
+    }
+}
+
+} // namespace
+
+Error forEachIndexEntry(PageReader& pages, const TableInfo& table, const IndexInfo& index,
+                        const std::function<bool(const IndexEntryView&)>& visit) {
+    std::unordered_set<std::uint32_t> seen;
+    auto leaf = descend(pages, table, index, seen, [](const IndexEntryView&) { return true; });
+    if (auto* e = std::get_if<Error>(&leaf))
+        return *e;
+    return walkLeaves(pages, table, std::get<std::uint32_t>(leaf), seen,
+                      [&](const IndexEntryView& e) { return visit(e); });
+}
+
+Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, const IndexInfo& index,
+                                  Bytes prefix) {
+    std::unordered_set<std::uint32_t> seen;
+    // Each node entry is the last entry of its child: the first one not below the prefix leads
+    // to the first key that may begin with it. Keys above every entry lie in pages after the
+    // last child, reached along the leaves' next pointers.
+    auto leaf =
+        descend(pages, table, index, seen, [&](const IndexEntryView& e) { return !less(e.key, prefix); });
+    if (auto* e = std::get_if<Error>(&leaf))
+        return *e;
+
+    IndexRange range;
+    std::optional<IndexEntry> before;
+    const auto copy = [](const IndexEntryView& v) {
+        return IndexEntry{{v.key.begin(), v.key.end()}, v.page, v.row};
+    };
+    const Error e =
+        walkLeaves(pages, table, std::get<std::uint32_t>(leaf), seen, [&](const IndexEntryView& entry) {
+            if (startsWith(entry.key, prefix)) {
+                range.matches.push_back(copy(entry));
+                return true;
+            }
+            if (less(entry.key, prefix)) {
+                before = copy(entry);
+                return true;
+            }
+            range.around.push_back(copy(entry));
+            return false;
+        });
+    if (e)
+        return e;
+    if (before)
+        range.around.insert(range.around.begin(), *before);
+    return range;
+}
+
+} // namespace jet

@@ -1,0 +1,136 @@
+#include "value_decode.h"
+
+#include "long_value.h"
+#include "jet/file/text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace jet {
+
+std::string formatCurrency(std::int64_t tenThousandths) {
+    const bool negative = tenThousandths < 0;
+    const std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(tenThousandths)
+                                     : static_cast<std::uint64_t>(tenThousandths);
+    std::string frac = std::to_string(m % 10000);
+    frac.insert(0, 4 - frac.size(), '0');
+    return (negative ? "-" : "") + std::to_string(m / 10000) + "." + frac;
+}
+
+std::string formatNumeric(Bytes stored, unsigned scale) {
+    // Four 32-bit words, most significant first; repeated division by ten gives the digits.
+    std::array<std::uint32_t, 4> words{};
+    for (std::size_t i = 0; i < 4; ++i)
+        words[i] = readLE<std::uint32_t>(stored, numeric::kMagnitude + 4 * i).value_or(0);
+    std::string digits;
+    while (std::any_of(words.begin(), words.end(), [](std::uint32_t w) { return w != 0; })) {
+        std::uint64_t rest = 0;
+        for (auto& w : words) {
+            const std::uint64_t cur = rest << 32 | w;
+            w = static_cast<std::uint32_t>(cur / 10);
+            rest = cur % 10;
+        }
+        digits.push_back(static_cast<char>('0' + rest));
+    }
+    scale = std::min(scale, 38u);
+    if (digits.size() < scale + 1)
+        digits.append(scale + 1 - digits.size(), '0');
+    std::reverse(digits.begin(), digits.end());
+    if (scale > 0)
+        digits.insert(digits.size() - scale, 1, '.');
+    const bool negative = !stored.empty() && (stored[numeric::kSign] & numeric::kNegative) != 0;
+    return negative ? "-" + digits : digits;
+}
+
+Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const RowView& row,
+                          std::uint32_t page) {
+    Value v;
+    if (column.type == ColumnType::Boolean) {
+        v.kind = Value::Kind::Boolean;
+        v.boolean = row.maskBit(column.number);
+        return v;
+    }
+    const auto stored = row.bytes(column);
+    if (!stored)
+        return v;
+    const Bytes b = *stored;
+    const auto tooShort = [&] { return damaged(page, "value shorter than its column"); };
+    const auto exact = [&](auto n) {
+        if (!n)
+            return false;
+        v.kind = Value::Kind::Exact;
+        v.exact = std::to_string(*n);
+        return true;
+    };
+
+    switch (column.type) {
+    case ColumnType::Byte:
+        if (!exact(readLE<std::uint8_t>(b, 0)))
+            return tooShort();
+        return v;
+    case ColumnType::Integer:
+        if (!exact(readLE<std::int16_t>(b, 0)))
+            return tooShort();
+        return v;
+    case ColumnType::Long:
+        if (!exact(readLE<std::int32_t>(b, 0)))
+            return tooShort();
+        return v;
+    case ColumnType::Currency: {
+        const auto n = readLE<std::int64_t>(b, 0);
+        if (!n)
+            return tooShort();
+        v.kind = Value::Kind::Exact;
+        v.exact = formatCurrency(*n);
+        return v;
+    }
+    case ColumnType::Single: {
+        const auto n = readLE<float>(b, 0);
+        if (!n)
+            return tooShort();
+        v.kind = Value::Kind::Double;
+        v.number = static_cast<double>(*n);
+        return v;
+    }
+    case ColumnType::Double:
+    case ColumnType::DateTime: {
+        const auto n = readLE<double>(b, 0);
+        if (!n)
+            return tooShort();
+        v.kind = column.type == ColumnType::Double ? Value::Kind::Double : Value::Kind::DateTime;
+        v.number = *n;
+        return v;
+    }
+    case ColumnType::Numeric:
+        if (b.size() < numeric::kSize)
+            return tooShort();
+        v.kind = Value::Kind::Exact;
+        v.exact = formatNumeric(b, column.scale);
+        return v;
+    case ColumnType::Text:
+        v.kind = Value::Kind::Text;
+        v.text = decodeText(b, pages.text());
+        return v;
+    case ColumnType::Memo:
+    case ColumnType::Ole: {
+        auto data = readLongValue(pages, b, page);
+        if (auto* e = std::get_if<Error>(&data))
+            return *e;
+        auto& bytes = std::get<std::vector<std::uint8_t>>(data);
+        if (column.type == ColumnType::Memo) {
+            v.kind = Value::Kind::Text;
+            v.text = decodeText(bytes, pages.text());
+        } else {
+            v.kind = Value::Kind::Binary;
+            v.binary = std::move(bytes);
+        }
+        return v;
+    }
+    default:
+        v.kind = Value::Kind::Binary;
+        v.binary.assign(b.begin(), b.end());
+        return v;
+    }
+}
+
+} // namespace jet

@@ -1,0 +1,59 @@
+#pragma once
+
+// What a Connection holds; shared with the result sets opened on it.
+
+#include "database.h"
+#include "jet/database/database.h"
+
+#include <QHash>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace platform {
+
+struct Connection::Impl {
+    explicit Impl(std::chrono::milliseconds lookupBudget) : budget(lookupBudget) {}
+
+    bool fail(DbError kind, quint32 page = 0) {
+        error = kind;
+        errorPage = page;
+        return false;
+    }
+    bool succeed() {
+        error = DbError::None;
+        errorPage = 0;
+        return true;
+    }
+
+    // The first query completes the look-up begun by open() and shares its budget; later
+    // queries each get a budget of their own.
+    Deadline takeQueryDeadline() {
+        const Deadline deadline = firstQueryDeadline.value_or(std::chrono::steady_clock::now() + budget);
+        firstQueryDeadline.reset();
+        return deadline;
+    }
+
+    // After a query overran, its worker may still be reading: the reader serves one thread at
+    // a time, so the connection lets go of it and counts as closed.
+    void abandon(std::stop_source& running) {
+        running.request_stop();
+        database.reset();
+        firstQueryDeadline.reset();
+    }
+
+    using Opener =
+        std::function<jet::Result<jet::Database>(const std::string& path, const std::u16string& password)>;
+
+    std::chrono::milliseconds budget;
+    Opener openDatabase = &jet::Database::openFile; // tests put storage that hangs here
+    std::optional<QHash<QString, QString>> attributes = QHash<QString, QString>{}; // nullopt: malformed
+    std::optional<QString> passwordProperty;
+    std::shared_ptr<jet::Database> database; // set while open
+    std::optional<Deadline> firstQueryDeadline;
+    DbError error = DbError::None;
+    quint32 errorPage = 0;
+};
+
+} // namespace platform
