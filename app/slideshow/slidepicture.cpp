@@ -1,5 +1,6 @@
 #include "slidepicture.h"
 
+#include "areascale.h"
 #include "jpegendmarker.h"
 #include "regularfile.h"
 
@@ -23,10 +24,22 @@ SlidePicture decode(QImageReader& reader, QSize shownSize) {
         return failure(SlidePictureError::NotAPicture);
     if (qint64(size.width()) * size.height() > maxSlidePixels)
         return failure(SlidePictureError::TooLarge);
-    reader.setScaledSize(shownSize.isEmpty() ? size : shownSize);
+    const QSize wanted = shownSize.isEmpty() ? size : shownSize;
+    // A scaled read of a one-bit picture comes back in black and white, whatever two colours
+    // its colour table holds: such a picture (an eighth of a byte a pixel) is read at its own
+    // size and scaled here with its colours.
+    const QImage::Format format = reader.imageFormat();
+    const bool oneBit = format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+    if (!oneBit)
+        reader.setScaledSize(wanted);
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return failure(SlidePictureError::Undecodable);
+    if (image.size() != wanted || image.depth() == 1) {
+        image = scaledByArea(image, wanted);
+        if (image.isNull())
+            return failure(SlidePictureError::Undecodable);
+    }
     return {std::move(image), SlidePictureError::None};
 }
 

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -197,10 +199,16 @@ void verifyNoPassword(const CheckRun& run) {
     }
 }
 
+// Each fragment must be in the output; one that begins with "!" must not be.
 void verifyFragments(const CheckRun& run, const QStringList& fragments) {
-    for (const QString& fragment : fragments)
-        QVERIFY2(run.out.contains(fragment),
-                 qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(fragment, run.out)));
+    for (const QString& fragment : fragments) {
+        if (fragment.startsWith(QLatin1Char('!')))
+            QVERIFY2(!run.out.contains(fragment.mid(1)),
+                     qPrintable(QStringLiteral("unwanted \"%1\" in:\n%2").arg(fragment.mid(1), run.out)));
+        else
+            QVERIFY2(run.out.contains(fragment),
+                     qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(fragment, run.out)));
+    }
 }
 
 } // namespace
@@ -426,6 +434,9 @@ void TestZolvekCheck::slides_data() {
                QStringLiteral("6.jpg: ilk %1 MiB içinde JPEG bitiş işareti yok")
                    .arg(zolvek::slideshow::maxSlideFileBytes >> 20),
                "slaytlar: 1"};
+    QTest::newRow("two-colour and grey pictures under .jpg names")
+        << QStringList{"1.jpg:one bit", "2.jpg:paletted", "3.jpg:grey"}
+        << QStringList{"Gösterilecek slaytlar: 1, 2, 3", "!farklı renklerle"};
     QTest::newRow("never shown") << QStringList{"01.jpg", "11.jpg", "1.JPG", "foto.png"}
                                  << QStringList{"01.jpg hiç gösterilmez",
                                                 "11.jpg hiç gösterilmez: yalnızca 1'den 10'a",
@@ -464,6 +475,30 @@ void TestZolvekCheck::slides() {
             picture.close();
             const int segments = static_cast<int>(zolvek::slideshow::maxSlideHeaderBytes / (2 + 0xFFFF)) + 1;
             QVERIFY(zolvek::testsupport::writePaddedJpeg(path, segments, jpeg));
+        } else if (kind == QLatin1String("one bit") || kind == QLatin1String("paletted") ||
+                   kind == QLatin1String("grey")) {
+            // A poster larger than the check's trial size, yellow above and navy below (two
+            // shades of grey for the grey one).
+            const QImage::Format format = kind == QLatin1String("one bit")    ? QImage::Format_Mono
+                                          : kind == QLatin1String("paletted") ? QImage::Format_Indexed8
+                                                                              : QImage::Format_Grayscale8;
+            QImage poster(1400, 900, format);
+            if (format == QImage::Format_Grayscale8) {
+                poster.fill(QColor(60, 60, 60));
+                for (int y = 450; y < 900; ++y)
+                    memset(poster.scanLine(y), 200, static_cast<size_t>(poster.bytesPerLine()));
+            } else {
+                QList<QRgb> table{qRgb(255, 230, 0), qRgb(0, 0, 160)};
+                for (int i = 2; format == QImage::Format_Indexed8 && i < 256; ++i)
+                    table << qRgb(i, i, i);
+                poster.setColorTable(table);
+                poster.fill(0);
+                for (int y = 450; y < 900; ++y)
+                    for (int x = 0; x < 1400; ++x)
+                        poster.setPixel(x, y, 1);
+            }
+            QImageWriter writer(path, "png");
+            QVERIFY2(writer.write(poster), qPrintable(writer.errorString()));
         } else if (kind == QLatin1String("endless")) {
             // Its end marker gone, then a sparse tail past the limit.
             QVERIFY(QFile::resize(path, QFileInfo(path).size() - 2));

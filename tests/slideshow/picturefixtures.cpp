@@ -38,6 +38,36 @@ QByteArray pngBytes(QSize size, const QColor& colour) {
     return encode(size, colour, "png", false);
 }
 
+QByteArray halvesBytes(QSize size, int pixelFormat, const char* fileFormat, const QColor& left,
+                       const QColor& right) {
+    const auto format = static_cast<QImage::Format>(pixelFormat);
+    QImage image(size, format);
+    const int half = size.width() / 2;
+    if (format == QImage::Format_Mono || format == QImage::Format_Indexed8) {
+        // Colour table entries 0 and 1 hold the two halves' colours; an 8-bit table is filled up
+        // with greys so that the file keeps all 256 entries.
+        QList<QRgb> table{left.rgb(), right.rgb()};
+        if (format == QImage::Format_Indexed8)
+            for (int i = 2; i < 256; ++i)
+                table << qRgb(i, i, i);
+        image.setColorTable(table);
+        image.fill(0);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = half; x < size.width(); ++x)
+                image.setPixel(x, y, 1);
+    } else {
+        image.fill(left);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = half; x < size.width(); ++x)
+                image.setPixelColor(x, y, right);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, fileFormat).write(image);
+    return bytes;
+}
+
 QByteArray cutInHalf(const QByteArray& picture) {
     return picture.left(picture.size() / 2);
 }

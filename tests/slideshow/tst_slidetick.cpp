@@ -16,6 +16,7 @@
 
 using namespace zolvek::slideshow;
 using zolvek::testfixtures::cutInHalf;
+using zolvek::testfixtures::halvesBytes;
 using zolvek::testfixtures::jpegBytes;
 using zolvek::testfixtures::withClaimedSize;
 using zolvek::testfixtures::writeFile;
@@ -41,6 +42,8 @@ private slots:
     void pictureIsReadAfreshEachTime();
     void pictureDecodedAtShownSize();
     void pictureLoadedBeforeShowFitsTheScreen();
+    void pictureDrawnInItsOwnColours_data();
+    void pictureDrawnInItsOwnColours();
     void focusReturnsToBarcodeBox_data();
     void focusReturnsToBarcodeBox();
     void activatesWindowWhenAnotherIsActive();
@@ -221,6 +224,69 @@ void SlideTickTest::pictureLoadedBeforeShowFitsTheScreen() {
     QVERIFY(loadSlide(hidden.slaytresmi, folder_->filePath("slayt/1.jpg")));
 
     QCOMPARE(hidden.slaytresmi->pixmap().deviceIndependentSize().toSize(), hidden.screen()->size());
+}
+
+void SlideTickTest::pictureDrawnInItsOwnColours_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QColor>("left");
+    QTest::addColumn<QColor>("right");
+    QTest::addColumn<QSize>("shown");
+
+    const QColor yellow(255, 230, 0);
+    const QColor navy(0, 0, 160);
+    const QColor dark(60, 60, 60);
+    const QColor light(200, 200, 200);
+    const QSize poster(1400, 900);
+    const QSize smaller(320, 200);
+    const QSize larger(1600, 1000);
+    QTest::newRow("1-bit PNG, two colours, shrunk")
+        << halvesBytes(poster, QImage::Format_Mono, "png", yellow, navy) << yellow << navy << smaller;
+    QTest::newRow("1-bit PNG, two colours, stretched")
+        << halvesBytes(poster, QImage::Format_Mono, "png", yellow, navy) << yellow << navy << larger;
+    QTest::newRow("1-bit PNG, colours the other way round")
+        << halvesBytes(poster, QImage::Format_Mono, "png", navy, yellow) << navy << yellow << smaller;
+    QTest::newRow("1-bit BMP, two colours")
+        << halvesBytes(poster, QImage::Format_Mono, "bmp", yellow, navy) << yellow << navy << smaller;
+    QTest::newRow("8-bit paletted PNG")
+        << halvesBytes(poster, QImage::Format_Indexed8, "png", yellow, navy) << yellow << navy << smaller;
+    QTest::newRow("grey-scale PNG")
+        << halvesBytes(poster, QImage::Format_Grayscale8, "png", dark, light) << dark << light << smaller;
+    QTest::newRow("grey-scale PNG, light half first")
+        << halvesBytes(poster, QImage::Format_Grayscale8, "png", light, dark) << light << dark << smaller;
+}
+
+void SlideTickTest::pictureDrawnInItsOwnColours() {
+    // The picture as the slide picture draws it on screen, not as the decoder returned it.
+    QFETCH(QByteArray, content);
+    QFETCH(QColor, left);
+    QFETCH(QColor, right);
+    QFETCH(QSize, shown);
+    QVERIFY(writeFile(folder_->filePath("slayt/2.jpg"), content));
+    window_->resize(shown);
+    window_->slaytframe->setGeometry(window_->rect());
+    window_->slaytresmi->setGeometry(window_->slaytframe->rect());
+
+    tick();
+
+    QVERIFY(!window_->slaytresmi->pixmap().isNull());
+    const QImage drawn = window_->slaytresmi->grab().toImage();
+    QCOMPARE(drawn.size() / drawn.devicePixelRatio(), shown);
+    const int w = drawn.width();
+    const int h = drawn.height();
+    const auto verifyColour = [&drawn](QPoint at, const QColor& colour) {
+        const QRgb pixel = drawn.pixel(at);
+        QVERIFY2(std::abs(qRed(pixel) - colour.red()) <= 6 && std::abs(qGreen(pixel) - colour.green()) <= 6 &&
+                     std::abs(qBlue(pixel) - colour.blue()) <= 6,
+                 qPrintable(QStringLiteral("at %1,%2: #%3 instead of %4")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(pixel, 8, 16, QLatin1Char('0'))
+                                .arg(colour.name())));
+    };
+    for (const QPoint at : {QPoint(2, 2), QPoint(w / 4, h / 2), QPoint(w / 2 - 4, h - 3)})
+        verifyColour(at, left);
+    for (const QPoint at : {QPoint(w / 2 + 4, 2), QPoint(3 * w / 4, h / 2), QPoint(w - 3, h - 3)})
+        verifyColour(at, right);
 }
 
 void SlideTickTest::focusReturnsToBarcodeBox_data() {

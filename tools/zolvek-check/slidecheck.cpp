@@ -1,6 +1,7 @@
 #include "slidecheck.h"
 
 #include "programfolder.h"
+#include "slidecolours.h"
 #include "slidepicture.h"
 
 #include <QDir>
@@ -106,6 +107,10 @@ void checkSlides(Report& report, const CheckContext& context) {
             report.warning(
                 QStringLiteral("%1: %2; bu slaytın yerinde önceki resim kalır.").arg(path, why.reason),
                 why.fix);
+        } else if (const QImage reference = referencePicture(path, picture.image);
+                   !reference.isNull() && !sameColours(picture.image, reference)) {
+            report.warning(QStringLiteral("%1: ekranda dosyadakinden farklı renklerle görünür.").arg(path),
+                           QStringLiteral("resmi JPEG olarak yeniden kaydedin."));
         } else if (context.otherUser && !readableBy(*context.otherUser, path)) {
             report.warning(QStringLiteral("%1: pencereyi çalıştıran kullanıcı %2 okuyamaz.")
                                .arg(path, context.otherUser->name),
