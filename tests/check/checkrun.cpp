@@ -9,12 +9,14 @@ QString testUser() {
     return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
 }
 
-CheckRun runCheck(const QStringList& arguments, const QString& lang) {
+CheckRun runCheck(const QStringList& arguments, const QString& lang, const QString& systemRoot) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& name : env.keys())
         if (name.startsWith(QLatin1String("LC_")))
             env.remove(name);
     env.insert(QStringLiteral("LANG"), lang);
+    env.insert(QStringLiteral("ZOLVEK_CHECK_ROOT"),
+               systemRoot.isEmpty() ? QStringLiteral("/nonexistent/zolvek-check-root") : systemRoot);
 
     QStringList args = arguments;
     const bool userGiven = std::any_of(

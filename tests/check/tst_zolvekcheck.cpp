@@ -28,6 +28,16 @@ namespace {
 const QString products = QStringLiteral("barkod;urun;satis\n"
                                         "8690000000011;Çay 1 kg;12000.5\n"
                                         "8690000000028;Şeker;45.5\n");
+// 60 000 products with long names: a table of more than 4 MiB, which a look-up without an index
+// reads whole at every scan.
+QString largeProducts() {
+    QString csv = QStringLiteral("barkod;urun;satis\n");
+    for (int i = 0; i < 60000; ++i)
+        csv += QStringLiteral("869%1;Ürün %1 uzun bir adla, rafta aranan bir şey, kutusu büyük;%2.25\n")
+                   .arg(i, 10, 10, QLatin1Char('0'))
+                   .arg(i % 900 + 1);
+    return csv;
+}
 const QString storedPassword = QStringLiteral("Gizli-Parola7");
 const QString givenPassword = QStringLiteral("Yanlis-Parola9");
 
@@ -57,6 +67,8 @@ enum class Setup {
     WrongPassword,
     KeyRefusedAndDatabaseMissing,
     ColumnMissing,
+    TableRenamed,
+    TableRenamedNoBarcodes,
 };
 
 bool replaceAll(const QString& path, const QByteArray& from, const QByteArray& to) {
@@ -188,6 +200,14 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
         return folder.install(products) &&
                replaceAll(folder.filePath(QStringLiteral("urunler.mdb")), utf16(QStringLiteral("satis")),
                           utf16(QStringLiteral("fiyat")));
+    case Setup::TableRenamed:
+        return folder.install(products) &&
+               replaceAll(folder.filePath(QStringLiteral("urunler.mdb")), utf16(QStringLiteral("urunler")),
+                          utf16(QStringLiteral("stoklar")));
+    case Setup::TableRenamedNoBarcodes:
+        return folder.install(QStringLiteral("barkod;urun;satis\nÇAY-1;Çay;12\nŞEKER;Şeker;45\n")) &&
+               replaceAll(folder.filePath(QStringLiteral("urunler.mdb")), utf16(QStringLiteral("urunler")),
+                          utf16(QStringLiteral("notlar1")));
     }
     return false;
 }
@@ -313,6 +333,13 @@ void TestZolvekCheck::failingStage_data() {
         << Setup::KeyRefusedAndDatabaseMissing << 3 << QStringList{"okunabiliyor", "Veritabanı yok"};
     QTest::newRow("column satis missing")
         << Setup::ColumnMissing << 4 << QStringList{"satis sütunu yok", "fiyat", "barkod"};
+    QTest::newRow("table urunler missing, another holds barcodes")
+        << Setup::TableRenamed << 4
+        << QStringList{"urunler tablosu yok. Tablolar: stoklar.",
+                       "Ürün tablosuna benzeyen: stoklar (barkodlar barkod sütununda)", "zolvek-mkdb"};
+    QTest::newRow("table urunler missing, no barcodes anywhere")
+        << Setup::TableRenamedNoBarcodes << 4
+        << QStringList{"urunler tablosu yok. Tablolar: notlar1.", "barkodlara benzeyen bir metin sütunu yok"};
 }
 
 void TestZolvekCheck::failingStage() {
@@ -343,7 +370,8 @@ void TestZolvekCheck::workingFolder_data() {
 
     QTest::newRow("currency, password") << products << "currency" << false << storedPassword
                                         << QStringList{"parola doğru",       "Para Birimi", "2 ürün.",
-                                                       "Her barkod bir kez", "12.000,50",   "kodlanmamış"}
+                                                       "Her barkod bir kez", "12.000,50",   "Veritabanı açılıyor",
+                                                       "v:Jet 4.0 veritabanı, sayfaları kodlanmamış."}
                                         << QStringList();
     QTest::newRow("double, no password")
         << products << "double" << false << QString()
@@ -353,7 +381,7 @@ void TestZolvekCheck::workingFolder_data() {
                                 << QStringList{"Metin; fiyatlar yerel ayarın sayı biçimiyle", "1 ürün."}
                                 << QStringList();
     QTest::newRow("encoded pages") << products << "currency" << true << storedPassword
-                                   << QStringList{"sayfaları kodlanmış (RC4)"} << QStringList();
+                                   << QStringList{"v:sayfaları kodlanmış (RC4)"} << QStringList();
     QTest::newRow("barcode twice, letter case aside")
         << QStringLiteral("barkod;urun;satis\nabc1;Elma;1\nABC1;Armut;2\nx9;Kiraz;3\nX9;Erik;4\nq;Nar;5\n")
         << "currency" << false << QString()
@@ -362,28 +390,39 @@ void TestZolvekCheck::workingFolder_data() {
         << QStringList();
     QTest::newRow("indexed barkod")
         << products << "currency" << false << QString()
-        << QStringList{"Barkodlar barkod dizini üzerinden aranır; her arama birkaç sayfa okur."}
+        << QStringList{"Her okutma hızlı: barkod dizinden bulunur.",
+                       "v:Barkodlar barkod dizini üzerinden aranır; her arama birkaç sayfa okur."}
         << QStringList();
-    QTest::newRow("no index") << products << "currency" << false << QString()
-                              << QStringList{"Barkod aramasında dizin kullanılmıyor: barkod sütunuyla "
-                                             "başlayan artan sıralı bir dizin yok",
-                                             "bayt)", "dizin (ya da birincil anahtar) ekleyin"}
-                              << QStringList{"--index", "none"};
+    QTest::newRow("no index, small table")
+        << products << "currency" << false << QString()
+        << QStringList{"Her okutma hızlı: tablo küçük (4.096 bayt", "!dizin (ya da birincil anahtar) ekleyin",
+                       "v:Barkod aramasında dizin kullanılmıyor: barkod sütunuyla başlayan artan sıralı bir "
+                       "dizin yok"}
+        << QStringList{"--index", "none"};
+    QTest::newRow("no index, large table")
+        << largeProducts() << "currency" << false << QString()
+        << QStringList{"Her okutma tablonun tamamını okur (", "Neden: barkod sütunuyla başlayan artan sıralı",
+                       "dizin (ya da birincil anahtar) ekleyin", "60000 ürün."}
+        << QStringList{"--index", "none"};
+    QTest::newRow("indexed, large table")
+        << largeProducts() << "currency" << false << QString()
+        << QStringList{"Her okutma hızlı: barkod dizinden bulunur.", "!ekleyin", "60000 ürün."}
+        << QStringList();
     QTest::newRow("number barkod") << products << "currency" << false << QString()
-                                   << QStringList{"barkod sütunu sayı (Sayı (Çift))",
-                                                  "Barkodlar barkod dizini üzerinden aranır"}
+                                   << QStringList{"v:barkod sütunu sayı (Sayı (Çift))", "!Metin yapın",
+                                                  "Her okutma hızlı: barkod dizinden bulunur."}
                                    << QStringList{"--barcode-type", "double"};
     QTest::newRow("empty table") << QStringLiteral("barkod;urun;satis\n") << "currency" << false << QString()
                                  << QStringList{"urunler tablosu boş"} << QStringList();
     const QStringList jet3{"--format", "jet3"};
     QTest::newRow("Access 97, currency, password")
         << products << "currency" << false << storedPassword
-        << QStringList{"parola doğru", "Access 97 (Jet 3) veritabanı, sayfaları kodlanmamış", "Para Birimi",
-                       "2 ürün.", "12.000,50"}
+        << QStringList{"parola doğru", "v:Access 97 (Jet 3) veritabanı, sayfaları kodlanmamış", "Para Birimi",
+                       "2 ürün.", "12.000,50", "Her okutma hızlı", "!ekleyin"}
         << jet3;
     QTest::newRow("Access 97, encoded, double")
         << products << "double" << true << QString()
-        << QStringList{"Access 97 (Jet 3) veritabanı, sayfaları kodlanmış (RC4)", "Sayı (Çift)", "2 ürün."}
+        << QStringList{"v:Access 97 (Jet 3) veritabanı, sayfaları kodlanmış (RC4)", "Sayı (Çift)", "2 ürün."}
         << jet3;
 }
 
@@ -402,12 +441,26 @@ void TestZolvekCheck::workingFolder() {
     options.encode = encode;
     options.mkdbOptions = mkdb;
     QVERIFY2(folder.install(csv, options), qPrintable(folder.errorString()));
+    // "v:" fragments are technical detail: in the output with --verbose only.
+    QStringList plain;
+    QStringList verbose;
+    for (const QString& fragment : fragments) {
+        if (fragment.startsWith(QLatin1String("v:"))) {
+            plain << QLatin1Char('!') + fragment.mid(2);
+            verbose << fragment.mid(2);
+        } else {
+            plain << fragment;
+        }
+    }
     const CheckRun run = runCheck({folder.path()});
-    verifyFragments(run, fragments);
+    verifyFragments(run, plain);
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(QStringLiteral("Sonuç: pencere çalışır")));
     QVERIFY(!run.out.contains(QStringLiteral("HATA")));
     verifyNoPassword(run);
+    const CheckRun detailed = runCheck({QStringLiteral("--verbose"), folder.path()});
+    verifyFragments(detailed, verbose);
+    QCOMPARE(detailed.status, 0);
 }
 
 void TestZolvekCheck::slides_data() {
@@ -510,30 +563,100 @@ void TestZolvekCheck::slides() {
     QCOMPARE(run.status, 0); // slide problems are only warnings
 }
 
-void TestZolvekCheck::priceFormat_data() {
-    QTest::addColumn<QString>("lang");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<bool>("hint");
+namespace {
 
-    QTest::newRow("Turkish") << "tr_TR.UTF-8"
-                             << "\"12.000,50\" görünür." << false;
-    QTest::newRow("US English") << "en_US.UTF-8"
-                                << "\"12,000.50\" görünür." << true;
+// System files of the kiosk under a test's root: "path=content" entries; "~" stands for the home
+// of the user running the test, "unit" for the packaged zolvek.service.
+bool writeSystemFiles(const QString& root, const QStringList& files) {
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    for (const QString& entry : files) {
+        QString path = entry.section(QLatin1Char('='), 0, 0);
+        QString content = entry.section(QLatin1Char('='), 1);
+        if (path == QLatin1String("unit")) {
+            path = QStringLiteral("/lib/systemd/system/zolvek.service");
+            QFile unit(QStringLiteral(ZOLVEK_PACKAGING_DIR "/zolvek.service"));
+            if (!unit.open(QIODevice::ReadOnly))
+                return false;
+            content = QString::fromUtf8(unit.readAll());
+        }
+        if (path.startsWith(QLatin1Char('~')))
+            path = QString::fromLocal8Bit(pw ? pw->pw_dir : "/root") + path.mid(1);
+        const QString full = root + path;
+        QDir().mkpath(QFileInfo(full).absolutePath());
+        QFile file(full);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content.replace(QStringLiteral("\\n"), QStringLiteral("\n")).toUtf8()) < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestZolvekCheck::priceFormat_data() {
+    QTest::addColumn<QString>("session");    // LANG of the shell that runs the check
+    QTest::addColumn<QStringList>("system"); // the kiosk's files
+    QTest::addColumn<QString>("locale");     // the locale the check must name
+    QTest::addColumn<QString>("shown");      // twelve thousand and a half as the window shows it
+    QTest::addColumn<bool>("warned");
+
+    const QString settings = QStringLiteral("/etc/default/zolvek=LANG=tr_TR.UTF-8\\nZOLVEK_SCAN_LOG=1\\n");
+    const QString english = QStringLiteral("/etc/default/zolvek=LANG=en_US.UTF-8\\n");
+    const QString enabled = QStringLiteral("/etc/systemd/system/graphical.target.wants/zolvek.service=");
+    QTest::newRow("no kiosk installed, root shell without LANG")
+        << "C" << QStringList{} << "tr_TR.UTF-8" << "12.000,50" << false;
+    QTest::newRow("package's settings, shell in English")
+        << "en_US.UTF-8" << QStringList{"unit", settings} << "tr_TR.UTF-8" << "12.000,50" << false;
+    QTest::newRow("settings file says English")
+        << "tr_TR.UTF-8" << QStringList{"unit", english} << "en_US.UTF-8" << "12,000.50" << true;
+    QTest::newRow("drop-in sets LC_ALL")
+        << "C" << QStringList{"unit", settings,
+                              "/etc/systemd/system/zolvek.service.d/yerel.conf=[Service]\\nEnvironment=\"LC_ALL=en_US.UTF-8\"\\n"}
+        << "en_US.UTF-8" << "12,000.50" << true;
+    QTest::newRow("no LANG in settings: the system locale")
+        << "C" << QStringList{"unit", "/etc/default/zolvek=ZOLVEK_SCAN_LOG=1\\n", "/etc/default/locale=LANG=en_GB.UTF-8\\n"}
+        << "en_GB.UTF-8" << "12,000.50" << true;
+    QTest::newRow("German shows prices as Turkish does")
+        << "C" << QStringList{"unit", "/etc/default/zolvek=LANG=de_DE.UTF-8\\n"} << "de_DE.UTF-8" << "12.000,50" << false;
+    QTest::newRow("desktop autostart: the settings file outranks its Exec= line")
+        << "C" << QStringList{"unit", settings, "~/.config/autostart/zolvek.desktop=[Desktop Entry]\\nExec=env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 /opt/zolvek/zolvek-desktop\\n"}
+        << "tr_TR.UTF-8" << "12.000,50" << false;
+    QTest::newRow("desktop autostart without the settings file")
+        << "C" << QStringList{"unit", "~/.config/autostart/zolvek.desktop=[Desktop Entry]\\nExec=env LANG=en_US.UTF-8 /opt/zolvek/zolvek-desktop\\n"}
+        << "en_US.UTF-8" << "12,000.50" << true;
+    QTest::newRow("enabled unit outranks an autostart file")
+        << "C" << QStringList{"unit", english, enabled, "~/.config/autostart/zolvek.desktop=[Desktop Entry]\\nExec=env LANG=tr_TR.UTF-8 /opt/zolvek/zolvek-desktop\\n"}
+        << "en_US.UTF-8" << "12,000.50" << true;
 }
 
 void TestZolvekCheck::priceFormat() {
-    QFETCH(QString, lang);
+    QFETCH(QString, session);
+    QFETCH(QStringList, system);
+    QFETCH(QString, locale);
     QFETCH(QString, shown);
-    QFETCH(bool, hint);
+    QFETCH(bool, warned);
 
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(writeSystemFiles(root.path(), system));
     TempProgramFolder folder;
     QVERIFY2(folder.install(products), qPrintable(folder.errorString()));
-    const CheckRun run = runCheck({folder.path()}, lang);
-    const QString session =
-        run.out.section(QStringLiteral("Bu oturumda"), 1).section(QLatin1Char('\n'), 0, 1);
-    QVERIFY2(session.contains(shown), qPrintable(run.out));
-    QCOMPARE(session.contains(QStringLiteral("LANG=tr_TR.UTF-8")), hint);
+
+    // The full check: one line about the kiosk's locale, a warning only when prices look otherwise.
+    const CheckRun run = runCheck({folder.path()}, session, root.path());
+    const QString section = run.out.section(QStringLiteral("Fiyat biçimi\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    QVERIFY2(section.contains(QStringLiteral("yerel ayarı %1").arg(locale)), qPrintable(run.out));
+    QVERIFY2(section.contains(QStringLiteral("\"%1\" görünür.").arg(shown)), qPrintable(run.out));
+    QCOMPARE(section.contains(QStringLiteral("UYARI")), warned);
+    QCOMPARE(section.contains(QStringLiteral("LANG=tr_TR.UTF-8 yazın")), warned);
+    QVERIFY2(run.out.contains(QStringLiteral("Deneme: 8690000000011 → Çay 1 kg, %1").arg(shown)), qPrintable(run.out));
     QCOMPARE(run.status, 0);
+
+    // One scan: the price as the window shows it, and the locale named.
+    const CheckRun scan = runCheck({QStringLiteral("--barcode"), QStringLiteral("8690000000011"), folder.path()},
+                                   session, root.path());
+    QVERIFY2(scan.out.contains(QStringLiteral("Fiyat:  %1\n").arg(shown)), qPrintable(scan.out));
+    QVERIFY2(scan.out.contains(QStringLiteral("Yerel ayar: %1 (").arg(locale)), qPrintable(scan.out));
+    QCOMPARE(scan.status, 0);
 }
 
 void TestZolvekCheck::barcodeOnly_data() {
@@ -682,9 +805,9 @@ void TestZolvekCheck::realAccessFiles_data() {
 
     QTest::newRow("Access 97") << "jet3-encoded.mdb" << QString() << 4
                                << QStringList{"Access 97 (Jet 3) veritabanı, sayfaları kodlanmış (RC4).",
-                                              "urunler tablosu yok (tablolar: Table1)"};
+                                              "urunler tablosu yok. Tablolar: Table1."};
     QTest::newRow("no table urunler")
-        << "access2000-plain.mdb" << QString() << 4 << QStringList{"urunler tablosu yok (tablolar: Table1)"};
+        << "access2000-plain.mdb" << QString() << 4 << QStringList{"urunler tablosu yok. Tablolar: Table1."};
     QTest::newRow("password, no QEL.key")
         << "access2000-password.mdb" << QString() << 3 << QStringList{"parolalı, ama QEL.key yok"};
     QTest::newRow("password, letter case wrong") << "access2003-password.mdb"
@@ -708,7 +831,7 @@ void TestZolvekCheck::realAccessFiles() {
     QVERIFY(folder.writeSettings(path));
     if (!password.isNull())
         QVERIFY(folder.writePasswordSetting(password));
-    const CheckRun run = runCheck({folder.path()});
+    const CheckRun run = runCheck({QStringLiteral("--verbose"), folder.path()});
     verifyFragments(run, fragments);
     QCOMPARE(run.status, status);
     if (!password.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "barcodecheck.h"
 
+#include "kiosklocale.h"
 #include "lookupstage.h"
 #include "textview.h"
 
@@ -9,11 +10,15 @@ int checkBarcode(const CheckContext& context, const QString& barcode, QTextStrea
     if (barcode.contains(QLatin1Char(' ')))
         out << QStringLiteral(
             "UYARI: barkodda boşluk var; tarayıcı boşluk yazınca program kapanır (Boşluk tuşu gibi).\n");
+    // The price as the window formats it: in the locale the kiosk starts it with.
+    const KioskLocale kiosk = kioskLocale(context.windowUser);
+    QLocale::setDefault(kiosk.locale());
     TextView view(barcode);
     const lookup::LookupReport result = lookup::runLookup(view, context.programFolder);
     out << QStringLiteral("Barkod: ") << barcode << '\n';
     out << QStringLiteral("Ad:     ") << view.name << '\n';
     out << QStringLiteral("Fiyat:  ") << view.price << '\n';
+    out << QStringLiteral("Yerel ayar: %1 (%2)\n").arg(kiosk.name, kiosk.source);
     if (result.stage != lookup::Stage::None)
         out << QStringLiteral("HATA: pencere bu aşamada başarısız olur: %1. Ayrıntı için: zolvek-check %2\n")
                    .arg(stageText(result.stage), context.programFolder);

@@ -14,6 +14,7 @@ struct CheckContext {
     QString windowUser; // the name given with --user, zolvek by default
     // The user that will run the window, when the check runs as someone else and it exists.
     std::optional<KioskUser> otherUser;
+    bool verbose = false; // --verbose: technical detail too
 };
 
 } // namespace zolvek::check

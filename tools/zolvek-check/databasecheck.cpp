@@ -113,7 +113,8 @@ std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& c
     }
     jet::Database database = std::move(std::get<jet::Database>(opened));
     const jet::Format* format = jet::formatOf(database.header().version);
-    report.ok((database.header().databaseKey != 0
+    report.ok(QStringLiteral("Veritabanı açılıyor (%1 ms).").arg(took));
+    report.detail((database.header().databaseKey != 0
                    ? QStringLiteral("%1 veritabanı, sayfaları kodlanmış (RC4).")
                    : QStringLiteral("%1 veritabanı, sayfaları kodlanmamış."))
                   .arg(QString::fromLatin1(format ? format->label : "")));

@@ -1,5 +1,6 @@
 #include "fullcheck.h"
 
+#include "kiosklocale.h"
 #include "databasecheck.h"
 #include "localecheck.h"
 #include "lookupstage.h"
@@ -29,7 +30,9 @@ void trialLookup(Report& report, const CheckContext& context, const QString& bar
 } // namespace
 
 int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& progress) {
-    Report report(out);
+    Report report(out, context.verbose);
+    // The trial look-up formats its price as the window will.
+    QLocale::setDefault(kioskLocale(context.windowUser).locale());
     out << QStringLiteral("zolvek kurulum denetimi: ") << context.programFolder << '\n';
     out << QStringLiteral("Denetleyen kullanıcı: ") << currentUserName();
     if (context.otherUser)
@@ -48,7 +51,7 @@ int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& pro
             trialLookup(report, context, *barcode);
     }
     checkSlides(report, context);
-    checkPriceFormat(report);
+    checkPriceFormat(report, context);
 
     out << '\n';
     if (report.failed())

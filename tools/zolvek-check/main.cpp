@@ -1,6 +1,6 @@
 // zolvek-check: tells an installer, in Turkish, what will keep the price-check window from
 // working in a program folder, and how to fix it.
-//   zolvek-check [--barcode B] [--user NAME] [FOLDER]
+//   zolvek-check [--barcode B] [--user NAME] [--verbose] [FOLDER]
 
 #include "barcodecheck.h"
 #include "checkcontext.h"
@@ -17,14 +17,15 @@
 
 namespace {
 
-const char16_t usage[] = u"Kullanım: zolvek-check [--barcode BARKOD] [--user KULLANICI] [KLASÖR]\n"
+const char16_t usage[] = u"Kullanım: zolvek-check [--barcode BARKOD] [--user KULLANICI] [--verbose] [KLASÖR]\n"
                          u"Programın klasörünü (verilmezse zolvek-check'in kendi klasörünü) pencerenin\n"
                          u"yapacağı gibi denetler: QEL.dll, veritabanı, QEL.key, urunler tablosu, slaytlar,\n"
                          u"fiyat biçimi.\n"
                          u"  --barcode BARKOD  yalnızca bu barkodu arar ve pencerenin göstereceği adı ve\n"
-                         u"                    fiyatı yazar\n"
+                         u"                    fiyatı, kioskun yerel ayarıyla, yazar\n"
                          u"  --user KULLANICI  pencereyi çalıştıran kullanıcı (öntanımlı: zolvek); dosya\n"
                          u"                    izinleri onun için de denetlenir\n"
+                         u"  --verbose         teknik ayrıntıları da yazar (veritabanı sürümü, dizin)\n"
                          u"Çıkış durumu: 0 pencere çalışır; 1 ayar dosyası, 2 veritabanı, 3 parola,\n"
                          u"4 tablo ya da sütun; 64 yanlış komut satırı.\n";
 
@@ -33,6 +34,7 @@ struct Options {
     std::optional<QString> user;
     std::optional<QString> folder;
     bool help = false;
+    bool verbose = false;
 };
 
 // nullopt and a message on a wrong command line.
@@ -59,6 +61,8 @@ std::optional<Options> parse(const QStringList& args, QString& error) {
         };
         if (!positionalOnly && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
             options.help = true;
+        } else if (!positionalOnly && (arg == QLatin1String("--verbose") || arg == QLatin1String("-v"))) {
+            options.verbose = true;
         } else if (!positionalOnly && arg == QLatin1String("--")) {
             positionalOnly = true;
         } else if (!positionalOnly &&
@@ -111,6 +115,7 @@ int main(int argc, char** argv) {
         return zolvek::check::usageStatus;
     }
     context.programFolder = folder.canonicalFilePath();
+    context.verbose = options->verbose;
     context.windowUser = options->user.value_or(QString::fromLatin1(zolvek::check::defaultKioskUser));
     if (context.windowUser != zolvek::check::currentUserName()) {
         context.otherUser = zolvek::check::findUser(context.windowUser);

@@ -2,7 +2,7 @@
 
 namespace zolvek::check {
 
-Report::Report(QTextStream& out) : out_(out) {}
+Report::Report(QTextStream& out, bool verbose) : out_(out), verbose_(verbose) {}
 
 void Report::heading(const QString& text) {
     out_ << '\n' << text << '\n';
@@ -22,6 +22,11 @@ void Report::failure(Stage stage, const QString& text, const QString& fix) {
     if (first_ == Stage::None)
         first_ = stage;
     line(QStringLiteral("  HATA  "), text, fix);
+}
+
+void Report::detail(const QString& text) {
+    if (verbose_)
+        line(QStringLiteral("  bilgi "), text, {});
 }
 
 void Report::line(const QString& mark, const QString& text, const QString& fix) {

@@ -20,12 +20,15 @@ inline constexpr int usageStatus = 64;
 
 class Report {
 public:
-    explicit Report(QTextStream& out);
+    explicit Report(QTextStream& out, bool verbose = false);
 
     void heading(const QString& text);
     void ok(const QString& text);
     void warning(const QString& text, const QString& fix = {});
     void failure(Stage stage, const QString& text, const QString& fix);
+    // Technical detail that no one in the shop acts on: printed with --verbose only.
+    void detail(const QString& text);
+    bool verbose() const { return verbose_; }
 
     bool failed() const { return first_ != Stage::None; }
     Stage firstFailure() const { return first_; }
@@ -36,6 +39,7 @@ private:
     void line(const QString& mark, const QString& text, const QString& fix);
 
     QTextStream& out_;
+    bool verbose_ = false;
     Stage first_ = Stage::None;
     int warnings_ = 0;
 };

@@ -1,10 +1,12 @@
 #include "tablecheck.h"
 
 #include "databasefailure.h"
+#include "producttableguess.h"
 #include "jet/file/case_fold.h"
 #include "jet/read/name_match.h"
 #include "jet/file/utf8.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QStringList>
 #include <string>
@@ -16,6 +18,10 @@ namespace {
 
 constexpr std::uint64_t progressEvery = 100000;
 constexpr int shownDuplicates = 5;
+// A look-up that reads the whole table costs the shop time above either: a 100 Mbit/s share
+// reads 4 MiB in about a third of a second, and a third of a second is a wait at the shelf.
+constexpr std::uint64_t slowScanBytes = 4ULL * 1024 * 1024;
+constexpr qint64 slowScanMs = 300;
 
 QString typeName(jet::ColumnType type) {
     switch (type) {
@@ -118,29 +124,64 @@ QString whyNoIndex(jet::LookupPlan::WhyNot why) {
     return QStringLiteral("bilinmeyen bir neden");
 }
 
-// Whether the look-up will find barcodes through an index, or read the whole table each time.
-void reportIndexUse(Report& report, jet::Database& database) {
-    const jet::Result<jet::LookupPlan> planned = database.lookupPlan(u"urunler", u"barkod");
-    const auto* plan = std::get_if<jet::LookupPlan>(&planned);
-    if (!plan)
-        return; // the scan below reports what is wrong with the table
-    const QString bytes = QLocale(QLocale::Turkish).toString(qulonglong(plan->scanBytes));
-    if (!plan->index.empty() && plan->missTrusted) {
-        report.ok(QStringLiteral("Barkodlar %1 dizini üzerinden aranır; her arama birkaç sayfa okur.")
-                      .arg(QString::fromStdU16String(plan->index)));
-    } else if (!plan->index.empty()) {
-        report.ok(
-            QStringLiteral("Barkodlar %1 dizini üzerinden aranır; kayıtlı olmayan bir barkod ise tablonun "
-                           "tamamı okunarak doğrulanır (%2 bayt), çünkü dizinin kayıt sayısı tablonun "
-                           "satır sayısından farklı.")
-                .arg(QString::fromStdU16String(plan->index), bytes));
-    } else {
-        report.warning(
-            QStringLiteral("Barkod aramasında dizin kullanılmıyor: %1. Her arama tablonun tamamını "
-                           "okur (%2 bayt).")
-                .arg(whyNoIndex(plan->why), bytes),
-            QStringLiteral("satış programında barkod sütununa dizin (ya da birincil anahtar) ekleyin."));
+// Whether each scan is fast: found through an index, or read from a table small enough that
+// reading all of it takes no noticeable time (scanMs: what reading it all took just now).
+void reportIndexUse(Report& report, const jet::LookupPlan& plan, qint64 scanMs) {
+    const QString bytes = QLocale(QLocale::Turkish).toString(qulonglong(plan.scanBytes));
+    const bool slowScan = plan.scanBytes > slowScanBytes || scanMs > slowScanMs;
+    const QString cost = QStringLiteral("%1 bayt, bu bilgisayarda %2 ms").arg(bytes).arg(scanMs);
+    if (!plan.index.empty() && plan.missTrusted) {
+        report.ok(QStringLiteral("Her okutma hızlı: barkod dizinden bulunur."));
+        report.detail(QStringLiteral("Barkodlar %1 dizini üzerinden aranır; her arama birkaç sayfa okur.")
+                          .arg(QString::fromStdU16String(plan.index)));
+        return;
     }
+    if (!plan.index.empty()) {
+        const QString text = QStringLiteral("Kayıtlı barkodlar dizinden hızlı bulunur; kayıtlı olmayan bir "
+                                            "barkod için ise tablonun tamamı okunur (%1).")
+                                 .arg(cost);
+        if (slowScan)
+            report.warning(text + QStringLiteral(" Dizin tablodaki satırlarla uyuşmuyor."),
+                           QStringLiteral("satış programında veritabanını sıkıştırıp onarın."));
+        else
+            report.ok(text);
+        report.detail(QStringLiteral("Barkodlar %1 dizini üzerinden aranır; dizinin kayıt sayısı tablonun "
+                                     "satır sayısından farklı.")
+                          .arg(QString::fromStdU16String(plan.index)));
+        return;
+    }
+    if (slowScan)
+        report.warning(
+            QStringLiteral("Her okutma tablonun tamamını okur (%1); büyük tabloda ya da paylaşımda her "
+                           "okutma beklenir. Neden: %2.")
+                .arg(cost, whyNoIndex(plan.why)),
+            QStringLiteral("satış programında barkod sütununa dizin (ya da birincil anahtar) ekleyin."));
+    else
+        report.ok(QStringLiteral("Her okutma hızlı: tablo küçük (%1).").arg(cost));
+    report.detail(QStringLiteral("Barkod aramasında dizin kullanılmıyor: %1.").arg(whyNoIndex(plan.why)));
+}
+
+// The tables the file has, and the one that looks like the product table.
+void reportNoProductTable(Report& report, jet::Database& database, const std::vector<std::u16string>& tables) {
+    const QString list = tables.empty() ? QStringLiteral("hiç tablo yok") : names(tables).join(QStringLiteral(", "));
+    const QString fix = QStringLiteral(
+        "satış programının zolvek için yazdığı, urunler tablosu (barkod, urun, satis) olan veritabanını ip= "
+        "satırına yazın ya da ürün listesinden zolvek-mkdb ile bir veritabanı yapın.");
+    const std::optional<ProductTableGuess> guess = guessProductTable(database, tables);
+    if (guess)
+        report.failure(Stage::TableOrColumn,
+                       QStringLiteral("Veritabanında urunler tablosu yok. Tablolar: %1. Ürün tablosuna "
+                                      "benzeyen: %2 (barkodlar %3 sütununda); pencere ise urunler "
+                                      "tablosunu arar.")
+                           .arg(list, guess->table, guess->barcodeColumn),
+                       fix);
+    else
+        report.failure(Stage::TableOrColumn,
+                       QStringLiteral("Veritabanında urunler tablosu yok. Tablolar: %1. Hiçbirinde "
+                                      "barkodlara benzeyen bir metin sütunu yok: bu dosya ürünlerin "
+                                      "veritabanı olmayabilir.")
+                           .arg(list),
+                       fix);
 }
 
 } // namespace
@@ -156,11 +197,7 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         }
         const jet::Result<std::vector<std::u16string>> tables = database.tableNames();
         const auto* list = std::get_if<std::vector<std::u16string>>(&tables);
-        report.failure(Stage::TableOrColumn,
-                       QStringLiteral("Veritabanında urunler tablosu yok (tablolar: %1).")
-                           .arg(list && !list->empty() ? names(*list).join(QStringLiteral(", "))
-                                                       : QStringLiteral("hiç yok")),
-                       QStringLiteral("ip= satırı ürünlerin tutulduğu veritabanını göstermiyor olabilir."));
+        reportNoProductTable(report, database, list ? *list : std::vector<std::u16string>{});
         return std::nullopt;
     }
     const jet::TableInfo& table = std::get<jet::TableInfo>(found);
@@ -180,12 +217,9 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         return std::nullopt;
     const jet::ColumnInfo* barkod = jet::findColumn(table, u"barkod");
     if (isNumber(barkod->type)) {
-        report.warning(
-            QStringLiteral("barkod sütunu sayı (%1): barkodlar sayı olarak karşılaştırılır (baştaki "
-                           "sıfırlar sayılmaz); rakam dışında karakter içeren bir barkodda ad boş, "
-                           "fiyat 0,00 görünür.")
-                .arg(typeName(barkod->type)),
-            QStringLiteral("satış programında barkod sütununu Metin yapın."));
+        report.detail(QStringLiteral("barkod sütunu sayı (%1): barkodlar sayı olarak karşılaştırılır (baştaki "
+                                     "sıfırlar sayılmaz).")
+                          .arg(typeName(barkod->type)));
     } else if (!isText(barkod->type)) {
         report.failure(Stage::TableOrColumn,
                        QStringLiteral("barkod sütunu metin değil (%1); barkodlar onda aranamaz.")
@@ -194,7 +228,7 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         return std::nullopt;
     }
     reportSatisType(report, jet::findColumn(table, u"satis")->type);
-    reportIndexUse(report, database);
+    const jet::Result<jet::LookupPlan> planned = database.lookupPlan(u"urunler", u"barkod");
 
     // Barcodes compare without regard to letter case, as the look-up compares them.
     std::size_t barkodIndex = 0;
@@ -203,6 +237,8 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
     std::unordered_map<std::string, std::uint32_t> seen;
     std::uint64_t rows = 0;
     QString sample;
+    QElapsedTimer clock;
+    clock.start();
     const jet::Error error = database.scan(table, [&](const jet::Row& row) {
         if (++rows % progressEvery == 0) {
             progress << QStringLiteral("urunler okunuyor: %1 satır\n").arg(rows);
@@ -228,6 +264,8 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         reportDatabaseFailure(report, location, error);
         return std::nullopt;
     }
+    if (const auto* plan = std::get_if<jet::LookupPlan>(&planned))
+        reportIndexUse(report, *plan, clock.elapsed());
     if (rows == 0)
         report.warning(QStringLiteral("urunler tablosu boş: her barkod \"Ürün Kayıtlı Değil\" gösterir."));
     else
