@@ -1,5 +1,5 @@
 # Installation: the program folder /opt/zolvek/ (the window, everything beside it, the check, the
-# settings example, an empty slide folder) plus the kiosk's system files, and the Debian package.
+# database maker for shops without sales software, the settings example, an empty slide folder) plus the kiosk's system files, and the Debian package.
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX /opt/zolvek CACHE PATH "The program folder" FORCE)
 endif()
@@ -9,7 +9,7 @@ set(ZOLVEK_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # The executables come from other folders; each is installed once it is part of the build.
-foreach(program zolvek zolvek-check zolvek-jet)
+foreach(program zolvek zolvek-check zolvek-jet zolvek-mkdb)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION . COMPONENT program)
   endif()
@@ -44,7 +44,8 @@ set(CPACK_PACKAGE_CONTACT "zolvek <zolvek@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Self-service price checker for shops (Jet 4.0 product database)")
 set(CPACK_PACKAGE_DESCRIPTION "A full-screen kiosk window: a barcode scanner types a barcode and\n\
 zolvek shows the product's name and price from the shop's Jet 4.0 .mdb database,\n\
-with an idle slideshow. Includes zolvek-check, the installation check.")
+with an idle slideshow. Includes zolvek-check, the installation check, and\n\
+zolvek-mkdb, which makes the product database from a spreadsheet saved as CSV.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /opt/zolvek)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

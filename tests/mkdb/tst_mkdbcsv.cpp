@@ -1,6 +1,7 @@
 // The CSV reading and price parsing of zolvek-mkdb, down to the field.
 
 #include "csv_reader.h"
+#include "price_mark.h"
 #include "price_text.h"
 #include "product_table.h"
 
@@ -34,6 +35,9 @@ private slots:
     void recordLines();
     void currency_data();
     void currency();
+    void priceWithMark_data();
+    void priceWithMark();
+    void separatorFromHeader();
     void number_data();
     void number();
     void nullsAndFieldCount();
@@ -59,11 +63,11 @@ void MkdbCsv::parse_data() {
     QTest::newRow("spaces kept") << u" a ; b \n"_qs << Fields{{" a ", " b "}} << QString();
     QTest::newRow("Turkish") << u"çğıöşü;ÇĞİÖŞÜ\n"_qs << Fields{{"çğıöşü", "ÇĞİÖŞÜ"}} << QString();
     QTest::newRow("never closed") << u"a\n\"b;c\nd\n"_qs << Fields{}
-                                  << u"line 2: the quoted field is never closed"_qs;
+                                  << u"line 2: column 1: the quoted field is never closed"_qs;
     QTest::newRow("text after the quote")
-        << u"a\nb\n\"c\"d;e\n"_qs << Fields{} << u"line 3: text after the closing quote"_qs;
+        << u"a\nb\n\"c\"d;e\n"_qs << Fields{} << u"line 3: column 1: text after the closing quote"_qs;
     QTest::newRow("line counted inside quotes")
-        << u"\"a\nb\" ;c\n"_qs << Fields{} << u"line 2: text after the closing quote"_qs;
+        << u"\"a\nb\" ;c\n"_qs << Fields{} << u"line 2: column 1: text after the closing quote"_qs;
 }
 
 void MkdbCsv::parse() {
@@ -122,6 +126,45 @@ void MkdbCsv::currency() {
     QCOMPARE(parsed.has_value(), valid);
     if (valid)
         QCOMPARE(parsed->tenThousandths, tenThousandths);
+}
+
+void MkdbCsv::priceWithMark_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("withComma"); // null: not a price with ',' as decimal mark
+    QTest::addColumn<QString>("withDot");
+
+    QTest::newRow("whole") << u"12"_qs << u"12"_qs << u"12"_qs;
+    QTest::newRow("Turkish, grouped") << u"12.000,50"_qs << u"12000.50"_qs << QString();
+    QTest::newRow("Turkish, ungrouped") << u"12000,50"_qs << u"12000.50"_qs << QString();
+    QTest::newRow("point decimals") << u"12000.50"_qs << QString() << u"12000.50"_qs;
+    QTest::newRow("English, grouped") << u"12,000.50"_qs << QString() << u"12000.50"_qs;
+    QTest::newRow("thousands only: both ways") << u"1.500"_qs << u"1500"_qs << u"1.500"_qs;
+    QTest::newRow("millions") << u"-1.234.567,8"_qs << u"-1234567.8"_qs << QString();
+    QTest::newRow("blanks around") << u" 7,25 "_qs << u"7.25"_qs << QString();
+    QTest::newRow("group of two") << u"1.50,00"_qs << QString() << QString();
+    QTest::newRow("first group of four") << u"1234.567,00"_qs << QString() << QString();
+    QTest::newRow("both marks twice") << u"1,2,3"_qs << QString() << QString();
+    QTest::newRow("no digits before the mark") << u",5"_qs << QString() << QString();
+    QTest::newRow("mark at the end") << u"5,"_qs << QString() << QString();
+    QTest::newRow("currency sign") << u"12,50 TL"_qs << QString() << QString();
+    QTest::newRow("blank inside") << u"12 000,50"_qs << QString() << QString();
+}
+
+void MkdbCsv::priceWithMark() {
+    QFETCH(QString, text);
+    QFETCH(QString, withComma);
+    QFETCH(QString, withDot);
+
+    QCOMPARE(pricePlainForm(text, DecimalMark::Comma).value_or(QString()), withComma);
+    QCOMPARE(pricePlainForm(text, DecimalMark::Dot).value_or(QString()), withDot);
+}
+
+void MkdbCsv::separatorFromHeader() {
+    QCOMPARE(detectSeparator(u"barkod;urun;satis\n1;a,b;2\n"_qs), QChar(u';'));
+    QCOMPARE(detectSeparator(u"barkod,urun,satis\n1;a;2\n"_qs), QChar(u','));
+    QCOMPARE(detectSeparator(u"barkod,urun;satis\n"_qs), QChar(u';'));
+    QCOMPARE(detectSeparator(u"barkod,urun,satis"_qs), QChar(u','));
+    QCOMPARE(detectSeparator(u"tek\n1,2\n"_qs), QChar(u';'));
 }
 
 void MkdbCsv::number_data() {

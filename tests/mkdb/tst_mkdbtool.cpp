@@ -135,10 +135,42 @@ void MkdbTool::csvRoundTrip_data() {
                                 "\"123\",,\n"
                                 ",\"İğne\",-12000.5000\n";
     QTest::newRow("currency") << QStringList{} << kProductsCsv << currency << 5
-                              << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
+                              << noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
+    // Spreadsheets saved as CSV: Turkish settings give ';', ',' as decimal mark, '.' between
+    // thousands, and UTF-8 with a byte order mark or the Windows code page.
+    const QByteArray turkishPrices = "barkod,urun,satis\n"
+                                     "\"8690000000011\",\"Çay 1 kg\",12000.5000\n"
+                                     "\"8690000000028\",\"Şeker\",45.5000\n"
+                                     "\"8690000000035\",\"Un\",1500.0000\n";
+    QTest::newRow("Turkish spreadsheet, UTF-8 with byte order mark")
+        << QStringList{}
+        << QByteArray("\xEF\xBB\xBF"
+                      "barkod;urun;satis\r\n8690000000011;Çay 1 kg;12.000,50\r\n8690000000028;Şeker;45,5\r\n"
+                      "8690000000035;Un;1.500\r\n")
+        << turkishPrices << 3 << QByteArray();
+    QTest::newRow("Turkish spreadsheet, Windows-1254")
+        << QStringList{}
+        << QByteArray("barkod;urun;satis\r\n8690000000011;\xC7"
+                      "ay 1 kg;12000,50\r\n8690000000028;\xDE"
+                      "eker;45,50\r\n8690000000035;Un;1500\r\n")
+        << turkishPrices << 3 << QByteArray();
+    QTest::newRow("comma-separated, '.' as decimal mark")
+        << QStringList{}
+        << QByteArray("barkod,urun,satis\n8690000000011,Çay 1 kg,\"12,000.50\"\n8690000000028,Şeker,45.5\n"
+                      "8690000000035,Un,1500\n")
+        << turkishPrices << 3 << QByteArray();
+    QTest::newRow("--decimal comma settles thousands")
+        << QStringList{"--decimal", "comma"}
+        << QByteArray("barkod;urun;satis\n8690000000011;Çay 1 kg;12.000,5\n8690000000028;Şeker;45,5\n"
+                      "8690000000035;Un;1.500\n")
+        << turkishPrices << 3 << QByteArray();
+    QTest::newRow("--decimal dot, Double prices")
+        << QStringList{"--decimal", "dot", "--price-type", "double"}
+        << QByteArray("barkod;urun;satis\n1;a;1.500\n2;b;1,500\n")
+        << QByteArray("barkod,urun,satis\n\"1\",\"a\",1.5\n\"2\",\"b\",1500\n") << 2 << QByteArray();
     QTest::newRow("currency by name")
         << QStringList{"--price-type", "currency"} << kProductsCsv << currency << 5
-        << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
+        << noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
     const QByteArray doubles = "barkod,urun,satis\n"
                                "\"8690000000011\",\"Çay 500 g\",12.5\n"
                                "\"86;9\",\"Süt \"\"tam\"\" yağlı\",0.99\n"
@@ -146,7 +178,7 @@ void MkdbTool::csvRoundTrip_data() {
                                "\"123\",,\n"
                                ",\"İğne\",-12000.5\n";
     QTest::newRow("double") << QStringList{"--price-type", "double"} << kProductsCsv << doubles << 5
-                            << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
+                            << noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("text price") << QStringList{"--price-type", "text"} << kProductsCsv
                                 << QByteArray("barkod,urun,satis\n"
                                               "\"8690000000011\",\"Çay 500 g\",\"12.50\"\n"
@@ -155,20 +187,20 @@ void MkdbTool::csvRoundTrip_data() {
                                               "\"123\",,\n"
                                               ",\"İğne\",\"-12000.5\"\n")
                                 << 5
-                                << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
+                                << noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("text price as it stands")
         << QStringList{"--price-type", "text"} << QByteArray("barkod;urun;satis\n1;a;12.000,50 TL\n2;b; 7 \n")
         << QByteArray("barkod,urun,satis\n\"1\",\"a\",\"12.000,50 TL\"\n\"2\",\"b\",\" 7 \"\n") << 2
         << QByteArray();
     QTest::newRow("compressed text") << QStringList{"--compress-text"} << kProductsCsv << currency << 5
                                      << noIndex +
-                                            ": line 3: no index key is known for the barcode \"86;9\"\n";
+                                            ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("memo name") << QStringList{"--name-type", "memo"} << kProductsCsv << currency << 5
-                               << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
+                               << noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("memo name, compressed, encoded, password")
         << QStringList{"--name-type", "memo", "--compress-text", "--encode", "--password", "şifre"}
         << kProductsCsv << currency << 5
-        << noIndex + ": line 3: no index key is known for the barcode \"86;9\"\n";
+        << noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
     QTest::newRow("BOM, CRLF, line break in a field, blank lines")
         << QStringList{}
         << QByteArray("\xEF\xBB\xBF"
@@ -232,7 +264,7 @@ void MkdbTool::csvRoundTrip_data() {
         "9007199254740992,\"c\",3.0000\n,\"d\",4.0000\n";
     QTest::newRow("double barcode")
         << QStringList{"--barcode-type", "double"} << wideBarcodes << wideExported << 4
-        << noIndex + ": line 3: no index key is known for the barcode \"-9007199254740992\"\n";
+        << noIndex + ": line 3: column barkod: no index key is known for the barcode \"-9007199254740992\"\n";
     QTest::newRow("decimal barcode")
         << QStringList{"--barcode-type", "decimal"} << wideBarcodes << wideExported << 4
         << QByteArray(
@@ -548,23 +580,38 @@ void MkdbTool::badInput_data() {
                                  << u"cannot read"_qs;
     QTest::newRow("CSV is a folder") << QStringList{"%dir", "%out"} << QByteArray() << 1 << u"cannot read"_qs;
     QTest::newRow("empty CSV") << io << QByteArray() << 1 << u"header line"_qs;
-    QTest::newRow("wrong header") << io << QByteArray("barkod,urun,satis\n1,a,2\n") << 1
-                                  << u"first line must be"_qs;
+    QTest::newRow("wrong header") << io << QByteArray("barkod|urun|satis\n1|a|2\n") << 1
+                                  << u"line 1: the first line must be barkod;urun;satis (or barkod,urun,satis)"_qs;
     QTest::newRow("columns in another order")
         << io << QByteArray("urun;barkod;satis\n") << 1 << u"first line must be"_qs;
-    QTest::newRow("not UTF-8") << io
-                               << header + "1;\xDC"
-                                           "r\xFC"
-                                           "n;2\n"
-                               << 1 << u"not UTF-8"_qs;
     QTest::newRow("quote never closed") << io << header + "1;\"a;2\n3;b;4\n"
-                                        << 1 << u"line 2: the quoted field is never closed"_qs;
+                                        << 1 << u"line 2: column urun: the quoted field is never closed"_qs;
     QTest::newRow("text after a closing quote") << io << header + "1;\"a\"b;2\n"
-                                                << 1 << u"line 2: text after the closing quote"_qs;
+                                                << 1 << u"line 2: column urun: text after the closing quote"_qs;
     QTest::newRow("too few fields") << io << header + "1;2;3\n4;5\n" << 1 << u"line 3: 2 fields"_qs;
     QTest::newRow("too many fields") << io << header + "1;2;3;4\n" << 1 << u"line 2: 4 fields"_qs;
-    QTest::newRow("decimal comma in a currency") << io << header + "1;a;12,50\n"
-                                                 << 1 << u"not a currency amount"_qs;
+    QTest::newRow("decimal comma and point in one file")
+        << io << header + "1;a;12,50\n2;b;3\n3;c;7.25\n"
+        << 1
+        << u"line 4: column satis: the price \"7.25\" has '.' as decimal mark, but the price \"12,50\" on line 2 "
+           "has ','"_qs;
+    QTest::newRow("thousands only, read both ways")
+        << io << header + "1;a;1.500\n2;b;12\n3;c;2,250\n"
+        << 1
+        << u"line 2: column satis: the price \"1.500\" reads as 1500 with ',' as decimal mark and as 1.500 with "
+           "'.', and no price in the file tells which it uses; give --decimal comma or --decimal dot"_qs;
+    QTest::newRow("thousands in the wrong places")
+        << io << header + "1;a;12,50\n2;b;1.50,00\n" << 1
+        << u"line 3: column satis: the price \"1.50,00\" is not a currency amount (digits, ',' as decimal mark"_qs;
+    QTest::newRow("comma-separated file, price not quoted")
+        << io << QByteArray("barkod,urun,satis\n1,a,12,50\n") << 1 << u"line 2: 4 fields"_qs;
+    QTest::newRow("currency sign") << io << header + "1;a;12,50 TL\n"
+                                   << 1 << u"line 2: column satis: the price \"12,50 TL\" is not a currency"_qs;
+    QTest::newRow("decimal mark given, a price written otherwise")
+        << QStringList{"--decimal", "dot", "%in", "%out"} << header + "1;a;12,50\n"
+        << 1 << u"line 2: column satis: the price \"12,50\" is not a currency amount (digits, '.' as decimal"_qs;
+    QTest::newRow("unknown decimal mark") << QStringList{"--decimal", "point", "%in", "%out"} << header << 2
+                                          << u"--decimal takes comma or dot, not point"_qs;
     QTest::newRow("five decimals in a currency") << io << header + "1;a;1.00001\n"
                                                  << 1 << u"not a currency amount"_qs;
     QTest::newRow("currency out of range") << io << header + "1;a;922337203685477.5808\n"
@@ -596,7 +643,7 @@ void MkdbTool::badInput_data() {
     const QStringList asLong{"--barcode-type", "long", "%in", "%out"};
     QTest::newRow("letters in a number barcode")
         << asLong << header + "1;a;1\n86A;b;2\n"
-        << 1 << u"line 3: the barcode \"86A\" is not a whole number, which a Long barkod needs"_qs;
+        << 1 << u"line 3: column barkod: the barcode \"86A\" is not a whole number, which a Long barkod needs"_qs;
     QTest::newRow("fraction in a currency barcode")
         << QStringList{"--barcode-type", "currency", "%in", "%out"} << header + "12.5;a;1\n"
         << 1 << u"the barcode \"12.5\" is not a whole number, which a Currency barkod needs"_qs;
@@ -628,25 +675,25 @@ void MkdbTool::badInput_data() {
     QTest::newRow("barcode twice in a unique index, letter case aside")
         << QStringList{"--index", "unique", "%in", "%out"} << header + "ab;a;1\n1;b;2\nAB;c;3\n"
         << 1
-        << u"line 4: the barcode \"AB\" is already on line 2 as \"ab\": the index takes each barcode once, "
+        << u"line 4: column barkod: the barcode \"AB\" is already on line 2 as \"ab\": the index takes each barcode once, "
            "and letter case does not count"_qs;
     QTest::newRow("number barcode twice in a primary key")
         << QStringList{"--barcode-type", "long", "--index", "primary", "%in", "%out"}
         << header + "01;a;1\n1;b;2\n"
         << 1
-        << u"line 3: the barcode \"1\" is already on line 2 as \"01\": the primary key takes each barcode "
+        << u"line 3: column barkod: the barcode \"1\" is already on line 2 as \"01\": the primary key takes each barcode "
            u"once, "
            "and as numbers they are equal"_qs;
     QTest::newRow("same barcode twice in a primary key")
         << QStringList{"--index", "primary", "%in", "%out"} << header + "7;a;1\n8;b;2\n7;c;3\n"
         << 1
-        << u"line 4: the barcode \"7\" is already on line 2, and the primary key takes each barcode once"_qs;
+        << u"line 4: column barkod: the barcode \"7\" is already on line 2, and the primary key takes each barcode once"_qs;
     QTest::newRow("no barcode in a primary key")
         << QStringList{"--index", "primary", "%in", "%out"} << header + "7;a;1\n;b;2\n"
-        << 1 << u"line 3: no barcode, and the primary key needs one in every row"_qs;
+        << 1 << u"line 3: column barkod: no barcode, and the primary key needs one in every row"_qs;
     QTest::newRow("index chosen, a barcode without a known key")
         << QStringList{"--index", "plain", "%in", "%out"} << header + "7;a;1\n\"8-6\";b;2\n"
-        << 1 << u"line 3: no index key is known for the barcode \"8-6\"; write the file with --index none"_qs;
+        << 1 << u"line 3: column barkod: no index key is known for the barcode \"8-6\"; write the file with --index none"_qs;
     QTest::newRow("unique index on decimal barcodes")
         << QStringList{"--barcode-type", "decimal", "--index", "unique", "%in", "%out"} << header + "1;a;1\n"
         << 1 << u"no index keys are known for a Decimal barkod; write the file with --index none"_qs;

@@ -133,6 +133,7 @@ void TestDebPackage::fileList_data() {
 
     QTest::newRow("window") << "./opt/zolvek/zolvek" << ZOLVEK_HAS_WINDOW << "-rwxr-xr-x";
     QTest::newRow("check") << "./opt/zolvek/zolvek-check" << true << "-rwxr-xr-x";
+    QTest::newRow("database maker") << "./opt/zolvek/zolvek-mkdb" << true << "-rwxr-xr-x";
     QTest::newRow("kiosk wrapper") << "./opt/zolvek/zolvek-kiosk" << true << "-rwxr-xr-x";
     QTest::newRow("desktop wrapper") << "./opt/zolvek/zolvek-desktop" << true << "-rwxr-xr-x";
     QTest::newRow("autostart entry") << "./opt/zolvek/zolvek.desktop" << true << "-rw-r--r--";

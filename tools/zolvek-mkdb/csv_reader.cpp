@@ -2,12 +2,12 @@
 
 namespace {
 
-constexpr QChar kSeparator = u';';
 constexpr QChar kQuote = u'"';
 
 class Parser {
 public:
-    explicit Parser(const QString& text) : text_(text) {}
+    Parser(const QString& text, QChar separator, const QStringList& columns)
+        : text_(text), separator_(separator), columns_(columns) {}
 
     CsvParse run() {
         CsvParse result;
@@ -39,6 +39,7 @@ private:
     }
 
     bool readRecord(CsvRecord& record) {
+        column_ = 0;
         for (;;) {
             CsvField field;
             if (pos_ < text_.size() && text_[pos_] == kQuote) {
@@ -48,6 +49,7 @@ private:
                 readPlain(field);
             }
             record.fields.append(std::move(field));
+            ++column_;
             if (pos_ >= text_.size())
                 return true;
             if (atLineEnd()) {
@@ -60,7 +62,7 @@ private:
 
     void readPlain(CsvField& field) {
         const qsizetype start = pos_;
-        while (pos_ < text_.size() && text_[pos_] != kSeparator && !atLineEnd())
+        while (pos_ < text_.size() && text_[pos_] != separator_ && !atLineEnd())
             ++pos_;
         field.text = text_.mid(start, pos_ - start);
     }
@@ -71,7 +73,9 @@ private:
         ++pos_;
         for (;;) {
             if (pos_ >= text_.size()) {
-                error_ = QStringLiteral("line %1: the quoted field is never closed").arg(startLine);
+                error_ = QStringLiteral("line %1: column %2: the quoted field is never closed")
+                             .arg(startLine)
+                             .arg(columnName());
                 return false;
             }
             const QChar c = text_[pos_++];
@@ -81,8 +85,10 @@ private:
                     ++pos_;
                     continue;
                 }
-                if (pos_ < text_.size() && text_[pos_] != kSeparator && !atLineEnd()) {
-                    error_ = QStringLiteral("line %1: text after the closing quote").arg(line_);
+                if (pos_ < text_.size() && text_[pos_] != separator_ && !atLineEnd()) {
+                    error_ = QStringLiteral("line %1: column %2: text after the closing quote")
+                                 .arg(line_)
+                                 .arg(columnName());
                     return false;
                 }
                 return true;
@@ -93,7 +99,14 @@ private:
         }
     }
 
+    QString columnName() const {
+        return column_ < columns_.size() ? columns_[column_] : QString::number(column_ + 1);
+    }
+
     const QString& text_;
+    const QChar separator_;
+    const QStringList columns_;
+    qsizetype column_ = 0;
     qsizetype pos_ = 0;
     int line_ = 1;
     QString error_;
@@ -101,6 +114,13 @@ private:
 
 } // namespace
 
-CsvParse parseCsv(const QString& text) {
-    return Parser(text).run();
+CsvParse parseCsv(const QString& text, QChar separator, const QStringList& columns) {
+    return Parser(text, separator, columns).run();
+}
+
+QChar detectSeparator(const QString& text) {
+    const QStringView header = QStringView(text).left(text.indexOf(u'\n'));
+    if (!header.contains(u';') && header.contains(u','))
+        return u',';
+    return u';';
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Semicolon-separated values as spreadsheets write them: '"' quotes a field, "" inside quotes is
-// one quote, a quoted field may hold ';' and line breaks. Line ends may be LF or CRLF.
+// Separated values as spreadsheets write them: fields separated by ';' (or ','), '"' quotes a
+// field, "" inside quotes is one quote, a quoted field may hold the separator and line breaks.
+// Line ends may be LF or CRLF.
 
 #include <QList>
 #include <QString>
@@ -18,7 +19,13 @@ struct CsvRecord {
 
 struct CsvParse {
     QList<CsvRecord> records; // empty lines are left out
-    QString error;            // empty on success; names the line
+    QString error;            // empty on success; names the line and the column
 };
 
-CsvParse parseCsv(const QString& text);
+// columns name the fields in messages, in their order ("column urun"); a field past them is
+// named by its number.
+CsvParse parseCsv(const QString& text, QChar separator = u';', const QStringList& columns = {});
+
+// The separator of a file whose header line names its columns: ';' or ',', whichever the first
+// line holds (';' when it holds both, as a Turkish spreadsheet's header may hold a ',').
+QChar detectSeparator(const QString& text);

@@ -1,5 +1,7 @@
-// zolvek-mkdb: writes the product databases that the tests and demonstrations use.
+// zolvek-mkdb: writes the product database the window reads, from a spreadsheet saved as CSV (or
+// generated rows for tests and demonstrations).
 
+#include "codepage.h"
 #include "csv_reader.h"
 #include "mkdb_options.h"
 #include "product_table.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-const QString kHeader = QStringLiteral("barkod;urun;satis");
+const QStringList kColumns{QStringLiteral("barkod"), QStringLiteral("urun"), QStringLiteral("satis")};
 
 // Days since 1899-12-30, local time, as Access stamps a new database.
 double creationDateNow() {
@@ -87,27 +89,34 @@ private:
 };
 
 std::optional<Failure> addCsvRows(jet::DatabaseWriter& writer, std::size_t table, const MkdbOptions& options,
-                                  const ProductFormat& format) {
+                                  ProductFormat format) {
     QFile file(options.input);
     if (!file.open(QIODevice::ReadOnly))
         return Failure{QStringLiteral("cannot read %1: %2").arg(options.input, file.errorString())};
+    // UTF-8 with or without a byte order mark, as spreadsheets save it, or else the Turkish
+    // Windows code page of a spreadsheet's plain CSV.
     const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringConverter::Utf8);
-    const QString text = decoder(bytes);
-    if (decoder.hasError())
-        return Failure{QStringLiteral("%1 is not UTF-8 text").arg(options.input)};
+    const QString text = platform::decodeText(bytes, platform::detectEncoding(bytes));
 
-    const CsvParse csv = parseCsv(text);
+    const QString header = kColumns.join(u';');
+    const CsvParse csv = parseCsv(text, detectSeparator(text), kColumns);
     if (!csv.error.isEmpty())
         return Failure{QStringLiteral("%1: %2").arg(options.input, csv.error)};
     if (csv.records.isEmpty())
-        return Failure{
-            QStringLiteral("%1: empty, the header line %2 is missing").arg(options.input, kHeader)};
-    QStringList header;
+        return Failure{QStringLiteral("%1: empty, the header line %2 is missing").arg(options.input, header)};
+    QStringList names;
     for (const auto& field : csv.records.front().fields)
-        header << field.text;
-    if (header.join(u';') != kHeader)
-        return Failure{QStringLiteral("%1: the first line must be %2").arg(options.input, kHeader)};
+        names << field.text.trimmed().toLower();
+    if (names != kColumns)
+        return Failure{QStringLiteral("%1: line 1: the first line must be %2 (or %3)")
+                           .arg(options.input, header, kColumns.join(u','))};
+
+    if (format.price != PriceType::Text && format.decimal == DecimalMark::Detect) {
+        auto decided = decideDecimalMark(csv.records, 2, kColumns[2]);
+        if (auto* refusal = std::get_if<QString>(&decided))
+            return Failure{QStringLiteral("%1: %2").arg(options.input, *refusal)};
+        format.decimal = std::get<DecimalMark>(decided);
+    }
 
     IndexCheck index(format);
     for (qsizetype i = 1; i < csv.records.size(); ++i) {
@@ -118,7 +127,7 @@ std::optional<Failure> addCsvRows(jet::DatabaseWriter& writer, std::size_t table
             return Failure{where + *error};
         const auto& values = std::get<jet::WriteRow>(row);
         if (auto failure = index.check(values.front(), record.fields.front().text, record.line)) {
-            failure->message.prepend(where);
+            failure->message.prepend(where + QStringLiteral("column barkod: "));
             return failure;
         }
         if (auto error = writer.addRow(table, values))

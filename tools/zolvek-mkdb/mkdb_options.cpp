@@ -58,6 +58,10 @@ const Choice* findChoice(const QString& argument) {
                           {"currency", BarcodeType::Currency},
                           {"decimal", BarcodeType::Decimal}});
          }},
+        {"--decimal", QStringLiteral("comma or dot"),
+         [](ProductFormat& format, const QString& name) {
+             return pick(format.decimal, name, {{"comma", DecimalMark::Comma}, {"dot", DecimalMark::Dot}});
+         }},
         {"--index", QStringLiteral("plain, unique, primary or none"),
          [](ProductFormat& format, const QString& name) {
              return pick(format.index, name,
@@ -82,10 +86,14 @@ QString mkdbUsage() {
         "       zolvek-mkdb [options] --generate N OUTPUT.mdb\n"
         "\n"
         "Writes a Jet 4.0 (or Jet 3) database holding the table urunler (barkod, urun, satis).\n"
-        "INPUT.csv is UTF-8 with the header line barkod;urun;satis, fields separated by ';',\n"
-        "'\"' quoting (\"\" for a quote inside); an empty field is null, a quoted empty field is\n"
-        "empty text. Prices are written with '.' as decimal mark. --generate N writes rows 1..N:\n"
-        "barkod i in 13 digits (or the number i), urun \"Ürün i\", satis i / 100.\n"
+        "INPUT.csv is a spreadsheet saved as CSV: the header line barkod;urun;satis, fields\n"
+        "separated by ';' or ',' (as the header line has it), '\"' quoting (\"\" for a quote\n"
+        "inside); UTF-8 with or without a byte order mark, or else Windows-1254 (Turkish). An\n"
+        "empty field is null, a quoted empty field is empty text. Prices take ',' as decimal mark\n"
+        "and '.' between thousands (12.000,50 or 12000,50, as under Turkish settings), or '.' as\n"
+        "decimal mark and ',' between thousands (12000.50); the prices decide which, for the\n"
+        "whole file. --generate N writes rows 1..N: barkod i in 13 digits (or the number i), urun\n"
+        "\"Ürün i\", satis i / 100.\n"
         "\n"
         "Options:\n"
         "  --format F            jet4 (default, Access 2000-2003) or jet3 (Access 97)\n"
@@ -97,6 +105,9 @@ QString mkdbUsage() {
         "  --encode              RC4-encode the pages\n"
         "  --price-type T        type of satis: currency (default), double or text (stored as\n"
         "                        it stands, Text(50))\n"
+        "  --decimal M           the prices' decimal mark: comma or dot, for a file whose prices\n"
+        "                        read both ways (only prices like 1.500: 1500 or 1,5), which is\n"
+        "                        refused without it\n"
         "  --name-type T         type of urun: text (default, Text(255)) or memo\n"
         "  --barcode-type T      type of barkod: text (default, Text(50)), or a number: long,\n"
         "                        double, currency or decimal (Decimal(18, 0), jet4); a number\n"

@@ -50,22 +50,27 @@ jet::WriteValue text(const QString& value) {
     return value.toStdU16String();
 }
 
-std::variant<jet::WriteValue, QString> price(PriceType type, const CsvField& field) {
+std::variant<jet::WriteValue, QString> price(PriceType type, DecimalMark mark, const CsvField& field) {
     if (type == PriceType::Text)
         return field.text.isEmpty() && !field.quoted ? jet::WriteValue{} : text(field.text);
     // A quoted empty price is as empty as an unquoted one: there is no empty number.
     if (field.text.isEmpty())
         return jet::WriteValue{};
+    if (mark == DecimalMark::Detect)
+        mark = DecimalMark::Dot;
+    const QString markText = mark == DecimalMark::Comma ? QStringLiteral("',' as decimal mark, '.' between thousands")
+                                                        : QStringLiteral("'.' as decimal mark, ',' between thousands");
+    const std::optional<QString> plain = pricePlainForm(field.text, mark);
     if (type == PriceType::Currency) {
-        if (const auto amount = parseCurrency(field.text))
+        if (const auto amount = plain ? parseCurrency(*plain) : std::nullopt)
             return *amount;
-        return QStringLiteral(
-                   "the price \"%1\" is not a currency amount (digits, '.' and up to four decimals)")
-            .arg(field.text);
+        return QStringLiteral("column satis: the price \"%1\" is not a currency amount (digits, %2, up to four "
+                              "decimals)")
+            .arg(field.text, markText);
     }
-    if (const auto number = parseDouble(field.text))
+    if (const auto number = plain ? parseDouble(*plain) : std::nullopt)
         return *number;
-    return QStringLiteral("the price \"%1\" is not a number (digits and '.')").arg(field.text);
+    return QStringLiteral("column satis: the price \"%1\" is not a number (digits, %2)").arg(field.text, markText);
 }
 
 } // namespace
@@ -189,11 +194,11 @@ std::variant<jet::WriteRow, QString> productRow(const ProductFormat& format, con
     jet::WriteRow row;
     auto barkod = barcodeValue(format.barcode, record.fields[0]);
     if (auto* error = std::get_if<QString>(&barkod))
-        return *error;
+        return QStringLiteral("column barkod: ") + *error;
     row.push_back(std::get<jet::WriteValue>(std::move(barkod)));
     const auto& name = record.fields[1];
     row.push_back(name.text.isEmpty() && !name.quoted ? jet::WriteValue{} : text(name.text));
-    auto satis = price(format.price, record.fields[2]);
+    auto satis = price(format.price, format.decimal, record.fields[2]);
     if (auto* error = std::get_if<QString>(&satis))
         return *error;
     row.push_back(std::get<jet::WriteValue>(std::move(satis)));

@@ -3,6 +3,7 @@
 // The product table `urunler` (barkod, urun, satis) in the forms the tool can write.
 
 #include "csv_reader.h"
+#include "price_mark.h"
 #include "jet/write/writer.h"
 
 #include <QString>
@@ -21,6 +22,8 @@ struct ProductFormat {
     NameType name = NameType::Text;
     BarcodeType barcode = BarcodeType::Text;
     BarcodeIndex index = BarcodeIndex::None;
+    // The decimal mark of the CSV's prices; Detect until the file has been looked at.
+    DecimalMark decimal = DecimalMark::Detect;
 };
 
 constexpr std::uint32_t kBarcodeLength = 50;
@@ -37,7 +40,8 @@ QString barcodeTypeName(BarcodeType type);
 bool barcodeIndexable(BarcodeType type);
 
 // A CSV record (barkod;urun;satis) as a row; fails on a wrong field count, a malformed price or
-// a barcode that does not fit a number barkod. Text lengths are checked by the writer.
+// a barcode that does not fit a number barkod, naming the column. Prices are read with the
+// format's decimal mark ('.' when it is Detect). Text lengths are checked by the writer.
 std::variant<jet::WriteRow, QString> productRow(const ProductFormat& format, const CsvRecord& record);
 
 // A barcode as barkod stores it; an empty field is null. Fails, saying why, on one that is not a
