@@ -54,7 +54,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # compositor with Xwayland, the Turkish locale, and the tools of the maintainer scripts and wrappers.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, cage, xwayland, fonts-liberation, fonts-crosextra-carlito, \
 fonts-dejavu-core, fonts-dejavu-extra, locales | locales-all, systemd, libpam-systemd")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-xserver-utils")
+# xset for the desktop autostart; mount.cifs for the sales PC's share in /etc/fstab.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-xserver-utils, cifs-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${ZOLVEK_PACKAGING_DIR}/debian/postinst ${ZOLVEK_PACKAGING_DIR}/debian/prerm
   ${ZOLVEK_PACKAGING_DIR}/debian/postrm ${ZOLVEK_PACKAGING_DIR}/debian/conffiles)

@@ -115,6 +115,9 @@ void TestDebPackage::controlData_data() {
          {"qt6-wayland", "cage", "xwayland", "fonts-liberation", "fonts-crosextra-carlito",
           "fonts-dejavu-core", "fonts-dejavu-extra", "libpam-systemd", "locales | locales-all"})
         QTest::newRow(runtime) << "Depends" << runtime;
+    // The share of the sales PC, mounted through /etc/fstab, needs mount.cifs.
+    QTest::newRow("cifs-utils") << "Recommends"
+                                << "cifs-utils";
 }
 
 void TestDebPackage::controlData() {
