@@ -2,6 +2,7 @@
 // xdotool shows its product, a screenshot shows it, and Space ends the process with status 0
 // within a second; with an Access 2000-2003 and with an Access 97 product database.
 
+#include "screenink.h"
 #include "tempprogramfolder.h"
 #include "xvfbkiosk.h"
 
@@ -11,16 +12,9 @@
 #include <QProcess>
 #include <QTest>
 
-namespace {
+using zolvek::testsupport::inkBounds;
 
-QRect inkBounds(const QImage& image, const QRect& area) {
-    QRect bounds;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 80)
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
+namespace {
 
 // The scanned product's name, far wider than the "STOK ADI" shown before, in the name label
 // (y 240..491 at 1366 x 768).
