@@ -584,6 +584,12 @@ void MkdbTool::badInput_data() {
                                   << u"line 1: the first line must be barkod;urun;satis (or barkod,urun,satis)"_qs;
     QTest::newRow("columns in another order")
         << io << QByteArray("urun;barkod;satis\n") << 1 << u"first line must be"_qs;
+    QTest::newRow("UTF-8, then a Windows-1254 line")
+        << io << header + "1;Çay;2\n2;\xDE" "eker;3\n" << 1
+        << u"line 3: a byte that is not UTF-8, though the lines before it hold UTF-8 text"_qs;
+    QTest::newRow("byte order mark, then not UTF-8")
+        << io << "\xEF\xBB\xBF" + header + "1;\xC7" "ay;2\n" << 1
+        << u"line 2: a byte that is not UTF-8, though the file begins with UTF-8's byte order mark"_qs;
     QTest::newRow("quote never closed") << io << header + "1;\"a;2\n3;b;4\n"
                                         << 1 << u"line 2: column urun: the quoted field is never closed"_qs;
     QTest::newRow("text after a closing quote") << io << header + "1;\"a\"b;2\n"

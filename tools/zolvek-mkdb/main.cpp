@@ -1,8 +1,8 @@
 // zolvek-mkdb: writes the product database the window reads, from a spreadsheet saved as CSV (or
 // generated rows for tests and demonstrations).
 
-#include "codepage.h"
 #include "csv_reader.h"
+#include "csv_text.h"
 #include "mkdb_options.h"
 #include "product_table.h"
 #include "jet/write/writer.h"
@@ -93,10 +93,10 @@ std::optional<Failure> addCsvRows(jet::DatabaseWriter& writer, std::size_t table
     QFile file(options.input);
     if (!file.open(QIODevice::ReadOnly))
         return Failure{QStringLiteral("cannot read %1: %2").arg(options.input, file.errorString())};
-    // UTF-8 with or without a byte order mark, as spreadsheets save it, or else the Turkish
-    // Windows code page of a spreadsheet's plain CSV.
-    const QByteArray bytes = file.readAll();
-    const QString text = platform::decodeText(bytes, platform::detectEncoding(bytes));
+    const CsvText decoded = decodeCsvText(file.readAll());
+    if (!decoded.error.isEmpty())
+        return Failure{QStringLiteral("%1: %2").arg(options.input, decoded.error)};
+    const QString& text = decoded.text;
 
     const QString header = kColumns.join(u';');
     const CsvParse csv = parseCsv(text, detectSeparator(text), kColumns);
