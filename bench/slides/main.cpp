@@ -1,7 +1,8 @@
 // Times the slide tick against the plain way (full-size decode, then a smooth scale to the
 // shown size), alternating the two on the same files in the same run; then the tick that
 // meets a file padded with 200 MB of application segments (refused), and one with 8 MB of them
-// before the 24 MP picture (shown), beside them.
+// before the 24 MP picture (shown), beside them; and a 24 MP two-colour picture of one bit a pixel,
+// which the tick reads at its own size and scales in its colours.
 
 #include "median.h"
 #include "photolikejpeg.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -55,6 +57,15 @@ bool writePaddedJpeg(const QString& path, const QString& picture, int count) {
     return ok && out.write(jpeg.mid(2)) == jpeg.size() - 2;
 }
 
+// A poster in two colours, one bit a pixel: stripes of yellow and navy.
+bool writeTwoColourPng(const QString& path, QSize size) {
+    QImage image(size, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 230, 0), qRgb(0, 0, 160)});
+    for (int y = 0; y < size.height(); ++y)
+        std::memset(image.scanLine(y), (y / 40) % 2 ? 0xF0 : 0x0F, static_cast<size_t>(image.bytesPerLine()));
+    return image.save(path, "PNG");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,7 +84,8 @@ int main(int argc, char** argv) {
     // 200 MB of segments before the 1080p picture: refused, and so never shown. 8 MB of them
     // before the 24 MP picture, nearly as much as a picture may carry: shown.
     if (!writePaddedJpeg(slides + QStringLiteral("/3.jpg"), slides + QStringLiteral("/1.jpg"), 3200) ||
-        !writePaddedJpeg(slides + QStringLiteral("/4.jpg"), slides + QStringLiteral("/2.jpg"), 125)) {
+        !writePaddedJpeg(slides + QStringLiteral("/4.jpg"), slides + QStringLiteral("/2.jpg"), 125) ||
+        !writeTwoColourPng(slides + QStringLiteral("/5.jpg"), QSize(6000, 4000))) {
         std::fprintf(stderr, "cannot write the padded picture\n");
         return 1;
     }
@@ -160,10 +172,11 @@ int main(int argc, char** argv) {
     const Timings photo = measure(2);
     const double padded = measurePadded();
     const Timings photoPadded = measure(4);
+    const Timings oneBit = measure(5);
     std::printf("24 MP: tick %.2fx faster than plain (target >= 1.3); 1080p: tick/plain %.2f (target <= 1)\n",
                 photo.plain / photo.tick, hd.tick / hd.plain);
     std::printf("tick_1080p=%.2f tick_24mp=%.2f tick_padded_200mb=%.2f tick_24mp_padded_8mb=%.2f "
-                "plain_1080p=%.2f plain_24mp=%.2f\n",
-                hd.tick, photo.tick, padded, photoPadded.tick, hd.plain, photo.plain);
+                "plain_1080p=%.2f plain_24mp=%.2f tick_24mp_1bit=%.2f plain_24mp_1bit=%.2f\n",
+                hd.tick, photo.tick, padded, photoPadded.tick, hd.plain, photo.plain, oneBit.tick, oneBit.plain);
     return 0;
 }
