@@ -136,7 +136,9 @@ void WindowLookupTest::scan() {
 
     QLocale::setDefault(locale);
     TempProgramFolder folder;
-    QVERIFY2(folder.install(csvFor(priceType), {password, true, priceType}),
+    // "1.005" reads both ways: the decimal mark is given.
+    QVERIFY2(folder.install(csvFor(priceType), {password, true, priceType, QStringLiteral("jet4"),
+                                                {QStringLiteral("--decimal"), QStringLiteral("dot")}}),
              qPrintable(folder.errorString()));
     WindowUnderTest w(folder.path());
     QVERIFY(w.show());
