@@ -159,6 +159,11 @@ void MkdbTool::csvRoundTrip_data() {
         << QByteArray("barkod,urun,satis\n8690000000011,Çay 1 kg,\"12,000.50\"\n8690000000028,Şeker,45.5\n"
                       "8690000000035,Un,1500\n")
         << turkishPrices << 3 << QByteArray();
+    QTest::newRow("comma-separated, quoted ',' decimals")
+        << QStringList{}
+        << QByteArray("barkod,urun,satis\n8690000000011,Çay 1 kg,\"12.000,50\"\n8690000000028,Şeker,\"45,5\"\n"
+                      "8690000000035,Un,1500\n")
+        << turkishPrices << 3 << QByteArray();
     QTest::newRow("--decimal comma settles thousands")
         << QStringList{"--decimal", "comma"}
         << QByteArray("barkod;urun;satis\n8690000000011;Çay 1 kg;12.000,5\n8690000000028;Şeker;45,5\n"
