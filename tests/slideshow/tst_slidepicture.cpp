@@ -34,6 +34,7 @@ private slots:
     void readsAtShownSize_data();
     void readsAtShownSize();
     void neverDecodesLargePictureAtFullSize();
+    void oneBitPictureShrunkByArea();
     void hugeFileReadNoFurtherThanNeeded_data();
     void hugeFileReadNoFurtherThanNeeded();
     void refusesBadFiles_data();
@@ -96,6 +97,31 @@ void SlidePictureTest::neverDecodesLargePictureAtFullSize() {
     QCOMPARE(picture.error, SlidePictureError::None);
     QCOMPARE(picture.image.size(), QSize(1920, 1080));
     QCOMPARE(slideNumberOf(picture.image.pixel(960, 540)), 8);
+}
+
+void SlidePictureTest::oneBitPictureShrunkByArea() {
+    // A one-bit pattern of yellow and navy pixels, finer than the shown size: each shown pixel is
+    // the mean of the picture's pixels it covers, not whichever one lies nearest, and the colours
+    // are the picture's own, not black and white.
+    const QRgb yellow = qRgb(255, 230, 0);
+    const QRgb navy = qRgb(0, 0, 160);
+    QImage pattern(1600, 1000, QImage::Format_Mono);
+    pattern.setColorTable({yellow, navy});
+    for (int y = 0; y < pattern.height(); ++y)
+        for (int x = 0; x < pattern.width(); ++x)
+            pattern.setPixel(x, y, (x + y) % 2);
+    QVERIFY(pattern.save(path("1.jpg"), "PNG"));
+
+    const auto picture = readSlidePicture(path("1.jpg"), QSize(400, 250));
+
+    QCOMPARE(picture.error, SlidePictureError::None);
+    QCOMPARE(picture.image.size(), QSize(400, 250));
+    for (const QPoint at : {QPoint(0, 0), QPoint(200, 125), QPoint(399, 249)}) {
+        const QRgb pixel = picture.image.pixel(at);
+        QVERIFY2(std::abs(qRed(pixel) - 128) <= 2 && std::abs(qGreen(pixel) - 115) <= 2 &&
+                     std::abs(qBlue(pixel) - 80) <= 2,
+                 qPrintable(QString::number(pixel, 16)));
+    }
 }
 
 void SlidePictureTest::hugeFileReadNoFurtherThanNeeded_data() {
