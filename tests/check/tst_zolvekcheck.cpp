@@ -371,7 +371,7 @@ void TestZolvekCheck::workingFolder_data() {
     QTest::newRow("Access 97, currency, password")
         << products << "currency" << false << storedPassword
         << QStringList{"parola doğru", "Access 97 (Jet 3) veritabanı, sayfaları kodlanmamış", "Para Birimi",
-                       "2 ürün.", "12.000,50"}
+                       "2 ürün.", "12.000,50", "Barkodlar barkod dizini üzerinden aranır"}
         << jet3;
     QTest::newRow("Access 97, encoded, double")
         << products << "double" << true << QString()
