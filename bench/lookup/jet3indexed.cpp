@@ -20,7 +20,8 @@ std::optional<QString> jet3IndexedFigures(const IndexedLookups& lookups) {
         std::printf("%7d rows, Access 97 indexed: look-up %.3f ms (median of %zu, found and not found)\n",
                     size.rows, median(*ms), ms->size());
         std::fflush(stdout);
-        figures << QStringLiteral("jet3_idx_%1=%2").arg(QLatin1String(size.label)).arg(median(*ms), 0, 'f', 3);
+        figures
+            << QStringLiteral("jet3_idx_%1=%2").arg(QLatin1String(size.label)).arg(median(*ms), 0, 'f', 3);
     }
     return figures.join(QLatin1Char(' '));
 }

@@ -166,8 +166,8 @@ std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& 
             return *error;
     }
     for (const auto& index : spec.indexes) {
-        if (auto error = state_->checkName(index.name,
-                                           "table " + toUtf8(spec.name) + ": index " + toUtf8(index.name)))
+        if (auto error =
+                state_->checkName(index.name, "table " + toUtf8(spec.name) + ": index " + toUtf8(index.name)))
             return *error;
     }
     for (std::size_t i = 0; i < spec.columns.size(); ++i) {

@@ -37,7 +37,8 @@ public:
             if (QFile::exists(QDir(target).filePath(expectedFile)))
                 return {};
             if (process_.waitForFinished(100))
-                return QStringLiteral("the mount ended: ") + QString::fromLocal8Bit(process_.readAll()).trimmed();
+                return QStringLiteral("the mount ended: ") +
+                       QString::fromLocal8Bit(process_.readAll()).trimmed();
         }
         return QStringLiteral("the mount did not come up within 10 s");
     }
@@ -65,7 +66,8 @@ QString fuseMissing() {
     ::close(fd);
     if (QStandardPaths::findExecutable(QStringLiteral("fusermount3")).isEmpty())
         return QStringLiteral("fusermount3 is missing (package fuse3)");
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import fusepy")}) != 0)
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"), QStringLiteral("import fusepy")}) != 0)
         return QStringLiteral("python3 cannot import fusepy (package python3-fusepy)");
     return {};
 }
@@ -88,18 +90,19 @@ void CheckSlowShare::initTestCase() {
 }
 
 void CheckSlowShare::scanCost_data() {
-    QTest::addColumn<QStringList>("mkdb");   // zolvek-mkdb's options
-    QTest::addColumn<double>("delay");       // seconds each read waits
-    QTest::addColumn<double>("rate");        // and bytes a second
-    QTest::addColumn<int>("status");         // zolvek-check's exit status
-    QTest::addColumn<QString>("costLine");   // the line that gives the cost, as a pattern
+    QTest::addColumn<QStringList>("mkdb"); // zolvek-mkdb's options
+    QTest::addColumn<double>("delay");     // seconds each read waits
+    QTest::addColumn<double>("rate");      // and bytes a second
+    QTest::addColumn<int>("status");       // zolvek-check's exit status
+    QTest::addColumn<QString>("costLine"); // the line that gives the cost, as a pattern
     QTest::addColumn<QStringList>("fragments");
 
     // 10 000 rows: about 0.7 MB of table, read whole by a scan without an index.
     const QStringList rows{"--generate", "10000"};
-    QTest::newRow("indexed, 2 Mbit/s") << rows << 0.0005 << 250e3 << 0
-                                       << u"  tamam Bir barkod araması bu bilgisayardan \\d+ ms sürüyor\\.\n"_qs
-                                       << QStringList{"Deneme: 0000000000001"};
+    QTest::newRow("indexed, 2 Mbit/s")
+        << rows << 0.0005 << 250e3 << 0
+        << u"  tamam Bir barkod araması bu bilgisayardan \\d+ ms sürüyor\\.\n"_qs
+        << QStringList{"Deneme: 0000000000001"};
     QTest::newRow("Access 97, indexed, 2 Mbit/s")
         << rows + QStringList{"--format", "jet3"} << 0.0005 << 250e3 << 0
         << u"  tamam Bir barkod araması bu bilgisayardan \\d+ ms sürüyor\\.\n"_qs
@@ -107,13 +110,15 @@ void CheckSlowShare::scanCost_data() {
     // Slow scans: the reason is the whole table, the fix the index or a local copy.
     QTest::newRow("no index, 2 Mbit/s: a warning")
         << rows + QStringList{"--index", "none"} << 0.0005 << 250e3 << 0
-        << u"  UYARI Bir barkod araması bu bilgisayardan [1-4],\\d saniye sürüyor: her aramada ürün tablosunun "
+        << u"  UYARI Bir barkod araması bu bilgisayardan [1-4],\\d saniye sürüyor: her aramada ürün "
+           u"tablosunun "
            "tamamı \\(0,7 MB\\) okunuyor"_qs
         << QStringList{"Müşteri her okutmada bu kadar bekler.", "barkod sütununa dizin ekleyin",
                        "bu bilgisayara kopyalayın", "Deneme: 0000000000001", "Sonuç: pencere çalışır"};
     QTest::newRow("no index, 0.5 Mbit/s: past the window's bound")
         << rows + QStringList{"--index", "none"} << 0.0005 << 60e3 << 2
-        << u"  HATA  Bir barkod araması bu bilgisayardan \\d+,\\d saniye sürüyor: her aramada ürün tablosunun "
+        << u"  HATA  Bir barkod araması bu bilgisayardan \\d+,\\d saniye sürüyor: her aramada ürün "
+           u"tablosunun "
            "tamamı \\(0,7 MB\\) okunuyor"_qs
         << QStringList{"Pencere 5 saniye sonra vazgeçer; okutulan her üründe ad boş, fiyat 0,00 kalır.",
                        "barkod sütununa dizin ekleyin", "bu bilgisayara kopyalayın",
@@ -121,7 +126,8 @@ void CheckSlowShare::scanCost_data() {
     // With the index in place only the link is to blame: the fix is a local copy.
     QTest::newRow("indexed, 250 ms a read: a warning")
         << QStringList{"--generate", "200"} << 0.25 << 12.5e6 << 0
-        << u"  UYARI Bir barkod araması bu bilgisayardan [1-4],\\d saniye sürüyor: arama veritabanından yalnızca "
+        << u"  UYARI Bir barkod araması bu bilgisayardan [1-4],\\d saniye sürüyor: arama veritabanından "
+           u"yalnızca "
            "\\d+ KB okuyor, ama veritabanına ulaşmak yavaş"_qs
         << QStringList{"bu bilgisayara kopyalayın", "Sonuç: pencere çalışır"};
 }
@@ -136,7 +142,8 @@ void CheckSlowShare::scanCost() {
 
     QTemporaryDir share;
     QVERIFY(share.isValid());
-    QVERIFY(QDir(share.path()).mkpath(QStringLiteral("files")) && QDir(share.path()).mkpath(QStringLiteral("mount")));
+    QVERIFY(QDir(share.path()).mkpath(QStringLiteral("files")) &&
+            QDir(share.path()).mkpath(QStringLiteral("mount")));
     const QString written = share.filePath(QStringLiteral("files/urunler.mdb"));
     QProcess mkdbRun;
     mkdbRun.setProcessChannelMode(QProcess::MergedChannels);
@@ -145,8 +152,9 @@ void CheckSlowShare::scanCost() {
     QVERIFY2(mkdbRun.exitCode() == 0, mkdbRun.readAll().constData());
 
     SlowMount mount;
-    const QString mounted = mount.mount(share.filePath(QStringLiteral("files")), share.filePath(QStringLiteral("mount")),
-                                        delay, rate, QStringLiteral("urunler.mdb"));
+    const QString mounted =
+        mount.mount(share.filePath(QStringLiteral("files")), share.filePath(QStringLiteral("mount")), delay,
+                    rate, QStringLiteral("urunler.mdb"));
     if (!mounted.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no slow mount can be made: ") + mounted));
 

@@ -370,8 +370,9 @@ void TestZolvekCheck::workingFolder_data() {
     const QStringList jet3{"--format", "jet3"};
     QTest::newRow("Access 97, currency, password")
         << products << "currency" << false << storedPassword
-        << QStringList{"parola doğru", "Access 97 (Jet 3) veritabanı, sayfaları kodlanmamış", "Para Birimi",
-                       "2 ürün.", "12.000,50", "Barkodlar barkod dizini üzerinden aranır"}
+        << QStringList{"parola doğru", "Access 97 (Jet 3) veritabanı, sayfaları kodlanmamış",
+                       "Para Birimi",  "2 ürün.",
+                       "12.000,50",    "Barkodlar barkod dizini üzerinden aranır"}
         << jet3;
     QTest::newRow("Access 97, encoded, double")
         << products << "double" << true << QString()

@@ -227,8 +227,8 @@ private slots:
         QFETCH(QStringList, mkdb);
         QTemporaryDir dir;
         QString error;
-        const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"), mkdb + QStringList{"--generate", "100000"},
-                                     QString(), &error);
+        const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"),
+                                     mkdb + QStringList{"--generate", "100000"}, QString(), &error);
         QVERIFY2(!path.isEmpty(), qPrintable(error));
         for (const auto& [barcode, name] :
              {std::pair{code(76543), QStringLiteral("Ürün 76543")},

@@ -685,8 +685,8 @@ void MkdbTool::badInput_data() {
     QTest::newRow("code page for jet4") << QStringList{"--codepage", "1254", "%in", "%out"} << header << 2
                                         << u"--codepage needs --format jet3"_qs;
     QTest::newRow("jet3 barcode without an index key, index chosen")
-        << QStringList{"--format", "jet3", "--index", "unique", "%in", "%out"} << header + "1;a;1\nğ;b;2\n" << 1
-        << u"line 3: no index key is known for the barcode \"ğ\"; write the file with --index none"_qs;
+        << QStringList{"--format", "jet3", "--index", "unique", "%in", "%out"} << header + "1;a;1\nğ;b;2\n"
+        << 1 << u"line 3: no index key is known for the barcode \"ğ\"; write the file with --index none"_qs;
     QTest::newRow("decimal barcode for jet3")
         << QStringList{"--format", "jet3", "--barcode-type", "decimal", "%in", "%out"} << header << 2
         << u"--barcode-type decimal needs --format jet4"_qs;

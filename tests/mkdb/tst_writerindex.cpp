@@ -26,12 +26,14 @@ namespace {
 // The format a file is written in, from its header's version byte.
 const jet::Format& formatOfFile(const QString& path) {
     const auto bytes = jettest::readWholeFile(path);
-    const auto* format =
-        bytes.size() > qsizetype(jet::kVersionOffset) ? jet::formatOf(std::uint8_t(bytes[jet::kVersionOffset])) : nullptr;
+    const auto* format = bytes.size() > qsizetype(jet::kVersionOffset)
+                             ? jet::formatOf(std::uint8_t(bytes[jet::kVersionOffset]))
+                             : nullptr;
     return format ? *format : jet::kJet4Format;
 }
 
-std::optional<jet::IndexKey> keyOfText(BarcodeType type, const std::string& value, jet::TextKeyLayout layout) {
+std::optional<jet::IndexKey> keyOfText(BarcodeType type, const std::string& value,
+                                       jet::TextKeyLayout layout) {
     // libmdb gives null as empty text; the writer has no key for an empty text.
     if (value.empty())
         return jet::nullIndexKey();
@@ -73,8 +75,8 @@ QByteArray definitionOf(const QString& path, const QString& table, const QString
     if (!std::holds_alternative<jet::TableInfo>(info))
         return {};
     const auto pageSize = formatOfFile(path).pageSize;
-    return jettest::readWholeFile(path).mid(qsizetype(std::get<jet::TableInfo>(info).definitionPage * pageSize),
-                                            qsizetype(pageSize));
+    return jettest::readWholeFile(path).mid(
+        qsizetype(std::get<jet::TableInfo>(info).definitionPage * pageSize), qsizetype(pageSize));
 }
 
 // The description of the named index (real and logical) in a definition page.
@@ -119,7 +121,8 @@ std::optional<IndexBytes> indexBytes(const QByteArray& page, const QString& name
             continue;
         IndexBytes out;
         const auto logicalAt = logicalStart + i * layout.logicalIndexDefinitionSize;
-        const auto backing = jet::readLE<std::uint32_t>(tdef, logicalAt + layout.logicalIndexRealIndex).value_or(0);
+        const auto backing =
+            jet::readLE<std::uint32_t>(tdef, logicalAt + layout.logicalIndexRealIndex).value_or(0);
         out.logical = page.mid(qsizetype(logicalAt), qsizetype(layout.logicalIndexDefinitionSize));
         out.real = page.mid(qsizetype(realStart + backing * layout.realIndexDefinitionSize),
                             qsizetype(layout.realIndexDefinitionSize));
@@ -159,7 +162,8 @@ QString pageProblem(const libmdbindex::Walk& walk, const jet::Format& format) {
                 shortest = std::min(shortest, key.size());
             }
             // The prefix field of a Jet 3 page is one byte.
-            expected = std::min({common, shortest - 1, std::size_t(format.indexPage.prefixLengthSize == 1 ? 255 : 65535)});
+            expected = std::min(
+                {common, shortest - 1, std::size_t(format.indexPage.prefixLengthSize == 1 ? 255 : 65535)});
         }
         if (std::size_t(page.prefixLength) != expected)
             return where + QStringLiteral("prefix %1 where %2").arg(page.prefixLength).arg(expected);
@@ -267,13 +271,14 @@ void WriterIndex::walk_data() {
         const QStringList compress =
             format.layout == jet::TextKeyLayout::Jet4 ? QStringList{"--compress-text"} : QStringList{};
         add("generated, encoded with a password",
-            QStringList{"--encode", "--password", "şifre", "--index", "unique", "--generate", "20000"} + compress,
+            QStringList{"--encode", "--password", "şifre", "--index", "unique", "--generate", "20000"} +
+                compress,
             QString(), generated.mid(0, 20000), 2, 2);
         QStringList numbers;
         for (int i = 1; i <= 30000; ++i)
             numbers << QString::number(i);
-        add("generated long", {"--barcode-type", "long", "--index", "primary", "--generate", "30000"}, QString(),
-            numbers, 2, 2);
+        add("generated long", {"--barcode-type", "long", "--index", "primary", "--generate", "30000"},
+            QString(), numbers, 2, 2);
     }
 }
 
@@ -326,7 +331,8 @@ void WriterIndex::usageMapNamesTheIndexPages_data() {
     QTest::newRow("within 512 pages") << QStringList() << 60000 << false;
     QTest::newRow("across more than 512 pages") << QStringList() << 250000 << true;
     QTest::newRow("Access 97, within 1024 pages") << QStringList{"--format", "jet3"} << 60000 << false;
-    QTest::newRow("Access 97, across more than 1024 pages") << QStringList{"--format", "jet3"} << 250000 << true;
+    QTest::newRow("Access 97, across more than 1024 pages")
+        << QStringList{"--format", "jet3"} << 250000 << true;
 }
 
 void WriterIndex::usageMapNamesTheIndexPages() {
@@ -334,9 +340,9 @@ void WriterIndex::usageMapNamesTheIndexPages() {
     QFETCH(int, rows);
     QFETCH(bool, pastInlineMap);
     QString error;
-    const QString path = jettest::runMkdb(dir_, QStringLiteral("pages.mdb"),
-                                          options + QStringList{"--generate", QString::number(rows)}, QString(),
-                                          &error);
+    const QString path =
+        jettest::runMkdb(dir_, QStringLiteral("pages.mdb"),
+                         options + QStringList{"--generate", QString::number(rows)}, QString(), &error);
     QVERIFY2(!path.isEmpty(), qPrintable(error));
     const auto walk = libmdbindex::walkIndex(path.toStdString(), "urunler", "barkod");
     QVERIFY2(walk.error.empty(), qPrintable(fileDescription(walk)));
@@ -396,7 +402,8 @@ void WriterIndex::definitionAsAccessWritesIt_data() {
     QTest::newRow("primary key") << QStringList{"--index", "primary"} << u"PrimaryKey"_qs
                                  << u"access2000-test.mdb"_qs << u"Table1"_qs << u"PrimaryKey"_qs;
     QTest::newRow("unique") << QStringList{"--index", "unique"} << u"barkod"_qs
-                            << u"testIndexPropertiesV2000.mdb"_qs << u"TableUnique1_temp"_qs << u"DataIndex"_qs;
+                            << u"testIndexPropertiesV2000.mdb"_qs << u"TableUnique1_temp"_qs
+                            << u"DataIndex"_qs;
     // The Access 97 files hold no unique index over one column outside the system tables.
     QTest::newRow("Access 97, plain") << QStringList{"--format", "jet3", "--index", "plain"} << u"barkod"_qs
                                       << u"testIndexCodesV1997.mdb"_qs << u"Table1"_qs << u"DataIndex"_qs;

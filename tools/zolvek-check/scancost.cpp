@@ -36,7 +36,8 @@ struct Timed {
 
 // Opens the file afresh and looks the barcode up, as the window does for a scan; found tells
 // whether the table holds it.
-Timed timeLookUp(const std::string& path, const std::u16string& password, const char16_t* barcode, bool& found) {
+Timed timeLookUp(const std::string& path, const std::u16string& password, const char16_t* barcode,
+                 bool& found) {
     static const std::u16string wanted[] = {u"urun", u"satis"};
     Timed timed;
     std::stop_source stop;
@@ -103,8 +104,9 @@ void checkScanCost(Report& report, const QString& location, const QString& passw
         figure = QStringLiteral("%1 saniyeden uzun").arg(giveUpMs / 1000);
         // How long the whole of it would take at the pace seen so far.
         if (timed.scanned && timed.bytes > 0 && timed.scanBytes > timed.bytes)
-            figure += QStringLiteral(" (tamamı yaklaşık %1)")
-                          .arg(duration(qint64(double(timed.ms) * double(timed.scanBytes) / double(timed.bytes))));
+            figure +=
+                QStringLiteral(" (tamamı yaklaşık %1)")
+                    .arg(duration(qint64(double(timed.ms) * double(timed.scanBytes) / double(timed.bytes))));
     }
     const QString cost = QStringLiteral("Bir barkod araması bu bilgisayardan %1 sürüyor").arg(figure);
     if (timed.done && timed.ms <= slowMs) {

@@ -40,7 +40,8 @@ struct Failure {
 // Keeps unique and primary key indexes free of duplicates and nulls, naming the lines.
 class IndexCheck {
 public:
-    IndexCheck(const ProductFormat& format, jet::TextKeyLayout textKeys) : format_(format), textKeys_(textKeys) {}
+    IndexCheck(const ProductFormat& format, jet::TextKeyLayout textKeys)
+        : format_(format), textKeys_(textKeys) {}
 
     std::optional<Failure> check(const jet::WriteValue& barkod, const QString& text, int line) {
         if (format_.index == BarcodeIndex::None)
