@@ -189,6 +189,7 @@ private slots:
     void definitionAsAccessWritesIt_data();
     void definitionAsAccessWritesIt();
     void overflowAndDeletedRows();
+    void longKeysShareAtMostAByte();
     void refused_data();
     void refused();
 
@@ -483,6 +484,34 @@ void WriterIndex::overflowAndDeletedRows() {
     QCOMPARE(walkedValues(walk), kept);
     for (const auto& entry : walk.entries)
         QVERIFY(entry.rowFound);
+}
+
+void WriterIndex::longKeysShareAtMostAByte() {
+    // Access 97 pages keep the shared prefix in one byte: equal keys of 257 bytes share no more
+    // than 255 of them, and still read back whole.
+    jet::WriterOptions options;
+    options.format = jet::FileFormat::Jet3;
+    auto created = jet::DatabaseWriter::create(options);
+    auto& writer = std::get<jet::DatabaseWriter>(created);
+    const jet::TableSpec spec{u"t", {{u"ad", jet::ColumnType::Text, 255}}, {{u"ad", u"ad", jet::IndexKind::Plain}}};
+    const auto table = std::get<std::size_t>(writer.addTable(spec));
+    const std::u16string longest(255, u'a');
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!writer.addRow(table, {longest}));
+    auto bytes = writer.finish();
+    QVERIFY(std::holds_alternative<std::vector<std::uint8_t>>(bytes));
+    const QString path = dir_.filePath(QStringLiteral("long.mdb"));
+    QVERIFY(!jet::saveDatabaseFile(path.toStdString(), std::get<std::vector<std::uint8_t>>(bytes)));
+
+    const auto walk = libmdbindex::walkIndex(path.toStdString(), "t", "ad");
+    QVERIFY2(walk.error.empty(), qPrintable(fileDescription(walk)));
+    QCOMPARE(walk.pages.size(), std::size_t(1));
+    QCOMPARE(walk.pages.front().prefixLength, 255);
+    QCOMPARE(walkedValues(walk), QStringList(4, QString(255, u'a')));
+    for (const auto& entry : walk.entries)
+        QCOMPARE(entry.key, *jet::textIndexKey(QString::fromStdString(entry.value).toStdU16String(),
+                                               jet::TextKeyLayout::Jet3));
+    QCOMPARE(pageProblem(walk, jet::kJet3Format), QString());
 }
 
 void WriterIndex::refused_data() {
