@@ -493,7 +493,8 @@ void WriterIndex::longKeysShareAtMostAByte() {
     options.format = jet::FileFormat::Jet3;
     auto created = jet::DatabaseWriter::create(options);
     auto& writer = std::get<jet::DatabaseWriter>(created);
-    const jet::TableSpec spec{u"t", {{u"ad", jet::ColumnType::Text, 255}}, {{u"ad", u"ad", jet::IndexKind::Plain}}};
+    const jet::TableSpec spec{
+        u"t", {{u"ad", jet::ColumnType::Text, 255}}, {{u"ad", u"ad", jet::IndexKind::Plain}}};
     const auto table = std::get<std::size_t>(writer.addTable(spec));
     const std::u16string longest(255, u'a');
     for (int i = 0; i < 4; ++i)
