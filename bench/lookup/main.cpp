@@ -2,12 +2,14 @@
 // generated files without an index, for 10 000, 100 000 and 1 000 000 rows; then the look-up on
 // the same tables with an index on barkod, for barcodes found and not found, with the bytes each
 // look-up reads from the file. The last two lines hold the figures (milliseconds, bytes) as
-// key=value pairs, the indexed ones last, ending with the look-up on an Access 97 file of 100 000
-// rows (jet3_100k; Jet 3 indexes are not read, so it scans). The indexed look-up of the
-// reference, SQLite on a million rows, comes before them on a line of its own (sqlite_1m).
+// key=value pairs, the indexed ones last, then the look-up on an Access 97 file of 100 000 rows
+// without an index (jet3_100k, a scan) and the indexed ones on Access 97 files (jet3_idx_*). The
+// indexed look-up of the reference, SQLite on a million rows, comes before them on a line of its
+// own (sqlite_1m).
 
 #include "benchfolder.h"
 #include "exportgrep.h"
+#include "jet3indexed.h"
 #include "lookuprun.h"
 #include "median.h"
 #include "jet/file/page_source.h"
@@ -82,9 +84,9 @@ bool measure(const BenchFolder& folder, const QString& barcode, int row, Measure
 }
 
 // Indexed look-ups: found barcodes spread over the table, every other one a barcode not there.
-bool measureIndexed(int rows, int runs, Measured& out) {
+bool measureIndexed(int rows, int runs, Measured& out, const QStringList& mkdbOptions = {}) {
     BenchFolder folder;
-    if (!folder.create(rows, kPassword))
+    if (!folder.create(rows, kPassword, mkdbOptions))
         return false;
     for (int i = 0; i < runs; ++i) {
         const bool found = i % 2 == 0;
@@ -177,7 +179,9 @@ int main(int argc, char** argv) {
     // The same rows in an Access 97 file, a barcode near the end as for the scans above.
     const Size& jet3Size = kSizes[1];
     BenchFolder jet3Folder;
-    if (!jet3Folder.create(jet3Size.rows, kPassword, {QStringLiteral("--format"), QStringLiteral("jet3")}))
+    if (!jet3Folder.create(jet3Size.rows, kPassword,
+                           {QStringLiteral("--format"), QStringLiteral("jet3"), QStringLiteral("--index"),
+                            QStringLiteral("none")}))
         return 1;
     Measured jet3;
     for (int i = 0; i < jet3Size.lookupRuns; ++i) {
@@ -187,8 +191,16 @@ int main(int argc, char** argv) {
     std::printf("%7d rows, Access 97: look-up %.3f ms (median of %d)\n", jet3Size.rows, median(jet3.ms),
                 jet3Size.lookupRuns);
 
-    std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f\n", qPrintable(indexed),
+    const auto jet3Indexed = jet3IndexedFigures([](int rows, int runs, const QStringList& options) {
+        Measured m;
+        return measureIndexed(rows, runs, m, options) ? std::optional(m.ms) : std::nullopt;
+    });
+    if (!jet3Indexed)
+        return 1;
+
+    std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f %s\n", qPrintable(indexed),
                 median(scan1m.ms), static_cast<unsigned long long>(bytesIndexed1m),
-                static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms));
+                static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms),
+                qPrintable(*jet3Indexed));
     return 0;
 }

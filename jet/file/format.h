@@ -309,6 +309,12 @@ struct Format {
         std::size_t logicalIndexNumber = 0;
         std::size_t logicalIndexRealIndex = 0;
         std::size_t logicalIndexType = 0;
+        // In a logical index description: the foreign key's other index (-1 outside foreign keys)
+        // and its two cascade bytes (0x04 each outside foreign keys), as the writer fills them.
+        std::size_t logicalIndexForeignIndex = 0;
+        std::size_t logicalIndexCascade = 0;
+        // Set on every real index this version's Access writes (Jet 4.0: 0x80; Access 97: none).
+        std::uint8_t indexFlagsAlways = 0;
         std::size_t nameLengthSize = 0; // names: length, then the text
         // Jet 3 holds these two bytes at tdef::kFreeSpace, where Jet 4.0 has the free space.
         const char* pageMark = nullptr;
@@ -341,14 +347,18 @@ struct Format {
     // lack the 4 bytes at 8 that Jet 4.0 pages have: previous page at 8, next at 12, tail at 16.
     struct IndexPageLayout {
         std::size_t tablePage = 0;
+        std::size_t previousPage = 0;
         std::size_t nextPage = 0;
+        std::size_t tailPage = 0;
         std::size_t prefixLength = 0;
         std::size_t prefixLengthSize = 0; // bytes: 2 in Jet 4.0, 1 in Jet 3
+        // A byte that is 0x01 on intermediate pages and 0x00 on leaves; 0: the version has none.
+        std::size_t nodeMark = 0;
         std::size_t entryMask = 0;
         std::size_t firstEntry = 0;
     } indexPage;
     TextKeyLayout textKeys = TextKeyLayout::Jet4;
-    // The writer lays down index pages in this version's layout (Jet 4.0 alone).
+    // The writer lays down index pages in this version's layout.
     bool writtenIndexes = false;
 
     // Text, Memo and names: false for Jet 4.0's UTF-16LE and compressed Unicode, true for one
@@ -392,6 +402,9 @@ inline constexpr Format kJet4Format{
              .logicalIndexNumber = tdef::kLogicalIndexNumber,
              .logicalIndexRealIndex = tdef::kLogicalIndexRealIndex,
              .logicalIndexType = tdef::kLogicalIndexType,
+             .logicalIndexForeignIndex = 13,
+             .logicalIndexCascade = 21,
+             .indexFlagsAlways = 0x80,
              .nameLengthSize = tdef::kNameLengthSize},
     .column = {.size = column::kSize,
                .type = column::kType,
@@ -409,7 +422,9 @@ inline constexpr Format kJet4Format{
     .usageMap = {.inlineBitmapSize = usage_map::kInlineBitmapSize,
                  .pagesPerMapPage = usage_map::kPagesPerMapPage},
     .indexPage = {.tablePage = index_page::kTablePage,
+                  .previousPage = index_page::kPreviousPage,
                   .nextPage = index_page::kNextPage,
+                  .tailPage = index_page::kTailPage,
                   .prefixLength = index_page::kPrefixLength,
                   .prefixLengthSize = 2,
                   .entryMask = index_page::kEntryBitmap,
@@ -453,6 +468,9 @@ inline constexpr Format kJet3Format{
              .logicalIndexNumber = 0,
              .logicalIndexRealIndex = 4,
              .logicalIndexType = 19,
+             .logicalIndexForeignIndex = 9,
+             .logicalIndexCascade = 17,
+             .indexFlagsAlways = 0x00,
              .nameLengthSize = 1,
              .pageMark = "VC"},
     // Access 97 files hold 0x0001 at 7, the sort order (0x409) at 9 and the code page at 11 of
@@ -473,12 +491,16 @@ inline constexpr Format kJet3Format{
     // Index pages as the Access 97 files show them: the entry mask at 0x16, the first entry at
     // 0xF8; the byte at 21 is 0x01 on node pages, 0x00 on leaves.
     .indexPage = {.tablePage = 4,
+                  .previousPage = 8,
                   .nextPage = 12,
+                  .tailPage = 16,
                   .prefixLength = 20,
                   .prefixLengthSize = 1,
+                  .nodeMark = 21,
                   .entryMask = 0x16,
                   .firstEntry = 0xF8},
     .textKeys = TextKeyLayout::Jet3,
+    .writtenIndexes = true,
     .singleByteText = true,
     .decimalColumns = false,
 };

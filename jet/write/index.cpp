@@ -16,13 +16,9 @@ namespace {
 constexpr std::size_t kMaxIndexes = 32;
 constexpr std::size_t kMaxIndexNameLength = 64;
 // What Access writes in the fields of an index description that readers do not interpret.
+// Jet 4.0 holds it in 4 bytes before the column slots; Access 97 has no such field.
 constexpr std::uint32_t kRealIndexUnknown = 0x0783;
-constexpr std::uint8_t kIndexFlagAlways = 0x80;       // on every index that Access 2000 and later write
-constexpr std::size_t kLogicalIndexForeignIndex = 13; // 32 bit: -1, not a foreign key
-constexpr std::size_t kLogicalIndexCascade = 21;      // two bytes, 0x04 each outside foreign keys
 constexpr std::uint8_t kNoCascade = 0x04;
-
-constexpr std::size_t kEntrySpace = kPageSize - index_page::kEntries;
 
 bool indexable(ColumnType type) {
     return type == ColumnType::Text || type == ColumnType::Long || type == ColumnType::Double ||
@@ -57,13 +53,17 @@ std::size_t commonPrefix(std::span<const std::uint8_t> a, std::span<const std::u
 }
 
 // The shared prefix as Access chooses it: what the keys of the page have in common, but never a
-// whole key, and none on a page of one entry.
-std::size_t pagePrefix(std::size_t common, std::size_t shortestKey, std::size_t count) {
-    return count < 2 ? 0 : std::min(common, shortestKey - 1);
+// whole key, none on a page of one entry, and no longer than the page's prefix field holds.
+std::size_t pagePrefix(std::size_t common, std::size_t shortestKey, std::size_t count,
+                       const Format::IndexPageLayout& layout) {
+    const std::size_t fieldLimit = (std::size_t(1) << (8 * layout.prefixLengthSize)) - 1;
+    return count < 2 ? 0 : std::min({common, shortestKey - 1, fieldLimit});
 }
 
 // Splits a level's entries into pages, each as full as its entries and their prefix allow.
-std::vector<PageSpan> partition(const std::vector<NodeEntry>& entries, std::size_t pointerBytes) {
+std::vector<PageSpan> partition(const std::vector<NodeEntry>& entries, std::size_t pointerBytes,
+                                const Format& format) {
+    const std::size_t entrySpace = format.pageSize - format.indexPage.firstEntry;
     std::vector<PageSpan> pages;
     std::size_t begin = 0;
     while (begin < entries.size()) {
@@ -78,8 +78,8 @@ std::vector<PageSpan> partition(const std::vector<NodeEntry>& entries, std::size
             const auto nextShortest = std::min(shortest, key.size());
             const auto nextFull = full + key.size() + pointerBytes;
             const auto count = j - begin + 1;
-            const auto prefix = pagePrefix(nextCommon, nextShortest, count);
-            if (nextFull - (count - 1) * prefix > kEntrySpace)
+            const auto prefix = pagePrefix(nextCommon, nextShortest, count, format.indexPage);
+            if (nextFull - (count - 1) * prefix > entrySpace)
                 break;
             full = nextFull;
             common = nextCommon;
@@ -93,9 +93,9 @@ std::vector<PageSpan> partition(const std::vector<NodeEntry>& entries, std::size
     return pages;
 }
 
-void setEntryBit(std::span<std::uint8_t> page, std::size_t at) {
-    const auto bit = at - index_page::kEntries;
-    auto& byte = page[index_page::kEntryBitmap + bit / 8];
+void setEntryBit(std::span<std::uint8_t> page, const Format::IndexPageLayout& layout, std::size_t at) {
+    const auto bit = at - layout.firstEntry;
+    auto& byte = page[layout.entryMask + bit / 8];
     byte = static_cast<std::uint8_t>(byte | 1u << (bit % 8));
 }
 
@@ -105,20 +105,26 @@ struct PageLinks {
     std::uint32_t next = 0;
 };
 
-void writeIndexPage(std::span<std::uint8_t> page, bool leaf, const std::vector<NodeEntry>& entries,
-                    const PageSpan& span, const PageLinks& links) {
+void writeIndexPage(std::span<std::uint8_t> page, const Format& format, bool leaf,
+                    const std::vector<NodeEntry>& entries, const PageSpan& span, const PageLinks& links) {
+    const auto& layout = format.indexPage;
     page[index_page::kType] = static_cast<std::uint8_t>(leaf ? PageType::IndexLeaf : PageType::IndexNode);
     page[index_page::kUnknown1] = 0x01;
-    writeLE<std::uint32_t>(&page[index_page::kTablePage], links.table);
-    writeLE<std::uint32_t>(&page[index_page::kPreviousPage], links.previous);
-    writeLE<std::uint32_t>(&page[index_page::kNextPage], links.next);
-    writeLE<std::uint16_t>(&page[index_page::kPrefixLength], static_cast<std::uint16_t>(span.prefix));
-    std::size_t at = index_page::kEntries;
+    writeLE<std::uint32_t>(&page[layout.tablePage], links.table);
+    writeLE<std::uint32_t>(&page[layout.previousPage], links.previous);
+    writeLE<std::uint32_t>(&page[layout.nextPage], links.next);
+    if (layout.prefixLengthSize == 1)
+        page[layout.prefixLength] = static_cast<std::uint8_t>(span.prefix);
+    else
+        writeLE<std::uint16_t>(&page[layout.prefixLength], static_cast<std::uint16_t>(span.prefix));
+    if (layout.nodeMark != 0)
+        page[layout.nodeMark] = leaf ? 0x00 : 0x01;
+    std::size_t at = layout.firstEntry;
     for (std::size_t j = span.begin; j < span.end; ++j) {
         const auto& entry = entries[j];
         const auto skip = j == span.begin ? 0 : span.prefix;
         if (j != span.begin)
-            setEntryBit(page, at);
+            setEntryBit(page, layout, at);
         std::memcpy(&page[at], entry.key.data() + skip, entry.key.size() - skip);
         at += entry.key.size() - skip;
         putBigEndian(&page[at], entry.pointer, index_page::kDataPointerSize);
@@ -129,15 +135,14 @@ void writeIndexPage(std::span<std::uint8_t> page, bool leaf, const std::vector<N
         }
     }
     if (span.end > span.begin)
-        setEntryBit(page, at);
-    writeLE<std::uint16_t>(&page[index_page::kFreeSpace], static_cast<std::uint16_t>(kPageSize - at));
+        setEntryBit(page, layout, at);
+    writeLE<std::uint16_t>(&page[index_page::kFreeSpace], static_cast<std::uint16_t>(format.pageSize - at));
 }
-
-const WriteError kFileFull{"the database would grow past 2 GB"};
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> indexKey(ColumnType type, const WriteValue& value) {
+std::optional<std::vector<std::uint8_t>> indexKey(ColumnType type, const WriteValue& value,
+                                                  TextKeyLayout layout) {
     if (!indexable(type))
         return std::nullopt;
     if (std::holds_alternative<std::monostate>(value))
@@ -145,7 +150,7 @@ std::optional<std::vector<std::uint8_t>> indexKey(ColumnType type, const WriteVa
     switch (type) {
     case ColumnType::Text:
         if (const auto* text = std::get_if<std::u16string>(&value))
-            return textIndexKey(*text, TextKeyLayout::Jet4);
+            return textIndexKey(*text, layout);
         break;
     case ColumnType::Long:
         if (const auto* whole = std::get_if<std::int64_t>(&value)) {
@@ -219,7 +224,7 @@ indexKeysOf(const std::vector<TableIndex>& indexes, const RowLayout& layout, con
         const auto& column = layout.columns[index.column].spec;
         if (index.spec.kind == IndexKind::PrimaryKey && std::holds_alternative<std::monostate>(value))
             return WriteError{"column " + toUtf8(column.name) + ": the primary key needs a value"};
-        auto key = indexKey(column.type, value);
+        auto key = indexKey(column.type, value, layout.format->textKeys);
         if (!key)
             return WriteError{"column " + toUtf8(column.name) + ": no index key is known for this value"};
         keys.push_back(std::move(*key));
@@ -229,6 +234,7 @@ indexKeysOf(const std::vector<TableIndex>& indexes, const RowLayout& layout, con
 
 std::variant<WrittenIndex, WriteError> writeIndexPages(TableIndex& index, std::uint32_t tablePage,
                                                        PageFile& file) {
+    const Format& format = file.format();
     auto& entries = index.entries;
     entries.sort();
     const bool unique = index.spec.kind != IndexKind::Plain;
@@ -246,21 +252,21 @@ std::variant<WrittenIndex, WriteError> writeIndexPages(TableIndex& index, std::u
     }
     written.entryCount = static_cast<std::uint32_t>(entries.size());
     for (bool leaf = true;; leaf = false) {
-        auto spans =
-            partition(level, index_page::kDataPointerSize + (leaf ? 0 : index_page::kChildPointerSize));
+        auto spans = partition(
+            level, index_page::kDataPointerSize + (leaf ? 0 : index_page::kChildPointerSize), format);
         if (spans.empty())
             spans.push_back({}); // an index without entries: one empty leaf
         std::vector<std::uint32_t> numbers;
         for (std::size_t k = 0; k < spans.size(); ++k) {
             numbers.push_back(file.allocate());
             if (numbers.back() == 0)
-                return kFileFull;
+                return file.fullError();
         }
         std::vector<NodeEntry> parents;
         for (std::size_t k = 0; k < spans.size(); ++k) {
             const PageLinks links{tablePage, k > 0 ? numbers[k - 1] : 0,
                                   k + 1 < spans.size() ? numbers[k + 1] : 0};
-            writeIndexPage(file.page(numbers[k]), leaf, level, spans[k], links);
+            writeIndexPage(file.page(numbers[k]), format, leaf, level, spans[k], links);
             if (spans[k].end > spans[k].begin) {
                 const auto& last = level[spans[k].end - 1];
                 parents.push_back({last.key, last.pointer, numbers[k]});
@@ -277,64 +283,68 @@ std::variant<WrittenIndex, WriteError> writeIndexPages(TableIndex& index, std::u
     return written;
 }
 
-std::size_t indexHeaderSize(std::size_t indexCount) {
-    return indexCount * tdef::kRealIndexEntrySize;
+std::size_t indexHeaderSize(const Format& format, std::size_t indexCount) {
+    return indexCount * format.tdef.realIndexEntrySize;
 }
 
-std::size_t indexSectionsSize(const std::vector<IndexSpec>& specs) {
-    std::size_t size = specs.size() * (tdef::kRealIndexDefinitionSize + tdef::kLogicalIndexDefinitionSize);
+std::size_t indexSectionsSize(const RowLayout& layout, const std::vector<IndexSpec>& specs) {
+    const auto& at = layout.format->tdef;
+    std::size_t size = specs.size() * (at.realIndexDefinitionSize + at.logicalIndexDefinitionSize);
     for (const auto& spec : specs)
-        size += tdef::kNameLengthSize + spec.name.size() * 2;
+        size += at.nameLengthSize + layout.text.encode(spec.name, false).size();
     return size;
 }
 
-void writeIndexHeader(std::uint8_t* out, std::span<const IndexDefinition> indexes) {
+void writeIndexHeader(std::uint8_t* out, const Format& format, std::span<const IndexDefinition> indexes) {
+    const auto& at = format.tdef;
     for (const auto& index : indexes) {
-        writeLE<std::uint32_t>(&out[tdef::kRealIndexEntryRows], index.written.entryCount);
-        writeLE<std::uint32_t>(&out[tdef::kRealIndexEntryKeys], index.written.distinctKeys);
-        out += tdef::kRealIndexEntrySize;
+        writeLE<std::uint32_t>(&out[at.realIndexEntryRows], index.written.entryCount);
+        writeLE<std::uint32_t>(&out[at.realIndexEntryKeys], index.written.distinctKeys);
+        out += at.realIndexEntrySize;
     }
 }
 
-std::size_t writeIndexSections(std::uint8_t* out, std::span<const IndexDefinition> indexes) {
+std::size_t writeIndexSections(std::uint8_t* out, const RowLayout& layout,
+                               std::span<const IndexDefinition> indexes) {
+    const auto& tdefAt = layout.format->tdef;
     std::uint8_t* at = out;
     // One real index behind each logical one, in the same order.
     for (const auto& index : indexes) {
         const auto kind = index.index->spec.kind;
-        writeLE<std::uint32_t>(at, kRealIndexUnknown);
+        if (tdefAt.realIndexColumnsOffset >= sizeof kRealIndexUnknown)
+            writeLE<std::uint32_t>(at, kRealIndexUnknown);
         for (std::size_t slot = 0; slot < tdef::kRealIndexColumnSlots; ++slot) {
-            auto* columnSlot = at + tdef::kRealIndexColumnsOffset + slot * tdef::kRealIndexColumnSlotSize;
+            auto* columnSlot = at + tdefAt.realIndexColumnsOffset + slot * tdef::kRealIndexColumnSlotSize;
             writeLE<std::uint16_t>(columnSlot, slot == 0 ? index.columnNumber : tdef::kNoIndexColumn);
             columnSlot[tdef::kRealIndexColumnOrder] = slot == 0 ? tdef::kIndexAscending : 0;
         }
-        writeLE<std::uint32_t>(at + tdef::kRealIndexUsedPages, index.usedPagesMap);
-        writeLE<std::uint32_t>(at + tdef::kRealIndexFirstPage, index.written.rootPage);
-        std::uint8_t flags = kIndexFlagAlways;
+        writeLE<std::uint32_t>(at + tdefAt.realIndexUsedPages, index.usedPagesMap);
+        writeLE<std::uint32_t>(at + tdefAt.realIndexFirstPage, index.written.rootPage);
+        std::uint8_t flags = tdefAt.indexFlagsAlways;
         if (kind != IndexKind::Plain)
             flags |= tdef::kIndexFlagUnique;
         if (kind == IndexKind::PrimaryKey)
             flags |= tdef::kIndexFlagRequired;
-        at[tdef::kRealIndexFlags] = flags;
-        at += tdef::kRealIndexDefinitionSize;
+        at[tdefAt.realIndexFlags] = flags;
+        at += tdefAt.realIndexDefinitionSize;
     }
     for (std::size_t i = 0; i < indexes.size(); ++i) {
-        writeLE<std::uint32_t>(at + tdef::kLogicalIndexNumber, static_cast<std::uint32_t>(i));
-        writeLE<std::uint32_t>(at + tdef::kLogicalIndexRealIndex, static_cast<std::uint32_t>(i));
-        writeLE<std::uint32_t>(at + kLogicalIndexForeignIndex, 0xFFFFFFFF);
-        at[kLogicalIndexCascade] = kNoCascade;
-        at[kLogicalIndexCascade + 1] = kNoCascade;
-        at[tdef::kLogicalIndexType] =
+        writeLE<std::uint32_t>(at + tdefAt.logicalIndexNumber, static_cast<std::uint32_t>(i));
+        writeLE<std::uint32_t>(at + tdefAt.logicalIndexRealIndex, static_cast<std::uint32_t>(i));
+        writeLE<std::uint32_t>(at + tdefAt.logicalIndexForeignIndex, 0xFFFFFFFF);
+        at[tdefAt.logicalIndexCascade] = kNoCascade;
+        at[tdefAt.logicalIndexCascade + 1] = kNoCascade;
+        at[tdefAt.logicalIndexType] =
             indexes[i].index->spec.kind == IndexKind::PrimaryKey ? tdef::kLogicalIndexPrimaryKey : 0;
-        at += tdef::kLogicalIndexDefinitionSize;
+        at += tdefAt.logicalIndexDefinitionSize;
     }
     for (const auto& index : indexes) {
-        const auto& name = index.index->spec.name;
-        writeLE<std::uint16_t>(at, static_cast<std::uint16_t>(name.size() * 2));
-        at += tdef::kNameLengthSize;
-        for (const char16_t unit : name) {
-            writeLE<std::uint16_t>(at, static_cast<std::uint16_t>(unit));
-            at += 2;
-        }
+        const auto name = layout.text.encode(index.index->spec.name, false);
+        for (std::size_t i = 0; i < tdefAt.nameLengthSize; ++i)
+            at[i] = static_cast<std::uint8_t>(name.size() >> (8 * i));
+        at += tdefAt.nameLengthSize;
+        std::copy(name.begin(), name.end(), at);
+        at += name.size();
     }
     return static_cast<std::size_t>(at - out);
 }

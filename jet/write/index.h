@@ -79,12 +79,14 @@ struct IndexDefinition {
 
 // Bytes of the index sections in a table definition: the block per index before the columns
 // and the descriptions and names after the column names.
-std::size_t indexHeaderSize(std::size_t indexCount);
-std::size_t indexSectionsSize(const std::vector<IndexSpec>& specs);
+// All in the layout of the table's format; names in its text form.
+std::size_t indexHeaderSize(const Format& format, std::size_t indexCount);
+std::size_t indexSectionsSize(const RowLayout& layout, const std::vector<IndexSpec>& specs);
 
 // The block per index before the columns; out holds indexHeaderSize bytes.
-void writeIndexHeader(std::uint8_t* out, std::span<const IndexDefinition> indexes);
+void writeIndexHeader(std::uint8_t* out, const Format& format, std::span<const IndexDefinition> indexes);
 // The descriptions and names after the column names; returns the bytes written.
-std::size_t writeIndexSections(std::uint8_t* out, std::span<const IndexDefinition> indexes);
+std::size_t writeIndexSections(std::uint8_t* out, const RowLayout& layout,
+                               std::span<const IndexDefinition> indexes);
 
 } // namespace jet

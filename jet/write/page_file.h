@@ -4,9 +4,11 @@
 // never by pointer, since allocating may move them.
 
 #include "jet/file/format.h"
+#include "writer.h"
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace jet {
@@ -32,6 +34,12 @@ public:
     }
 
     std::uint32_t pageCount() const { return static_cast<std::uint32_t>(bytes_.size() / pageSize()); }
+
+    // What to say when allocate() returns 0.
+    WriteError fullError() const {
+        const auto megabytes = std::uint64_t(format_.maxPages) * format_.pageSize >> 20;
+        return WriteError{"the database would grow past " + std::to_string(megabytes >> 10) + " GB"};
+    }
 
     std::vector<std::uint8_t> take() { return std::move(bytes_); }
 

@@ -44,11 +44,11 @@ void writeUnsigned(std::uint8_t* out, std::size_t value, std::size_t size) {
 
 std::size_t tableDefinitionSize(const RowLayout& layout, const std::vector<IndexSpec>& indexes) {
     const Format& format = *layout.format;
-    std::size_t size = format.tdef.realIndexStart + indexHeaderSize(indexes.size()) +
+    std::size_t size = format.tdef.realIndexStart + indexHeaderSize(format, indexes.size()) +
                        layout.columns.size() * (format.column.size + format.tdef.nameLengthSize);
     for (const auto& column : layout.columns)
         size += layout.text.encode(column.spec.name, false).size();
-    return size + indexSectionsSize(indexes) + sizeof kEndOfList;
+    return size + indexSectionsSize(layout, indexes) + sizeof kEndOfList;
 }
 
 void writeTableDefinition(std::span<std::uint8_t> page, const TableDefinition& table) {
@@ -79,9 +79,8 @@ void writeTableDefinition(std::span<std::uint8_t> page, const TableDefinition& t
     writeLE<std::uint32_t>(&page[at.usedPagesMap], table.usedPagesMap);
     writeLE<std::uint32_t>(&page[at.freePagesMap], table.freePagesMap);
 
-    // Indexes are written in Jet 4.0 files only (the writer refuses them for Jet 3).
-    writeIndexHeader(&page[at.realIndexStart], table.indexes);
-    std::size_t offset = at.realIndexStart + indexHeaderSize(indexCount);
+    writeIndexHeader(&page[at.realIndexStart], format, table.indexes);
+    std::size_t offset = at.realIndexStart + indexHeaderSize(format, indexCount);
     for (std::uint16_t i = 0; i < columnCount; ++i, offset += format.column.size)
         writeColumn(&page[offset], format, layout.columns[i], i, layout.text);
     for (const auto& column : layout.columns) {
@@ -91,7 +90,7 @@ void writeTableDefinition(std::span<std::uint8_t> page, const TableDefinition& t
         std::copy(name.begin(), name.end(), page.begin() + static_cast<std::ptrdiff_t>(offset));
         offset += name.size();
     }
-    offset += writeIndexSections(&page[offset], table.indexes);
+    offset += writeIndexSections(&page[offset], layout, table.indexes);
     writeLE<std::uint16_t>(&page[offset], kEndOfList);
 }
 

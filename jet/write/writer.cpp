@@ -26,9 +26,6 @@ std::size_t maxMapRows(const Format& format) {
            (usageMapRowSize(format) + data_page::kRowOffsetSize);
 }
 
-const Format& writerFormat(FileFormat format) {
-    return format == FileFormat::Jet3 ? kJet3Format : kJet4Format;
-}
 // The catalog rows of tables name the "Tables" container as their parent, as Access does.
 constexpr std::int64_t kTablesContainer = 0x0F000001;
 constexpr std::uint32_t kCatalogNameLength = 128;
@@ -47,11 +44,6 @@ struct Table {
 };
 
 using RowKeys = std::vector<std::vector<std::uint8_t>>;
-
-WriteError fileFull(const Format& format) {
-    const auto megabytes = std::uint64_t(format.maxPages) * format.pageSize >> 20;
-    return WriteError{"the database would grow past " + std::to_string(megabytes >> 10) + " GB"};
-}
 
 std::vector<ColumnSpec> catalogColumns() {
     return {
@@ -93,7 +85,7 @@ struct DatabaseWriter::State {
 
     // Checks a name the file stores in its text form.
     std::optional<WriteError> checkName(const std::u16string& name, const std::string& what) const;
-    WriteError full() const { return fileFull(format); }
+    WriteError full() const { return file.fullError(); }
 
     WriterOptions options;
     const Format& format;
@@ -102,6 +94,10 @@ struct DatabaseWriter::State {
     LongValueStore longValues{file};
     std::vector<Table> tables; // the catalog first
 };
+
+const Format& writerFormat(FileFormat format) {
+    return format == FileFormat::Jet3 ? kJet3Format : kJet4Format;
+}
 
 std::variant<DatabaseWriter, WriteError> DatabaseWriter::create(const WriterOptions& options) {
     if (options.password.size() > kMaxPasswordLength)
@@ -167,6 +163,11 @@ std::variant<std::size_t, WriteError> DatabaseWriter::addTable(const TableSpec& 
     for (const auto& column : spec.columns) {
         if (auto error = state_->checkName(column.name,
                                            "table " + toUtf8(spec.name) + ": column " + toUtf8(column.name)))
+            return *error;
+    }
+    for (const auto& index : spec.indexes) {
+        if (auto error =
+                state_->checkName(index.name, "table " + toUtf8(spec.name) + ": index " + toUtf8(index.name)))
             return *error;
     }
     for (std::size_t i = 0; i < spec.columns.size(); ++i) {

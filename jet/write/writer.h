@@ -56,6 +56,9 @@ struct TableSpec {
 // Jet 4.0 (Access 2000-2003) or Jet 3 (Access 97).
 enum class FileFormat { Jet4, Jet3 };
 
+// The layout table of a format the writer writes.
+const Format& writerFormat(FileFormat format);
+
 struct WriterOptions {
     FileFormat format = FileFormat::Jet4;
     std::u16string password;       // empty: none; at most 20 UTF-16 code units
@@ -95,9 +98,11 @@ enum class RowPlacement {
               // pointer row flagged overflow in the row's own place
 };
 
-// The key an index over a column of this type stores for the value, or nullopt when no key is
-// known for it (a type that cannot be indexed, or characters whose sort codes are not known).
-std::optional<std::vector<std::uint8_t>> indexKey(ColumnType type, const WriteValue& value);
+// The key an index over a column of this type stores for the value, with text keys in the given
+// layout (the file format's textKeys), or nullopt when no key is known for it (a type that cannot
+// be indexed, or characters whose sort codes are not known).
+std::optional<std::vector<std::uint8_t>> indexKey(ColumnType type, const WriteValue& value,
+                                                  TextKeyLayout layout);
 
 class DatabaseWriter {
 public:
@@ -110,8 +115,8 @@ public:
     ~DatabaseWriter();
 
     // Returns the table's number for addRow. Fails on an empty or duplicate name, a bad column
-    // or index list, a definition that does not fit on one page, indexes in a Jet 3 file, or
-    // (Jet 3) a name character the code page lacks.
+    // or index list, a definition that does not fit on one page, or (Jet 3) a name character
+    // the code page lacks.
     std::variant<std::size_t, WriteError> addTable(const TableSpec& spec);
     // Fails, storing nothing, when a value does not suit its column (type, range, length, Jet 3:
     // a character the code page lacks) or has no index key, or a primary key's value is null.

@@ -418,7 +418,8 @@ void TestZolvekCheck::workingFolder_data() {
     QTest::newRow("Access 97, currency, password")
         << products << "currency" << false << storedPassword
         << QStringList{"parola doğru", "v:Access 97 (Jet 3) veritabanı, sayfaları kodlanmamış", "Para Birimi",
-                       "2 ürün.", "12.000,50", "Her okutma hızlı", "!ekleyin"}
+                       "2 ürün.", "12.000,50", "Her okutma hızlı", "!ekleyin",
+                       "v:Barkodlar barkod dizini üzerinden aranır"}
         << jet3;
     QTest::newRow("Access 97, encoded, double")
         << products << "double" << true << QString()

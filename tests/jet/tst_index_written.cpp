@@ -68,6 +68,14 @@ private slots:
         QTest::newRow("written, Long barkod") << (big + QStringList{"--barcode-type", "long"}) << QString();
         QTest::newRow("written, Double barkod")
             << (big + QStringList{"--barcode-type", "double"}) << QString();
+        const QStringList jet3 = big + QStringList{"--format", "jet3"};
+        QTest::newRow("written Access 97, plain index") << jet3 << QString();
+        QTest::newRow("written Access 97, primary key, encoded")
+            << (jet3 + QStringList{"--index", "primary", "--encode"}) << QString();
+        QTest::newRow("written Access 97, Long barkod")
+            << (jet3 + QStringList{"--barcode-type", "long", "--index", "unique"}) << QString();
+        QTest::newRow("written Access 97, Double barkod")
+            << (jet3 + QStringList{"--barcode-type", "double"}) << QString();
         for (const char* f : {"fixedText.mdb", "indexTest.mdb", "indexTestV2003.mdb", "access2000-test.mdb",
                               "testIndexPropertiesV2000.mdb", "compIndexTestV2000.mdb", "indexTestV1997.mdb",
                               "compIndexTestV1997.mdb", "testIndexCodesV1997.mdb", "testV1997.mdb"})
@@ -129,6 +137,12 @@ private slots:
             << QStringList{"--compress-text", "--encode", "--password", "Şifre 1"};
         QTest::newRow("Long barkod") << QStringList{"--barcode-type", "long"};
         QTest::newRow("Double barkod") << QStringList{"--barcode-type", "double"};
+        QTest::newRow("Access 97") << QStringList{"--format", "jet3"};
+        QTest::newRow("Access 97, primary key, encoded, password")
+            << QStringList{"--format", "jet3", "--index", "primary", "--encode", "--password", "Şifre 1"};
+        QTest::newRow("Access 97, Long barkod") << QStringList{"--format", "jet3", "--barcode-type", "long"};
+        QTest::newRow("Access 97, Double barkod")
+            << QStringList{"--format", "jet3", "--barcode-type", "double", "--index", "unique"};
     }
 
     // Each of 20 000 barcodes finds its row through the index, and barcodes that are not there
@@ -202,12 +216,19 @@ private slots:
         check(QStringLiteral("K77"), QStringLiteral("iki"));
     }
 
+    void fewPagesRead_data() {
+        QTest::addColumn<QStringList>("mkdb");
+        QTest::newRow("Jet 4.0") << QStringList();
+        QTest::newRow("Access 97") << QStringList{"--format", "jet3"};
+    }
+
     // A look-up on 100 000 rows, found or not, reads a few pages of the file.
     void fewPagesRead() {
+        QFETCH(QStringList, mkdb);
         QTemporaryDir dir;
         QString error;
-        const QString path =
-            runMkdb(dir, QStringLiteral("urunler.mdb"), {"--generate", "100000"}, QString(), &error);
+        const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"),
+                                     mkdb + QStringList{"--generate", "100000"}, QString(), &error);
         QVERIFY2(!path.isEmpty(), qPrintable(error));
         for (const auto& [barcode, name] :
              {std::pair{code(76543), QStringLiteral("Ürün 76543")},
@@ -215,7 +236,9 @@ private slots:
             auto opened = openPath(path);
             QVERIFY(!jet::failure(opened));
             auto& db = std::get<jet::Database>(opened);
-            QCOMPARE(answer(db, barcode), name);
+            bool indexed = false;
+            QCOMPARE(answer(db, barcode, &indexed), name);
+            QVERIFY2(indexed, db.lastRoute().scanReason.c_str());
             QVERIFY2(db.bytesRead() <= 64 * 1024, qPrintable(QString::number(db.bytesRead())));
         }
     }

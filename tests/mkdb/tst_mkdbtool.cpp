@@ -217,12 +217,13 @@ void MkdbTool::csvRoundTrip_data() {
         << QByteArray("barkod,urun,satis\n\"1\",\"a\",2.0000\n") << 1 << QByteArray();
     QTest::newRow("header only") << QStringList{} << QByteArray("barkod;urun;satis\n")
                                  << QByteArray("barkod,urun,satis\n") << 0 << QByteArray();
-    // Access 97 files of the same rows, written without an index; text in code page 1254 unless
-    // --codepage says otherwise.
+    // Access 97 files of the same rows, with the index where every barcode has a key; text in
+    // code page 1254 unless --codepage says otherwise.
     const QStringList jet3{"--format", "jet3"};
-    QTest::newRow("jet3 currency") << jet3 << kProductsCsv << currency << 5 << QByteArray();
+    const QByteArray semicolonNote = noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
+    QTest::newRow("jet3 currency") << jet3 << kProductsCsv << currency << 5 << semicolonNote;
     QTest::newRow("jet3 double") << jet3 + QStringList{"--price-type", "double"} << kProductsCsv << doubles
-                                 << 5 << QByteArray();
+                                 << 5 << semicolonNote;
     QTest::newRow("jet3 text price") << jet3 + QStringList{"--price-type", "text", "--codepage", "1254"}
                                      << QByteArray("barkod;urun;satis\n1;a;12.000,50 TL\n2;€ ‰ Œ š;\"\"\n")
                                      << QByteArray("barkod,urun,satis\n\"1\",\"a\",\"12.000,50 TL\"\n"
@@ -230,12 +231,12 @@ void MkdbTool::csvRoundTrip_data() {
                                      << 2 << QByteArray();
     QTest::newRow("jet3 memo name, encoded, password")
         << jet3 + QStringList{"--name-type", "memo", "--encode", "--password", "şifre"} << kProductsCsv
-        << currency << 5 << QByteArray();
+        << currency << 5 << semicolonNote;
     QTest::newRow("jet3 code page 1252")
         << jet3 + QStringList{"--codepage", "1252"}
         << QByteArray("barkod;urun;satis\nÆ1;Crème brûlée, Smørrebrød, Þór, Ðý, Žižek;1.5\n")
         << QByteArray("barkod,urun,satis\n\"Æ1\",\"Crème brûlée, Smørrebrød, Þór, Ðý, Žižek\",1.5000\n") << 1
-        << QByteArray();
+        << noIndex + ": line 2: column barkod: no index key is known for the barcode \"Æ1\"\n";
     QTest::newRow("jet3 longest texts")
         << jet3 + QStringList{"--price-type", "text"}
         << "barkod;urun;satis\n" + QByteArray(50, '1') + ";" + QString(255, u'ğ').toUtf8() + ";" +
@@ -306,9 +307,10 @@ void MkdbTool::csvRoundTrip() {
     const Run made = mkdb(options + QStringList{input, output});
     QVERIFY2(made.exitCode == 0, made.err.constData());
     QCOMPARE(made.err, note.replace("%in", QFile::encodeName(input)));
-    // Without a note the index on barkod is there; Jet 3 files have none.
+    // Without a note the index on barkod is there, in both formats, unless --index none.
     const bool jet3 = options.join(u' ').contains(QStringLiteral("--format jet3"));
-    QCOMPARE(indexStatements(output), note.isEmpty() && !jet3 ? kPlainIndex : QByteArray());
+    const bool noneAsked = options.join(u' ').contains(QStringLiteral("--index none"));
+    QCOMPARE(indexStatements(output), note.isEmpty() && !noneAsked ? kPlainIndex : QByteArray());
 
     QCOMPARE(runProgram(mdbTool("mdb-export"), {output, "urunler"}).out, exported);
     QCOMPARE(runProgram(mdbTool("mdb-count"), {output, "urunler"}).out.trimmed(), QByteArray::number(rows));
@@ -740,8 +742,9 @@ void MkdbTool::badInput_data() {
                                        << header << 2 << u"--codepage takes 1254 or 1252, not 1250"_qs;
     QTest::newRow("code page for jet4") << QStringList{"--codepage", "1254", "%in", "%out"} << header << 2
                                         << u"--codepage needs --format jet3"_qs;
-    QTest::newRow("index for jet3") << QStringList{"--format", "jet3", "--index", "unique", "%in", "%out"}
-                                    << header << 2 << u"--index needs --format jet4"_qs;
+    QTest::newRow("jet3 barcode without an index key, index chosen")
+        << QStringList{"--format", "jet3", "--index", "unique", "%in", "%out"} << header + "1;a;1\nğ;b;2\n"
+        << 1 << u"line 3: column barkod: no index key is known for the barcode \"ğ\"; write the file with --index none"_qs;
     QTest::newRow("decimal barcode for jet3")
         << QStringList{"--format", "jet3", "--barcode-type", "decimal", "%in", "%out"} << header << 2
         << u"--barcode-type decimal needs --format jet4"_qs;

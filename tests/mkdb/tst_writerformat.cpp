@@ -575,12 +575,13 @@ void WriterFormat::refused_data() {
         << u"the password holds a character that is not in code page 1252"_qs << quint16(1252);
     QTest::newRow("jet3 unknown code page")
         << QString() << products << good << u"code page 1250 is not one the writer knows"_qs << quint16(1250);
-    QTest::newRow("jet3 index") << QString()
-                                << jet::TableSpec{u"t",
-                                                  products.columns,
-                                                  {{u"ix", u"barkod", jet::IndexKind::Plain}}}
-                                << good << u"table t: Access 97 (Jet 3) files are written without indexes"_qs
-                                << quint16(1254);
+    QTest::newRow("jet3 index name not in the code page")
+        << QString() << jet::TableSpec{u"t", products.columns, {{u"ixж", u"barkod", jet::IndexKind::Plain}}}
+        << good << u"table t: index ixж: \"ж\" is not in code page 1254"_qs << quint16(1254);
+    QTest::newRow("jet3 barcode without an index key")
+        << QString() << jet::TableSpec{u"t", products.columns, {{u"ix", u"barkod", jet::IndexKind::Plain}}}
+        << jet::WriteRow{std::u16string(u"ğ1"), std::u16string(u"a"), jet::WriteValue{}}
+        << u"column barkod: no index key is known for this value"_qs << quint16(1254);
     QTest::newRow("jet3 Decimal") << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Numeric}}}
                                   << good << u"column c: Access 97 (Jet 3) files have no Decimal columns"_qs
                                   << quint16(1254);

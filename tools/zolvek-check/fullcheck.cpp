@@ -5,6 +5,7 @@
 #include "localecheck.h"
 #include "lookupstage.h"
 #include "passwordfilecheck.h"
+#include "scancost.h"
 #include "settingscheck.h"
 #include "slidecheck.h"
 #include "tablecheck.h"
@@ -47,6 +48,8 @@ int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& pro
         std::optional<QString> barcode;
         if (database)
             barcode = checkProductTable(report, *database, *location, progress);
+        if (barcode)
+            checkScanCost(report, *location, password.password);
         if (barcode && !report.failed())
             trialLookup(report, context, *barcode);
     }

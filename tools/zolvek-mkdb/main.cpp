@@ -42,12 +42,13 @@ struct Failure {
 // Keeps unique and primary key indexes free of duplicates and nulls, naming the lines.
 class IndexCheck {
 public:
-    explicit IndexCheck(const ProductFormat& format) : format_(format) {}
+    IndexCheck(const ProductFormat& format, jet::TextKeyLayout textKeys)
+        : format_(format), textKeys_(textKeys) {}
 
     std::optional<Failure> check(const jet::WriteValue& barkod, const QString& text, int line) {
         if (format_.index == BarcodeIndex::None)
             return std::nullopt;
-        const auto key = jet::indexKey(barcodeColumnType(format_.barcode), barkod);
+        const auto key = jet::indexKey(barcodeColumnType(format_.barcode), barkod, textKeys_);
         if (!key)
             return Failure{QStringLiteral("no index key is known for the barcode \"%1\"").arg(text), true};
         const bool isNull = std::holds_alternative<std::monostate>(barkod);
@@ -85,6 +86,7 @@ private:
         int line = 0;
     };
     const ProductFormat& format_;
+    jet::TextKeyLayout textKeys_;
     std::unordered_map<QByteArray, Seen> seen_;
 };
 
@@ -118,7 +120,7 @@ std::optional<Failure> addCsvRows(jet::DatabaseWriter& writer, std::size_t table
         format.decimal = std::get<DecimalMark>(decided);
     }
 
-    IndexCheck index(format);
+    IndexCheck index(format, jet::writerFormat(options.version).textKeys);
     for (qsizetype i = 1; i < csv.records.size(); ++i) {
         const auto& record = csv.records[i];
         const auto where = QStringLiteral("%1: line %2: ").arg(options.input).arg(record.line);

@@ -117,8 +117,8 @@ QString mkdbUsage() {
         "                        Unique indexes ignore letter case. Where the index key of a\n"
         "                        barcode is not known (some punctuation and letters, negative\n"
         "                        doubles, currency and decimal barcodes) the default writes no\n"
-        "                        index and says so; a chosen --index fails. Jet 3 files are\n"
-        "                        written without an index (none, the default there).\n"
+        "                        index and says so; a chosen --index fails. The same choices\n"
+        "                        hold for jet3, in the Access 97 index layout.\n"
         "  --compress-text       store text in Jet's compressed Unicode, as Access does (jet4)\n"
         "  --generate N          generate N rows instead of reading a CSV\n"
         "  --help                show this text\n"
@@ -226,14 +226,8 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
             QStringLiteral("--compress-text needs --format jet4 (Jet 3 text is one byte a character)");
         return result;
     }
-    // The writer lays down Jet 4.0 indexes only, and Decimal came with Jet 4.0.
+    // Decimal came with Jet 4.0.
     if (options.version == jet::FileFormat::Jet3) {
-        if (options.indexChosen && options.format.index != BarcodeIndex::None) {
-            result.error =
-                QStringLiteral("--index needs --format jet4 (Jet 3 files are written without indexes)");
-            return result;
-        }
-        options.format.index = BarcodeIndex::None;
         if (options.format.barcode == BarcodeType::Decimal) {
             result.error =
                 QStringLiteral("--barcode-type decimal needs --format jet4 (Jet 3 has no Decimal)");

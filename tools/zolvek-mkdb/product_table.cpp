@@ -128,7 +128,9 @@ jet::WriteValue barcodeNumber(BarcodeType type, std::int64_t value) {
 } // namespace
 
 bool barcodeIndexable(BarcodeType type) {
-    return jet::indexKey(barcodeColumnType(type), barcodeNumber(type, 1)).has_value();
+    // Whether keys are known depends on the type alone: the digits have keys in every layout.
+    return jet::indexKey(barcodeColumnType(type), barcodeNumber(type, 1), jet::kJet4Format.textKeys)
+        .has_value();
 }
 
 std::variant<jet::WriteValue, QString> barcodeValue(BarcodeType type, const CsvField& field) {
