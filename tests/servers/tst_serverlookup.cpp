@@ -7,6 +7,7 @@
 #include "tempprogramfolder.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTest>
 #include <map>
 #include <memory>
@@ -56,6 +57,8 @@ private slots:
     void serverThatNeverAnswers();
     void newPasswordTakesEffect_data();
     void newPasswordTakesEffect();
+    void tls_data();
+    void tls();
 
 private:
     TestServer* server(Kind kind);
@@ -63,6 +66,7 @@ private:
     Scan scan(const QString& url, const QString& barcode, const QString& password = zolvek::testsupport::kKioskPassword);
 
     std::map<Kind, std::unique_ptr<TestServer>> servers_;
+    std::map<Kind, std::unique_ptr<TestServer>> tlsServers_;
 };
 
 void ServerLookupTest::initTestCase() {
@@ -311,6 +315,58 @@ void ServerLookupTest::newPasswordTakesEffect() {
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
     QCOMPARE(scan(url, QStringLiteral("EKSI"), QStringLiteral("başka")).report.stage, Stage::Password);
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
+}
+
+void ServerLookupTest::tls_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("options"); // CA stands for the server's own CA file
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("answers");
+    const QString local = QStringLiteral("localhost");
+    const QString loopback = QStringLiteral("127.0.0.1");
+    QTest::newRow("postgresql: verify-full with the CA") << Kind::PostgreSql
+                                                         << QStringLiteral("sslmode=verify-full&sslrootcert=CA") << local
+                                                         << true;
+    QTest::newRow("postgresql: require") << Kind::PostgreSql << QStringLiteral("sslmode=require") << loopback << true;
+    QTest::newRow("postgresql: verify-full, certificate of another name")
+        << Kind::PostgreSql << QStringLiteral("sslmode=verify-full&sslrootcert=CA") << QStringLiteral("127.0.0.2")
+        << false;
+    QTest::newRow("postgresql: verify-full, CA file not the signer")
+        << Kind::PostgreSql << QStringLiteral("sslmode=verify-full&sslrootcert=SERVER") << local << false;
+    QTest::newRow("mariadb: VERIFY_IDENTITY with the CA")
+        << Kind::MariaDb << QStringLiteral("ssl-mode=VERIFY_IDENTITY&ssl-ca=CA") << loopback << true;
+    QTest::newRow("mariadb: REQUIRED") << Kind::MariaDb << QStringLiteral("ssl-mode=REQUIRED") << loopback << true;
+    QTest::newRow("mariadb: VERIFY_IDENTITY, CA file not the signer")
+        << Kind::MariaDb << QStringLiteral("ssl-mode=VERIFY_IDENTITY&ssl-ca=SERVER") << loopback << false;
+}
+
+void ServerLookupTest::tls() {
+    // A server of its own with a certificate for localhost and 127.0.0.1 from a CA of its own.
+    QFETCH(Kind, kind);
+    QFETCH(QString, options);
+    QFETCH(QString, host);
+    QFETCH(bool, answers);
+    if (!TestServer::installed(kind))
+        QSKIP("server not installed");
+    auto& s = tlsServers_[kind];
+    if (!s) {
+        s = std::make_unique<TestServer>(kind);
+        s->enableTls(true);
+        QVERIFY2(s->start(), qPrintable(s->errorString()));
+        QVERIFY2(zolvek::testsupport::seedProducts(*s), qPrintable(s->errorString()));
+    }
+    options.replace(QStringLiteral("SERVER"), QFileInfo(s->caFile()).path() + QStringLiteral("/server.pem"));
+    options.replace(QStringLiteral("CA"), s->caFile());
+    const Scan result = scan(s->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"), options, host),
+                             QStringLiteral("EKSI"));
+    if (answers) {
+        QCOMPARE(result.report.stage, Stage::None);
+        QCOMPARE(result.view.price, QStringLiteral("-12,34"));
+    } else {
+        QCOMPARE(result.report.stage, Stage::DatabaseOpen);
+        QCOMPARE(result.report.error, platform::DbError::TlsRefused);
+        QCOMPARE(result.view.price, QStringLiteral("0,00"));
+    }
 }
 
 QTEST_GUILESS_MAIN(ServerLookupTest)

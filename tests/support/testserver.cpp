@@ -169,7 +169,7 @@ bool TestServer::makeCertificates() {
     const QString server = dir + QStringLiteral("/server");
     QFile ext(dir + QStringLiteral("/ext"));
     ext.open(QIODevice::WriteOnly);
-    ext.write("subjectAltName=DNS:localhost\n");
+    ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n");
     ext.close();
     if (!ssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=zolvek test CA",
               "-keyout", ca + ".key", "-out", ca + ".pem"}) ||
@@ -201,7 +201,7 @@ bool TestServer::start() {
     const QString tlsDir = folder_ + QStringLiteral("/tls/");
     if (kind_ == Kind::PostgreSql) {
         command = {kPgBin + QStringLiteral("postgres"), QStringLiteral("-D"), data_, QStringLiteral("-p"),
-                   QString::number(port_), QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
+                   QString::number(port_), QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1,127.0.0.2"),
                    QStringLiteral("-c"), QStringLiteral("unix_socket_directories="), QStringLiteral("-c"),
                    QStringLiteral("fsync=off"), QStringLiteral("-c"), QStringLiteral("max_connections=40"),
                    QStringLiteral("-c"), QStringLiteral("shared_buffers=32MB")};
