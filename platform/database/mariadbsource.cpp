@@ -321,8 +321,10 @@ struct Link {
         if (hasKey)
             if (const auto plan = rows("EXPLAIN SELECT * FROM " + table + " WHERE " +
                                        quoteServerIdentifier(u'`', keyColumn).toUtf8() + " = '0'");
-                plan && !plan->empty() && (*plan)[0].size() > 5)
+                plan && !plan->empty() && (*plan)[0].size() > 5) {
+                facts.planKnown = true;
                 facts.index = (*plan)[0][5];
+            }
         return facts;
     }
 

@@ -149,8 +149,8 @@ public:
             const QByteArray key = quoteServerIdentifier(u'"', keyColumn).toUtf8();
             Result plan = exec("EXPLAIN SELECT * FROM " + name + " WHERE " + key + " = $1", {QByteArray("0")},
                                deadline);
-            for (int i = 0; plan && PQresultStatus(plan.get()) == PGRES_TUPLES_OK && i < PQntuples(plan.get());
-                 ++i) {
+            facts.planKnown = plan && PQresultStatus(plan.get()) == PGRES_TUPLES_OK;
+            for (int i = 0; facts.planKnown && i < PQntuples(plan.get()); ++i) {
                 const QString line = QString::fromUtf8(PQgetvalue(plan.get(), i, 0));
                 if (const qsizetype using_ = line.indexOf(QLatin1String(" using ")); using_ >= 0 &&
                     line.contains(QLatin1String("Index"))) {

@@ -35,7 +35,8 @@ struct ServerTableFacts {
     bool found = false;
     std::vector<ServerColumn> columns;
     std::optional<qint64> rows;   // estimated, from the server's statistics
-    std::optional<QString> index; // an index whose first column is the key column
+    bool planKnown = false;       // whether the server showed its plan for the look-up
+    std::optional<QString> index; // the index the plan for the look-up uses
 };
 
 // The first row of a look-up; an entry is nullopt where the value cannot be read.
