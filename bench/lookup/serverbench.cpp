@@ -34,14 +34,15 @@ bool seed(TestServer& server) {
             "FROM generate_series(1, 1000000) i;"
             "CREATE INDEX urunler_barkod ON urunler (barkod); ANALYZE urunler;"
             "GRANT SELECT ON urunler TO kiosk;"));
-    return server.run(QStringLiteral(
+    // The sequence table seq_1_to_1000000 is there in whichever database is chosen.
+    return server.run(QStringLiteral("CREATE DATABASE bench CHARACTER SET utf8mb4;")) &&
+           server.run(QStringLiteral(
         "CREATE USER kiosk@'127.0.0.1' IDENTIFIED BY 'Tezgah;1=\"''';"
-        "CREATE DATABASE bench CHARACTER SET utf8mb4;"
         "CREATE TABLE bench.urunler (barkod VARCHAR(20), urun VARCHAR(40), satis DECIMAL(12,2)) CHARACTER SET utf8mb4;"
         "INSERT INTO bench.urunler SELECT LPAD(seq, 13, '0'), CONCAT('Ürün ', seq), seq / 100 "
         "FROM seq_1_to_1000000;"
         "CREATE INDEX urunler_barkod ON bench.urunler (barkod); ANALYZE TABLE bench.urunler;"
-        "GRANT SELECT ON bench.urunler TO kiosk@'127.0.0.1';"));
+        "GRANT SELECT ON bench.urunler TO kiosk@'127.0.0.1';"), QStringLiteral("bench"));
 }
 
 double milliseconds(const QElapsedTimer& timer) {

@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <mutex>
 #include <mysql.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace platform {
@@ -58,6 +61,16 @@ DbError errorOf(unsigned code) {
         // 2000 to 2999 are the client library's own: the connection could not be made or broke.
         return code >= 2000 && code < 3000 ? DbError::ServerUnreachable : DbError::Io;
     }
+}
+
+// The library has no keep-alive option of its own (see kKeepAliveIdleSeconds).
+void keepAlive(int fd) {
+    const int on = 1;
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0)
+        return; // a local socket takes none; nothing lost
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleSeconds, sizeof kKeepAliveIdleSeconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepAliveIntervalSeconds, sizeof kKeepAliveIntervalSeconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
 }
 
 struct Outcome {
@@ -122,6 +135,7 @@ struct Link {
             (mode == QLatin1String("REQUIRED") || mode == QLatin1String("VERIFY_CA") ||
              mode == QLatin1String("VERIFY_IDENTITY")))
             return {DbError::TlsRefused, QStringLiteral("TLS isteniyor, sunucu sunmuyor")};
+        keepAlive(int(mysql_get_socket(mysql)));
         const bool mariadb = QByteArray(mysql_get_server_info(mysql)).contains("MariaDB");
         const QByteArray timeoutSql =
             mariadb ? "SET SESSION max_statement_time = " + QByteArray::number(double(kServerStatementTimeout.count()) / 1000)

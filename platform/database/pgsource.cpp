@@ -215,7 +215,13 @@ private:
         set("client_encoding", QStringLiteral("UTF8"));
         set("application_name", QStringLiteral("zolvek"));
         set("tcp_user_timeout", QString::number(kLookupBudget.count()));
+        // Probes on an idle connection keep a firewall's or NAT's state alive and, where the path
+        // has gone silently, end the connection in about a minute: the check before the next
+        // scan then sees it gone, instead of the scan waiting out its time for an answer.
         set("keepalives", QStringLiteral("1"));
+        set("keepalives_idle", QString::number(kKeepAliveIdleSeconds));
+        set("keepalives_interval", QString::number(kKeepAliveIntervalSeconds));
+        set("keepalives_count", QString::number(kKeepAliveProbes));
         set("options", QStringLiteral("-c statement_timeout=%1 -c default_transaction_read_only=on")
                            .arg(kServerStatementTimeout.count()));
         for (const auto& [name, value] : url_.options)

@@ -88,6 +88,12 @@ std::unique_ptr<ServerSource> makeServerSource(const ServerUrl& url, const QStri
 // the same, a new one when either changed. Used from one thread at a time.
 std::shared_ptr<ServerSource> keptServerSource(const ServerUrl& url, const QString& password);
 
+// TCP keep-alive on a kept connection: the first probe after this long idle, then every
+// interval, given up after this many unanswered.
+inline constexpr int kKeepAliveIdleSeconds = 30;
+inline constexpr int kKeepAliveIntervalSeconds = 10;
+inline constexpr int kKeepAliveProbes = 3;
+
 // The statement time-out set on the server side: a query the look-up gave up on ends there too.
 inline constexpr std::chrono::milliseconds kServerStatementTimeout = kLookupBudget;
 
