@@ -152,7 +152,10 @@ bool TestServer::initialise() {
     } else {
         if (!runTool(asServerUser({QStringLiteral("mariadb-install-db"), QStringLiteral("--no-defaults"),
                                    QStringLiteral("--datadir=") + data_, QStringLiteral("--auth-root-authentication-method=normal"),
-                                   QStringLiteral("--skip-test-db")})))
+                                   QStringLiteral("--skip-test-db"),
+                                   // Its own temporary folder: servers set up side by side must
+                                   // not meet in /tmp.
+                                   QStringLiteral("--tmpdir=") + folder_})))
             return false;
     }
     if (tls_ && !makeCertificates())
@@ -217,7 +220,7 @@ bool TestServer::start() {
                                 QStringLiteral("--socket=") + folder_ + QStringLiteral("/my.sock"),
                                 QStringLiteral("--pid-file=") + folder_ + QStringLiteral("/my.pid"),
                                 QStringLiteral("--skip-name-resolve"), QStringLiteral("--innodb-flush-log-at-trx-commit=0"),
-                                QStringLiteral("--skip-log-bin"), QStringLiteral("--innodb-buffer-pool-size=64M")});
+                                QStringLiteral("--skip-log-bin"), QStringLiteral("--tmpdir=") + folder_, QStringLiteral("--innodb-buffer-pool-size=64M")});
         if (tls_)
             command << QStringLiteral("--ssl-cert=") + tlsDir + QStringLiteral("server.pem")
                     << QStringLiteral("--ssl-key=") + tlsDir + QStringLiteral("server.key")
