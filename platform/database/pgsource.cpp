@@ -393,6 +393,9 @@ private:
             message_ = QStringLiteral("barkod sütunu sayı, barkod rakamlardan oluşmuyor");
             return {DbError::Io, std::nullopt};
         }
+        // PostgreSQL text holds no NUL; the parameter would end there and find a shorter barcode.
+        if (query.parameter.contains(QChar(u'\0')))
+            return {};
         const QByteArray parameter = query.parameter.toUtf8();
         const char* values[] = {parameter.constData()};
         if (!PQsendQueryPrepared(conn_, statement_.constData(), 1, values, nullptr, nullptr, 0)) {

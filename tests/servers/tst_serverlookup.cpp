@@ -148,6 +148,8 @@ void ServerLookupTest::lookup_data() {
         row("quote in the barcode", shop, QStringLiteral("O'REILLY"), QStringLiteral("Tek tırnaklı barkod"),
             QStringLiteral("7,50"));
         row("negative price", shop, QStringLiteral("EKSI"), QStringLiteral("Eksi fiyat"), QStringLiteral("-12,34"));
+        row("NUL inside the barcode is part of it", shop, QStringLiteral("8690504000016") + QChar(u'\0') +
+            QStringLiteral("x"), notFound, QStringLiteral("0,00"));
         row("injection attempt is a barcode", shop, QStringLiteral("' OR '1'='1"), notFound, QStringLiteral("0,00"));
 
         const std::map<QString, QString> prices{
