@@ -61,6 +61,7 @@ bool Connection::open() {
         d->firstQueryDeadline = deadline;
         return d->succeed();
     }
+    forgetKeptServerSource();
     const std::string path = QFile::encodeName(location).toStdString();
     const std::u16string password =
         d->passwordProperty.value_or(d->attributes->value(kPasswordKey)).toStdU16String();

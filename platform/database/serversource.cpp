@@ -28,23 +28,40 @@ std::unique_ptr<ServerSource> makeServerSource(const ServerUrl& url, const QStri
                                                    : makeMariaDbSource(url, password);
 }
 
+namespace {
+
+struct Kept {
+    std::mutex mutex;
+    QString url;
+    QString password;
+    std::shared_ptr<ServerSource> source;
+};
+
+Kept& kept() {
+    static Kept one;
+    return one;
+}
+
+} // namespace
+
+void forgetKeptServerSource() {
+    Kept& k = kept();
+    const std::lock_guard lock(k.mutex);
+    k.source.reset();
+    k.password.clear();
+}
+
 std::shared_ptr<ServerSource> keptServerSource(const ServerUrl& url, const QString& password) {
-    struct Kept {
-        std::mutex mutex;
-        QString url;
-        QString password;
-        std::shared_ptr<ServerSource> source;
-    };
-    static Kept kept;
-    const std::lock_guard lock(kept.mutex);
+    Kept& slot = kept();
+    const std::lock_guard lock(slot.mutex);
     const QString key = url.displayText();
-    if (!kept.source || kept.url != key || kept.password != password) {
-        kept.source.reset();
-        kept.source = makeServerSource(url, password);
-        kept.url = key;
-        kept.password = password;
+    if (!slot.source || slot.url != key || slot.password != password) {
+        slot.source.reset();
+        slot.source = makeServerSource(url, password);
+        slot.url = key;
+        slot.password = password;
     }
-    return kept.source;
+    return slot.source;
 }
 
 } // namespace platform

@@ -87,6 +87,8 @@ std::unique_ptr<ServerSource> makeServerSource(const ServerUrl& url, const QStri
 // The source the look-up keeps between scans: the same one while the URL and the password stay
 // the same, a new one when either changed. Used from one thread at a time.
 std::shared_ptr<ServerSource> keptServerSource(const ServerUrl& url, const QString& password);
+// Lets the kept source go (ip= names a file now): no idle connection stays open for nothing.
+void forgetKeptServerSource();
 
 // TCP keep-alive on a kept connection: the first probe after this long idle, then every
 // interval, given up after this many unanswered.

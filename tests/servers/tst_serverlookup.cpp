@@ -39,6 +39,17 @@ struct Scan {
     qint64 ms = 0;
 };
 
+// A failed scan as the window shows it (empty name, "0,00", the box cleared), within its bound.
+void expectBoundedFailure(const Scan& result, platform::DbError error) {
+    QCOMPARE(result.view.name, QString());
+    QCOMPARE(result.view.price, QStringLiteral("0,00"));
+    QCOMPARE(result.view.box, QString());
+    QCOMPARE(result.report.stage, Stage::DatabaseOpen);
+    if (error != platform::DbError::None)
+        QCOMPARE(result.report.error, error);
+    QVERIFY2(result.ms < kBoundMs, qPrintable(QString::number(result.ms)));
+}
+
 } // namespace
 
 class ServerLookupTest : public QObject {
@@ -227,11 +238,9 @@ void ServerLookupTest::serverStoppedAndStartedAgain() {
     const QString url = s->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
     QCOMPARE(scan(url, QStringLiteral("EKSI")).view.price, QStringLiteral("-12,34"));
     QVERIFY(s->stop());
-    const Scan down = scan(url, QStringLiteral("EKSI"));
-    QCOMPARE(down.view.name, QString());
-    QCOMPARE(down.view.price, QStringLiteral("0,00"));
-    QCOMPARE(down.report.stage, Stage::DatabaseOpen);
-    QVERIFY2(down.ms < kBoundMs, qPrintable(QString::number(down.ms)));
+    expectBoundedFailure(scan(url, QStringLiteral("EKSI")), platform::DbError::ServerUnreachable);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(s->start(), qPrintable(s->errorString()));
     const Scan up = scan(url, QStringLiteral("EKSI"));
     QCOMPARE(up.report.stage, Stage::None);
@@ -271,12 +280,11 @@ void ServerLookupTest::serverPaused() {
     QVERIFY(s->pause());
     // Twice: on the kept connection, then on a new one that the stopped server never greets.
     for (int i = 0; i < 2; ++i) {
-        const Scan paused = scan(url, QStringLiteral("EKSI"));
-        QCOMPARE(paused.view.name, QString());
-        QCOMPARE(paused.view.price, QStringLiteral("0,00"));
-        QCOMPARE(paused.report.stage, Stage::DatabaseOpen);
-        QCOMPARE(paused.report.error, platform::DbError::TimedOut);
-        QVERIFY2(paused.ms < kBoundMs, qPrintable(QString::number(paused.ms)));
+        expectBoundedFailure(scan(url, QStringLiteral("EKSI")), platform::DbError::TimedOut);
+        if (QTest::currentTestFailed()) {
+            s->resume();
+            return;
+        }
     }
     QVERIFY(s->resume());
     const Scan back = scan(url, QStringLiteral("EKSI"));
@@ -295,12 +303,7 @@ void ServerLookupTest::serverThatNeverAnswers() {
     QVERIFY(silent.port() != 0);
     const QString url = (kind == Kind::PostgreSql ? QStringLiteral("postgresql") : QStringLiteral("mysql")) +
                         QStringLiteral("://kiosk@127.0.0.1:%1/magaza").arg(silent.port());
-    const Scan result = scan(url, QStringLiteral("EKSI"));
-    QCOMPARE(result.view.name, QString());
-    QCOMPARE(result.view.price, QStringLiteral("0,00"));
-    QCOMPARE(result.report.stage, Stage::DatabaseOpen);
-    QCOMPARE(result.report.error, platform::DbError::TimedOut);
-    QVERIFY2(result.ms < kBoundMs, qPrintable(QString::number(result.ms)));
+    expectBoundedFailure(scan(url, QStringLiteral("EKSI")), platform::DbError::TimedOut);
 }
 
 void ServerLookupTest::newPasswordTakesEffect_data() {
