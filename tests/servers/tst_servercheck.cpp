@@ -31,6 +31,8 @@ void ServerCheckTest::initTestCase() {
         if (!TestServer::installed(kind))
             continue;
         auto s = std::make_unique<TestServer>(kind);
+        // PostgreSQL with TLS, which libpq takes when offered; MariaDB in the clear.
+        s->enableTls(kind == Kind::PostgreSql);
         QVERIFY2(s->start(), qPrintable(s->errorString()));
         QVERIFY2(zolvek::testsupport::seedProducts(*s), qPrintable(s->errorString()));
         servers_[kind] = std::move(s);
@@ -50,7 +52,8 @@ void ServerCheckTest::check_data() {
         const char* tag = pg ? "postgresql" : "mariadb";
         QTest::addRow("%s: a good server", tag)
             << kind << "magaza" << pw << QString() << 0
-            << QStringList{pg ? "Sunucu: PostgreSQL 15" : "Sunucu: MariaDB 10", "Bağlantı şifrelenmemiş (TLS kapalı); sunucu bu bilgisayarda.",
+            << QStringList{pg ? "Sunucu: PostgreSQL 15" : "Sunucu: MariaDB 10",
+                           pg ? "Bağlantı şifreli (TLS: TLSv1.3" : "Bağlantı şifrelenmemiş (TLS kapalı); sunucu bu bilgisayarda.",
                            pg ? "barkod sütununun türü: character varying(32)" : "barkod sütununun türü: varchar(32)",
                            pg ? "satis sütununun türü: numeric(12,2)" : "satis sütununun türü: decimal(12,2)",
                            // MariaDB shows the plan through a view only to who may read the table below.
