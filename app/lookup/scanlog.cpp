@@ -63,6 +63,12 @@ QString errorName(platform::DbError error) {
         return QStringLiteral("timed-out");
     case DbError::Io:
         return QStringLiteral("io");
+    case DbError::ServerUnreachable:
+        return QStringLiteral("server-unreachable");
+    case DbError::TlsRefused:
+        return QStringLiteral("server-tls-refused");
+    case DbError::NoSuchDatabase:
+        return QStringLiteral("no-such-database");
     }
     return QStringLiteral("unknown");
 }

@@ -14,6 +14,9 @@
 #include "median.h"
 #include "jet/file/page_source.h"
 #include "priceformat.h"
+#ifdef ZOLVEK_BENCH_SERVERS
+#include "serverbench.h"
+#endif
 #include "sqlitereference.h"
 
 #include <QCoreApplication>
@@ -198,6 +201,12 @@ int main(int argc, char** argv) {
     if (!jet3Indexed)
         return 1;
 
+#ifdef ZOLVEK_BENCH_SERVERS
+    const std::optional<QString> servers = serverLookupFigures();
+    if (!servers)
+        return 1;
+    indexed = *servers + QLatin1Char(' ') + indexed;
+#endif
     std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f %s\n", qPrintable(indexed),
                 median(scan1m.ms), static_cast<unsigned long long>(bytesIndexed1m),
                 static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms),

@@ -1,7 +1,8 @@
 #pragma once
 
 // The database access layer: a connection and a forward-only, read-only result set over the
-// Jet reader in jet/ (Access 97 to 2003 files). Every operation reports failure through its return value and
+// Jet reader in jet/ (Access 97 to 2003 files), or over a PostgreSQL or MariaDB server when
+// Data Source holds a server URL (serverurl.h). Every operation reports failure through its return value and
 // never throws; callers that pass over a failing step simply go on with the next one.
 
 #include "boundedwork.h"
@@ -35,6 +36,10 @@ enum class DbError {
     NoSuchColumn,
     TimedOut, // the storage did not answer within the budget
     Io,
+    // A database server named by a URL (serverurl.h):
+    ServerUnreachable, // no connection: refused, no route, gone away, not a server of that kind
+    TlsRefused,        // TLS asked for by the URL and not offered, or the certificate not accepted
+    NoSuchDatabase,    // the server has no database of the URL's name
 };
 
 // A field's value as the look-up receives it.
@@ -96,7 +101,9 @@ public:
     Recordset& operator=(const Recordset&) = delete;
 
     // Opens on the first matching row, or at the end when none matches. Text equality ignores
-    // letter case, as Jet compares text; rows come in the order the file holds them.
+    // letter case, as Jet compares text; rows come in the order the file holds them. On a
+    // server (serversource.h) the row holds the key column, urun and satis, equality is the
+    // server's own, and the first row is the one ServerSource::findFirst names.
     bool open(const EqualsQuery& query, Connection& connection);
     // nullopt: the test fails (the result set is not open).
     std::optional<bool> eof() const;
@@ -109,6 +116,8 @@ public:
     DbError lastError() const;
 
 private:
+    bool openOnServer(const EqualsQuery& query, Connection::Impl& link);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,6 +1,7 @@
 #include "database.h"
 #include "databaseconnectionstate.h"
 #include "databaseerror.h"
+#include "serverconnection.h"
 
 #include <QFile>
 #include <string>
@@ -26,7 +27,7 @@ Connection::Connection(std::chrono::milliseconds budget) : d(std::make_unique<Im
 Connection::~Connection() = default;
 
 bool Connection::setConnectionString(const QString& text) {
-    if (d->database)
+    if (d->database || d->server)
         return d->fail(DbError::AlreadyOpen);
     d->attributes = parseConnectionString(text);
     return d->attributes ? d->succeed() : d->fail(DbError::BadConnectionString);
@@ -35,14 +36,14 @@ bool Connection::setConnectionString(const QString& text) {
 bool Connection::setProperty(const QString& name, const QString& value) {
     if (name.trimmed().compare(kPasswordKey, Qt::CaseInsensitive) != 0)
         return d->fail(DbError::BadConnectionString);
-    if (d->database)
+    if (d->database || d->server)
         return d->fail(DbError::AlreadyOpen);
     d->passwordProperty = value;
     return d->succeed();
 }
 
 bool Connection::open() {
-    if (d->database)
+    if (d->database || d->server)
         return d->fail(DbError::AlreadyOpen);
     if (!d->attributes || d->attributes->value(kProviderKey).compare(kJetProvider, Qt::CaseInsensitive) != 0)
         return d->fail(DbError::BadConnectionString);
@@ -51,6 +52,16 @@ bool Connection::open() {
         return d->fail(DbError::FileNotFound);
 
     const Deadline deadline = std::chrono::steady_clock::now() + d->budget;
+    if (isServerUrl(location)) {
+        DbError error = DbError::None;
+        d->server = openServer(location, d->passwordProperty.value_or(d->attributes->value(kPasswordKey)),
+                               deadline, error);
+        if (!d->server)
+            return d->fail(error);
+        d->firstQueryDeadline = deadline;
+        return d->succeed();
+    }
+    forgetKeptServerSource();
     const std::string path = QFile::encodeName(location).toStdString();
     const std::u16string password =
         d->passwordProperty.value_or(d->attributes->value(kPasswordKey)).toStdU16String();
@@ -66,15 +77,16 @@ bool Connection::open() {
 }
 
 bool Connection::close() {
-    if (!d->database)
+    if (!d->database && !d->server)
         return d->fail(DbError::NotOpen);
     d->database.reset();
+    d->server.reset(); // the server's connection itself is kept for the next scan
     d->firstQueryDeadline.reset();
     return d->succeed();
 }
 
 bool Connection::isOpen() const {
-    return d->database != nullptr;
+    return d->database != nullptr || d->server != nullptr;
 }
 
 DbError Connection::lastError() const {

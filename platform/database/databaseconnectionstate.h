@@ -4,6 +4,7 @@
 
 #include "database.h"
 #include "jet/database/database.h"
+#include "serversource.h"
 
 #include <QHash>
 #include <functional>
@@ -50,7 +51,8 @@ struct Connection::Impl {
     Opener openDatabase = &jet::Database::openFile; // tests put storage that hangs here
     std::optional<QHash<QString, QString>> attributes = QHash<QString, QString>{}; // nullopt: malformed
     std::optional<QString> passwordProperty;
-    std::shared_ptr<jet::Database> database; // set while open
+    std::shared_ptr<jet::Database> database; // set while open on a file
+    std::shared_ptr<ServerSource> server;    // set while open on a server (Data Source is a URL)
     std::optional<Deadline> firstQueryDeadline;
     DbError error = DbError::None;
     quint32 errorPage = 0;

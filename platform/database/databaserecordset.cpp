@@ -60,6 +60,8 @@ bool Recordset::open(const EqualsQuery& query, Connection& connection) {
     if (d->open)
         return d->fail(DbError::AlreadyOpen);
     Connection::Impl& link = *connection.impl();
+    if (link.server)
+        return openOnServer(query, link);
     if (!link.database)
         return d->fail(DbError::NotOpen);
 
@@ -85,6 +87,22 @@ bool Recordset::open(const EqualsQuery& query, Connection& connection) {
         d->row.emplace();
         for (const jet::Value& value : *answer->row)
             d->row->push_back(toFieldValue(value));
+    }
+    d->open = true;
+    d->error = DbError::None;
+    return true;
+}
+
+bool Recordset::openOnServer(const EqualsQuery& query, Connection::Impl& link) {
+    ServerAnswer answer = link.server->findFirst(query, link.takeQueryDeadline());
+    if (answer.error != DbError::None)
+        return d->fail(answer.error);
+    d->columns.clear();
+    d->row.reset();
+    if (answer.row) {
+        for (const QString& name : answer.row->columns)
+            d->columns.append(name);
+        d->row = std::move(answer.row->values);
     }
     d->open = true;
     d->error = DbError::None;

@@ -1,9 +1,11 @@
 // The real zolvek binary on a real X server (Xvfb, no window manager): a barcode typed with
 // xdotool shows its product, a screenshot shows it, and Space ends the process with status 0
-// within a second; with an Access 2000-2003 and with an Access 97 product database.
+// within a second; with an Access 2000-2003 and with an Access 97 product database, and with
+// a product list in a PostgreSQL server started for the test.
 
 #include "screenink.h"
 #include "tempprogramfolder.h"
+#include "testserver.h"
 #include "xvfbkiosk.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTest>
+#include <memory>
 
 using zolvek::testsupport::inkBounds;
 
@@ -35,6 +38,7 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds_data() {
     QTest::addColumn<QString>("format"); // zolvek-mkdb --format
     QTest::newRow("Access 2000-2003") << QStringLiteral("jet4");
     QTest::newRow("Access 97") << QStringLiteral("jet3");
+    QTest::newRow("PostgreSQL") << QStringLiteral("postgresql");
 }
 
 void E2eWindowTest::scanShowsProductAndSpaceEnds() {
@@ -44,11 +48,29 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds() {
         QSKIP(qPrintable(QStringLiteral("no X server can be started here: %1 is not installed").arg(tool)));
 
     zolvek::testsupport::TempProgramFolder folder;
-    QVERIFY2(folder.install(QStringLiteral("barkod;urun;satis\n"
-                                           "8690504012345;Kavrulmuş Fındık İçi 1 kg;1249.9\n"
-                                           "8690000000017;Çay;12.5\n"),
-                            {QStringLiteral("kiosk"), true, QStringLiteral("currency"), format}),
-             qPrintable(folder.errorString()));
+    using zolvek::testsupport::TestServer;
+    std::unique_ptr<TestServer> server;
+    if (format == QLatin1String("postgresql")) {
+        if (!TestServer::installed(TestServer::Kind::PostgreSql))
+            QSKIP("PostgreSQL is not installed");
+        server = std::make_unique<TestServer>(TestServer::Kind::PostgreSql);
+        QVERIFY2(server->start(), qPrintable(server->errorString()));
+        QVERIFY2(server->run(QStringLiteral(
+                     "CREATE ROLE kiosk LOGIN PASSWORD 'kiosk';"
+                     "CREATE TABLE urunler (barkod varchar(20) PRIMARY KEY, urun text, satis numeric(10,2));"
+                     "INSERT INTO urunler VALUES ('8690504012345', 'Kavrulmuş Fındık İçi 1 kg', 1249.9),"
+                     "('8690000000017', 'Çay', 12.5);"
+                     "GRANT SELECT ON urunler TO kiosk;")),
+                 qPrintable(server->errorString()));
+        QVERIFY(folder.writeSettings(server->url(QStringLiteral("kiosk"), QStringLiteral("postgres"))));
+        QVERIFY(folder.writePasswordSetting(QStringLiteral("kiosk")));
+    } else {
+        QVERIFY2(folder.install(QStringLiteral("barkod;urun;satis\n"
+                                               "8690504012345;Kavrulmuş Fındık İçi 1 kg;1249.9\n"
+                                               "8690000000017;Çay;12.5\n"),
+                                {QStringLiteral("kiosk"), true, QStringLiteral("currency"), format}),
+                 qPrintable(folder.errorString()));
+    }
     QVERIFY(!zolvek::testsupport::copyProgramInto(QStringLiteral(ZOLVEK_PROGRAM), folder.path()).isEmpty());
     const QString shot =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zolvek-e2e.png"));

@@ -3,3 +3,5 @@ target_compile_definitions(zolvektestsupport
   PUBLIC ZOLVEK_MKDB_PROGRAM="$<TARGET_FILE:zolvek-mkdb>"
   PRIVATE ZOLVEK_SHARED_TESTDATA_DEFAULT="${ZOLVEK_SHARED_TESTDATA}")
 add_dependencies(zolvektestsupport zolvek-mkdb)
+# Private database servers for the look-up tests keep their data folders in the build tree.
+target_compile_definitions(zolvektestsupport PRIVATE ZOLVEK_TEST_SERVER_ROOT="${CMAKE_BINARY_DIR}/test-servers")

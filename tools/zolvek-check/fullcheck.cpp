@@ -6,6 +6,8 @@
 #include "lookupstage.h"
 #include "passwordfilecheck.h"
 #include "scancost.h"
+#include "servercheck.h"
+#include "serverurl.h"
 #include "settingscheck.h"
 #include "slidecheck.h"
 #include "tablecheck.h"
@@ -43,7 +45,11 @@ int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& pro
 
     const std::optional<QString> location = checkSettings(report, context);
     const platform::PasswordSetting password = checkPasswordFile(report, context);
-    if (location) {
+    if (location && platform::isServerUrl(*location)) {
+        const std::optional<QString> barcode = checkServer(report, context, *location, password);
+        if (barcode && !report.failed())
+            trialLookup(report, context, *barcode);
+    } else if (location) {
         std::optional<jet::Database> database = checkDatabase(report, context, *location, password);
         std::optional<QString> barcode;
         if (database)

@@ -1,0 +1,465 @@
+#include "mariadbsource.h"
+
+#include <QByteArray>
+#include <mutex>
+#include <mysql.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Seconds: the library's time-outs are whole seconds.
+constexpr unsigned kLibraryTimeoutSeconds = unsigned(kLookupBudget.count() / 1000);
+
+bool isNumberType(enum_field_types type) {
+    switch (type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_YEAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloatType(enum_field_types type) {
+    return type == MYSQL_TYPE_FLOAT || type == MYSQL_TYPE_DOUBLE;
+}
+
+DbError errorOf(unsigned code) {
+    switch (code) {
+    case 0:
+        return DbError::None;
+    case 1044: // ER_DBACCESS_DENIED_ERROR
+    case 1045: // ER_ACCESS_DENIED_ERROR
+    case 1698: // ER_ACCESS_DENIED_NO_PASSWORD_ERROR
+        return DbError::WrongPassword;
+    case 1049: // ER_BAD_DB_ERROR
+        return DbError::NoSuchDatabase;
+    case 1146: // ER_NO_SUCH_TABLE
+        return DbError::NoSuchTable;
+    case 1054: // ER_BAD_FIELD_ERROR
+        return DbError::NoSuchColumn;
+    case 1969: // ER_STATEMENT_TIMEOUT (MariaDB's max_statement_time)
+    case 3024: // ER_QUERY_TIMEOUT (MySQL's max_execution_time)
+        return DbError::TimedOut;
+    case 2026: // CR_SSL_CONNECTION_ERROR
+        return DbError::TlsRefused;
+    default:
+        // 2000 to 2999 are the client library's own: the connection could not be made or broke.
+        return code >= 2000 && code < 3000 ? DbError::ServerUnreachable : DbError::Io;
+    }
+}
+
+// The library has no keep-alive option of its own (see kKeepAliveIdleSeconds).
+void keepAlive(int fd) {
+    const int on = 1;
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0)
+        return; // a local socket takes none; nothing lost
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleSeconds, sizeof kKeepAliveIdleSeconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepAliveIntervalSeconds, sizeof kKeepAliveIntervalSeconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
+}
+
+struct Outcome {
+    DbError error = DbError::None;
+    QString message;
+};
+
+// One connection with its prepared look-up. Shared with the worker that uses it, so that a
+// worker that overran still owns what it touches; closed by whoever lets go of it last.
+struct Link {
+    ~Link() {
+        if (stmt)
+            mysql_stmt_close(stmt);
+        if (mysql)
+            mysql_close(mysql);
+    }
+
+    Outcome failed(unsigned code, const char* text) const {
+        return {errorOf(code), QString::fromUtf8(text)};
+    }
+    Outcome failedHere() const { return failed(mysql_errno(mysql), mysql_error(mysql)); }
+    Outcome failedStatement() const { return failed(mysql_stmt_errno(stmt), mysql_stmt_error(stmt)); }
+
+    Outcome connect(const ServerUrl& url, const QByteArray& password) {
+        mysql = mysql_init(nullptr);
+        if (!mysql)
+            return {DbError::Io, QStringLiteral("bellek yetmedi")};
+        const unsigned timeout = kLibraryTimeoutSeconds;
+        mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
+        mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+        mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        const QString mode = url.option(QStringLiteral("ssl-mode")).value_or(QString()).toUpper();
+        const my_bool yes = 1;
+        if (mode == QLatin1String("REQUIRED") || mode == QLatin1String("VERIFY_CA") ||
+            mode == QLatin1String("VERIFY_IDENTITY"))
+            mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &yes);
+        // The library checks chain and host name together: VERIFY_CA is checked as strictly.
+        if (mode == QLatin1String("VERIFY_CA") || mode == QLatin1String("VERIFY_IDENTITY"))
+            mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &yes);
+        const std::pair<const char*, mysql_option> files[] = {
+            {"ssl-ca", MYSQL_OPT_SSL_CA},
+            {"ssl-cert", MYSQL_OPT_SSL_CERT},
+            {"ssl-key", MYSQL_OPT_SSL_KEY},
+            {"ssl-crl", MYSQL_OPT_SSL_CRL},
+        };
+        std::vector<QByteArray> keep;
+        for (const auto& [name, option] : files)
+            if (const auto value = url.option(QString::fromLatin1(name))) {
+                keep.push_back(value->toUtf8());
+                mysql_optionsv(mysql, option, keep.back().constData());
+            }
+        const QByteArray host = url.host.toUtf8();
+        const QByteArray user = url.user.toUtf8();
+        const QByteArray database = url.database.toUtf8();
+        if (!mysql_real_connect(mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(),
+                                password.constData(), database.constData(), unsigned(url.port), nullptr, 0))
+            return failedHere();
+        // The library enforces TLS only together with the certificate check; without it, a
+        // session that came up in the clear is refused here, before any query.
+        if (!mysql_get_ssl_cipher(mysql) &&
+            (mode == QLatin1String("REQUIRED") || mode == QLatin1String("VERIFY_CA") ||
+             mode == QLatin1String("VERIFY_IDENTITY")))
+            return {DbError::TlsRefused, QStringLiteral("TLS isteniyor, sunucu sunmuyor")};
+        keepAlive(int(mysql_get_socket(mysql)));
+        const bool mariadb = QByteArray(mysql_get_server_info(mysql)).contains("MariaDB");
+        const QByteArray timeoutSql =
+            mariadb ? "SET SESSION max_statement_time = " + QByteArray::number(double(kServerStatementTimeout.count()) / 1000)
+                    : "SET SESSION max_execution_time = " + QByteArray::number(qint64(kServerStatementTimeout.count()));
+        if (mysql_query(mysql, timeoutSql.constData()) != 0 ||
+            mysql_query(mysql, "SET SESSION TRANSACTION READ ONLY") != 0)
+            return failedHere();
+        return {};
+    }
+
+    Outcome prepare(const EqualsQuery& query) {
+        const QString key = query.table + QLatin1Char('\n') + query.column;
+        if (prepared == key)
+            return {};
+        if (stmt)
+            mysql_stmt_close(stmt);
+        stmt = mysql_stmt_init(mysql);
+        if (!stmt)
+            return failedHere();
+        const QByteArray sql =
+            QStringLiteral("SELECT %1, urun, satis FROM %2 WHERE %1 = ? "
+                           "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1")
+                .arg(quoteServerIdentifier(u'`', query.column), quoteServerIdentifier(u'`', query.table))
+                .toUtf8();
+        if (mysql_stmt_prepare(stmt, sql.constData(), sql.size()) != 0) {
+            Outcome outcome = failedStatement();
+            mysql_stmt_close(stmt);
+            stmt = nullptr;
+            return outcome;
+        }
+        MYSQL_RES* meta = mysql_stmt_result_metadata(stmt);
+        if (!meta || mysql_num_fields(meta) != 3) {
+            if (meta)
+                mysql_free_result(meta);
+            return {DbError::Io, QStringLiteral("beklenmeyen sonuç biçimi")};
+        }
+        const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+        types.clear();
+        names.clear();
+        for (unsigned i = 0; i < 3; ++i) {
+            types.push_back(fields[i].type);
+            names.push_back(QString::fromUtf8(fields[i].name));
+        }
+        mysql_free_result(meta);
+        prepared = key;
+        return {};
+    }
+
+    ServerAnswer find(const EqualsQuery& query, QString& message) {
+        auto fail = [&](const Outcome& outcome) {
+            message = outcome.message;
+            return ServerAnswer{outcome.error, std::nullopt};
+        };
+        if (const Outcome outcome = prepare(query); outcome.error != DbError::None)
+            return fail(outcome);
+        if (isNumberType(types[0]) && !isWholeNumberText(query.parameter))
+            return fail({DbError::Io, QStringLiteral("barkod sütunu sayı, barkod rakamlardan oluşmuyor")});
+
+        QByteArray parameter = query.parameter.toUtf8();
+        unsigned long parameterLength = static_cast<unsigned long>(parameter.size());
+        MYSQL_BIND in{};
+        in.buffer_type = MYSQL_TYPE_STRING;
+        in.buffer = parameter.data();
+        in.buffer_length = parameterLength;
+        in.length = &parameterLength;
+        if (mysql_stmt_bind_param(stmt, &in) != 0 || mysql_stmt_execute(stmt) != 0)
+            return fail(failedStatement());
+
+        MYSQL_BIND out[3]{};
+        QByteArray text[3];
+        double number[3]{};
+        unsigned long length[3]{};
+        my_bool isNull[3]{};
+        my_bool truncated[3]{};
+        for (int i = 0; i < 3; ++i) {
+            out[i].is_null = &isNull[i];
+            out[i].length = &length[i];
+            out[i].error = &truncated[i];
+            if (isFloatType(types[std::size_t(i)])) {
+                out[i].buffer_type = MYSQL_TYPE_DOUBLE;
+                out[i].buffer = &number[i];
+            } else {
+                text[i].resize(256);
+                out[i].buffer_type = MYSQL_TYPE_STRING;
+                out[i].buffer = text[i].data();
+                out[i].buffer_length = 256;
+            }
+        }
+        if (mysql_stmt_bind_result(stmt, out) != 0)
+            return fail(failedStatement());
+        const int fetched = mysql_stmt_fetch(stmt);
+        ServerAnswer answer;
+        if (fetched == 0 || fetched == MYSQL_DATA_TRUNCATED) {
+            ServerRow row;
+            for (unsigned i = 0; i < 3; ++i) {
+                row.columns.push_back(names[i]);
+                FieldValue value;
+                if (isNull[i]) {
+                    row.values.emplace_back(value);
+                    continue;
+                }
+                if (isFloatType(types[i])) {
+                    value.kind = FieldValue::Kind::Double;
+                    value.number = number[i];
+                    row.values.emplace_back(value);
+                    continue;
+                }
+                if (length[i] > 256) {
+                    // A long text: fetched again, whole.
+                    text[i].resize(qsizetype(length[i]));
+                    MYSQL_BIND again{};
+                    again.buffer_type = MYSQL_TYPE_STRING;
+                    again.buffer = text[i].data();
+                    again.buffer_length = length[i];
+                    again.length = &length[i];
+                    if (mysql_stmt_fetch_column(stmt, &again, i, 0) != 0) {
+                        row.values.emplace_back(std::nullopt);
+                        continue;
+                    }
+                }
+                const QByteArray bytes(text[i].constData(), qsizetype(length[i]));
+                if (isNumberType(types[i])) {
+                    value.kind = FieldValue::Kind::Exact;
+                    value.exact = QString::fromLatin1(bytes);
+                } else {
+                    value.kind = FieldValue::Kind::Text;
+                    value.text = QString::fromUtf8(bytes);
+                }
+                row.values.emplace_back(value);
+            }
+            answer.row = std::move(row);
+        } else if (fetched != MYSQL_NO_DATA) {
+            return fail(failedStatement());
+        }
+        mysql_stmt_free_result(stmt);
+        mysql_stmt_reset(stmt);
+        return answer;
+    }
+
+    // A query without parameters, through the text protocol; rows of nullable texts.
+    using Rows = std::vector<std::vector<std::optional<QString>>>;
+    std::optional<Rows> rows(const QByteArray& sql) {
+        if (mysql_query(mysql, sql.constData()) != 0)
+            return std::nullopt;
+        MYSQL_RES* result = mysql_store_result(mysql);
+        if (!result)
+            return std::nullopt;
+        Rows out;
+        const unsigned columns = mysql_num_fields(result);
+        while (MYSQL_ROW row = mysql_fetch_row(result)) {
+            const unsigned long* lengths = mysql_fetch_lengths(result);
+            std::vector<std::optional<QString>> values;
+            for (unsigned i = 0; i < columns; ++i)
+                values.push_back(row[i] ? std::optional<QString>(QString::fromUtf8(row[i], qsizetype(lengths[i])))
+                                        : std::nullopt);
+            out.push_back(std::move(values));
+        }
+        mysql_free_result(result);
+        return out;
+    }
+
+    QByteArray quoted(const QString& text) {
+        const QByteArray raw = text.toUtf8();
+        QByteArray escaped(raw.size() * 2 + 1, '\0');
+        escaped.resize(qsizetype(mysql_real_escape_string(mysql, escaped.data(), raw.constData(),
+                                                          static_cast<unsigned long>(raw.size()))));
+        return '\'' + escaped + '\'';
+    }
+
+    ServerTableFacts table(const QString& name, const QString& keyColumn) {
+        ServerTableFacts facts;
+        const std::optional<Rows> columns =
+            rows("SELECT COLUMN_NAME, COLUMN_TYPE, DATA_TYPE FROM information_schema.COLUMNS WHERE "
+                 "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
+                 quoted(name) + " ORDER BY ORDINAL_POSITION");
+        if (!columns)
+            return facts;
+        static const QStringList numbers{"tinyint", "smallint", "mediumint", "int",   "bigint",
+                                         "decimal", "float",    "double",    "year"};
+        static const QStringList texts{"char", "varchar", "tinytext", "text", "mediumtext", "longtext"};
+        for (const auto& row : *columns) {
+            const QString type = row[2].value_or(QString()).toLower();
+            facts.columns.push_back(
+                {row[0].value_or(QString()), row[1].value_or(QString()), numbers.contains(type), texts.contains(type)});
+        }
+        facts.found = !facts.columns.empty();
+        if (!facts.found)
+            return facts;
+        const QByteArray table = quoteServerIdentifier(u'`', name).toUtf8();
+        // EXPLAIN: id, select_type, table, type, possible_keys, key, key_len, ref, rows, Extra.
+        if (const auto plan = rows("EXPLAIN SELECT 1 FROM " + table); plan && !plan->empty() && (*plan)[0].size() > 8)
+            if (const auto count = (*plan)[0][8])
+                facts.rows = count->toLongLong();
+        bool hasKey = false;
+        for (const ServerColumn& c : facts.columns)
+            hasKey = hasKey || c.name.compare(keyColumn, Qt::CaseInsensitive) == 0;
+        if (hasKey)
+            if (const auto plan = rows("EXPLAIN SELECT * FROM " + table + " WHERE " +
+                                       quoteServerIdentifier(u'`', keyColumn).toUtf8() + " = '0'");
+                plan && !plan->empty() && (*plan)[0].size() > 5) {
+                facts.planKnown = true;
+                facts.index = (*plan)[0][5];
+            }
+        return facts;
+    }
+
+    MYSQL* mysql = nullptr;
+    MYSQL_STMT* stmt = nullptr;
+    QString prepared;
+    std::vector<enum_field_types> types;
+    std::vector<QString> names;
+};
+
+void initLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+class MariaDbSource final : public ServerSource {
+public:
+    MariaDbSource(ServerUrl url, QString password) : url_(std::move(url)), password_(password.toUtf8()) {
+        initLibrary();
+    }
+
+    DbError connect(Deadline deadline) override {
+        if (link_ && stillThere())
+            return DbError::None;
+        link_.reset();
+        auto link = std::make_shared<Link>();
+        std::optional<Outcome> outcome =
+            runBefore<Outcome>(deadline, [link, url = url_, password = password_] { return link->connect(url, password); });
+        if (!outcome) {
+            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
+            return DbError::TimedOut;
+        }
+        message_ = outcome->message;
+        if (outcome->error == DbError::None)
+            link_ = std::move(link);
+        return outcome->error;
+    }
+
+    ServerAnswer findFirst(const EqualsQuery& query, Deadline deadline) override {
+        const bool kept = link_ != nullptr;
+        if (const DbError error = connect(deadline); error != DbError::None)
+            return {error, std::nullopt};
+        ServerAnswer answer = runFind(query, deadline);
+        if (kept && answer.error == DbError::ServerUnreachable) {
+            // The server closed the kept connection since its last use (a restart): once more,
+            // on a new connection, within the same deadline.
+            if (const DbError error = connect(deadline); error != DbError::None)
+                return {error, std::nullopt};
+            answer = runFind(query, deadline);
+        }
+        return answer;
+    }
+
+    void disconnect() override { link_.reset(); }
+    bool connected() const override { return link_ != nullptr; }
+
+    std::optional<ServerFacts> facts(Deadline deadline) override {
+        if (connect(deadline) != DbError::None)
+            return std::nullopt;
+        ServerFacts facts;
+        const QString info = QString::fromUtf8(mysql_get_server_info(link_->mysql));
+        facts.product = info.contains(QLatin1String("MariaDB")) ? QStringLiteral("MariaDB") : QStringLiteral("MySQL");
+        facts.version = info;
+        if (const char* cipher = mysql_get_ssl_cipher(link_->mysql)) {
+            facts.encrypted = true;
+            facts.cipher = QString::fromUtf8(cipher);
+        }
+        return facts;
+    }
+
+    std::optional<ServerTableFacts> tableFacts(const QString& table, const QString& keyColumn,
+                                               Deadline deadline) override {
+        if (connect(deadline) != DbError::None)
+            return std::nullopt;
+        std::optional<ServerTableFacts> facts = runBefore<ServerTableFacts>(
+            deadline, [link = link_, table, keyColumn] { return link->table(table, keyColumn); });
+        if (!facts)
+            link_.reset();
+        return facts;
+    }
+
+    QString lastMessage() const override { return message_; }
+
+private:
+    bool stillThere() const {
+        pollfd entry{int(mysql_get_socket(link_->mysql)), POLLIN, 0};
+        // Nothing is expected between look-ups: something to read is the end of the connection.
+        return ::poll(&entry, 1, 0) == 0;
+    }
+
+    ServerAnswer runFind(const EqualsQuery& query, Deadline deadline) {
+        struct Found {
+            ServerAnswer answer;
+            QString message;
+        };
+        std::optional<Found> found = runBefore<Found>(deadline, [link = link_, query] {
+            Found f;
+            f.answer = link->find(query, f.message);
+            return f;
+        });
+        if (!found) {
+            link_.reset(); // its worker still holds it and closes it when done
+            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
+            return {DbError::TimedOut, std::nullopt};
+        }
+        message_ = found->message;
+        if (found->answer.error == DbError::ServerUnreachable || found->answer.error == DbError::TimedOut)
+            link_.reset();
+        return found->answer;
+    }
+
+    ServerUrl url_;
+    QByteArray password_;
+    std::shared_ptr<Link> link_;
+    QString message_;
+};
+
+} // namespace
+
+std::unique_ptr<ServerSource> makeMariaDbSource(const ServerUrl& url, const QString& password) {
+    return std::make_unique<MariaDbSource>(url, password);
+}
+
+} // namespace platform

@@ -1,0 +1,67 @@
+#include "serversource.h"
+
+#include "mariadbsource.h"
+#include "pgsource.h"
+
+#include <mutex>
+
+namespace platform {
+
+bool isWholeNumberText(const QString& text) {
+    qsizetype i = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+QString quoteServerIdentifier(char16_t quote, const QString& name) {
+    QString quoted = name;
+    quoted.replace(QChar(quote), QString(2, QChar(quote)));
+    return QChar(quote) + quoted + QChar(quote);
+}
+
+std::unique_ptr<ServerSource> makeServerSource(const ServerUrl& url, const QString& password) {
+    return url.kind == ServerUrl::Kind::PostgreSql ? makePostgreSqlSource(url, password)
+                                                   : makeMariaDbSource(url, password);
+}
+
+namespace {
+
+struct Kept {
+    std::mutex mutex;
+    QString url;
+    QString password;
+    std::shared_ptr<ServerSource> source;
+};
+
+Kept& kept() {
+    static Kept one;
+    return one;
+}
+
+} // namespace
+
+void forgetKeptServerSource() {
+    Kept& k = kept();
+    const std::lock_guard lock(k.mutex);
+    k.source.reset();
+    k.password.clear();
+}
+
+std::shared_ptr<ServerSource> keptServerSource(const ServerUrl& url, const QString& password) {
+    Kept& slot = kept();
+    const std::lock_guard lock(slot.mutex);
+    const QString key = url.displayText();
+    if (!slot.source || slot.url != key || slot.password != password) {
+        slot.source.reset();
+        slot.source = makeServerSource(url, password);
+        slot.url = key;
+        slot.password = password;
+    }
+    return slot.source;
+}
+
+} // namespace platform

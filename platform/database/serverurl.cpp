@@ -1,0 +1,203 @@
+#include "serverurl.h"
+
+#include <QUrl>
+#include <arpa/inet.h>
+
+namespace platform {
+
+namespace {
+
+struct Scheme {
+    const char* prefix;
+    ServerUrl::Kind kind;
+};
+const Scheme kSchemes[] = {
+    {"postgresql://", ServerUrl::Kind::PostgreSql},
+    {"mysql://", ServerUrl::Kind::MariaDb},
+    {"mariadb://", ServerUrl::Kind::MariaDb},
+};
+
+const Scheme* schemeOf(const QString& text) {
+    for (const Scheme& scheme : kSchemes)
+        if (text.startsWith(QLatin1String(scheme.prefix), Qt::CaseInsensitive))
+            return &scheme;
+    return nullptr;
+}
+
+// %XX decoded as UTF-8; nullopt on a broken escape.
+std::optional<QString> decode(QStringView text) {
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('%')) {
+            bytes += QString(text[i]).toUtf8();
+            continue;
+        }
+        bool ok = false;
+        const int value = i + 2 < text.size() ? text.mid(i + 1, 2).toInt(&ok, 16) : 0;
+        if (!ok)
+            return std::nullopt;
+        bytes += char(value);
+        i += 2;
+    }
+    return QString::fromUtf8(bytes);
+}
+
+ServerUrlParse refuse(const QString& why) {
+    return {std::nullopt, why};
+}
+
+} // namespace
+
+std::optional<QString> ServerUrl::option(const QString& name) const {
+    std::optional<QString> value;
+    for (const auto& [key, given] : options)
+        if (key == name)
+            value = given;
+    return value;
+}
+
+int ServerUrl::effectivePort() const {
+    if (port != 0)
+        return port;
+    return kind == Kind::PostgreSql ? 5432 : 3306;
+}
+
+QString ServerUrl::displayText() const {
+    QString text = kind == Kind::PostgreSql ? QStringLiteral("postgresql://") : QStringLiteral("mysql://");
+    text += QString::fromUtf8(QUrl::toPercentEncoding(user)) + QLatin1Char('@');
+    text += host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    if (port != 0)
+        text += QLatin1Char(':') + QString::number(port);
+    text += QLatin1Char('/') + QString::fromUtf8(QUrl::toPercentEncoding(database));
+    for (qsizetype i = 0; i < options.size(); ++i)
+        text += (i == 0 ? QLatin1Char('?') : QLatin1Char('&')) + options[i].first + QLatin1Char('=') +
+                QString::fromUtf8(QUrl::toPercentEncoding(options[i].second, "/"));
+    return text;
+}
+
+bool isServerUrl(const QString& location) {
+    return schemeOf(location.trimmed()) != nullptr;
+}
+
+const QList<QString>& postgreSqlOptionNames() {
+    static const QList<QString> names{
+        QStringLiteral("sslmode"),  QStringLiteral("sslrootcert"), QStringLiteral("sslcert"),
+        QStringLiteral("sslkey"),   QStringLiteral("sslcrl"),      QStringLiteral("sslsni"),
+        QStringLiteral("application_name"),
+    };
+    return names;
+}
+
+const QList<QString>& mariaDbOptionNames() {
+    static const QList<QString> names{
+        QStringLiteral("ssl-mode"), QStringLiteral("ssl-ca"),  QStringLiteral("ssl-cert"),
+        QStringLiteral("ssl-key"),  QStringLiteral("ssl-crl"),
+    };
+    return names;
+}
+
+ServerUrlParse parseServerUrl(const QString& given) {
+    const QString text = given.trimmed();
+    const Scheme* scheme = schemeOf(text);
+    if (!scheme)
+        return refuse(QStringLiteral("postgresql://, mysql:// ya da mariadb:// ile başlamıyor"));
+    ServerUrl url;
+    url.kind = scheme->kind;
+    QStringView rest = QStringView(text).mid(qsizetype(qstrlen(scheme->prefix)));
+
+    QStringView query;
+    if (const qsizetype q = rest.indexOf(QLatin1Char('?')); q >= 0) {
+        query = rest.mid(q + 1);
+        rest = rest.left(q);
+    }
+    if (rest.contains(QLatin1Char('#')))
+        return refuse(QStringLiteral("adreste # olamaz"));
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return refuse(QStringLiteral("veritabanının adı yok (…/VERITABANI)"));
+    QStringView authority = rest.left(slash);
+    const std::optional<QString> database = decode(rest.mid(slash + 1));
+    if (!database || database->isEmpty() || database->contains(QLatin1Char('/')))
+        return refuse(QStringLiteral("veritabanının adı yok ya da bozuk (…/VERITABANI)"));
+    url.database = *database;
+
+    const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return refuse(QStringLiteral("kullanıcı adı yok (KULLANICI@SUNUCU)"));
+    const QStringView userInfo = authority.left(at);
+    if (userInfo.contains(QLatin1Char(':')))
+        return refuse(QStringLiteral("adreste parola var; parola yalnızca QEL.key dosyasına yazılır"));
+    const std::optional<QString> user = decode(userInfo);
+    if (!user || user->isEmpty())
+        return refuse(QStringLiteral("kullanıcı adı yok (KULLANICI@SUNUCU)"));
+    url.user = *user;
+
+    QStringView hostPort = authority.mid(at + 1);
+    QStringView portText;
+    if (hostPort.startsWith(QLatin1Char('['))) {
+        const qsizetype close = hostPort.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return refuse(QStringLiteral("IPv6 adresinin ] işareti yok"));
+        url.host = hostPort.mid(1, close - 1).toString();
+        in6_addr v6{};
+        if (::inet_pton(AF_INET6, url.host.toLatin1().constData(), &v6) != 1)
+            return refuse(QStringLiteral("köşeli ayraç içinde bir IPv6 adresi yok"));
+        const QStringView after = hostPort.mid(close + 1);
+        if (!after.isEmpty() && !after.startsWith(QLatin1Char(':')))
+            return refuse(QStringLiteral("sunucu adından sonra beklenmeyen metin"));
+        portText = after.mid(1);
+        if (after.isEmpty())
+            portText = {};
+    } else {
+        const qsizetype colon = hostPort.indexOf(QLatin1Char(':'));
+        url.host = (colon < 0 ? hostPort : hostPort.left(colon)).toString();
+        if (colon >= 0)
+            portText = hostPort.mid(colon + 1);
+        for (const QChar c : url.host)
+            if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+                  c == QLatin1Char('_')))
+                return refuse(QStringLiteral("sunucu adında geçersiz karakter: ") + c);
+    }
+    if (!portText.isNull()) {
+        bool ok = false;
+        const int port = portText.toInt(&ok);
+        if (!ok || port < 1 || port > 65535 || portText.startsWith(QLatin1Char('+')))
+            return refuse(QStringLiteral("kapı numarası 1 ile 65535 arasında olmalı"));
+        url.port = port;
+    }
+
+    const QList<QString>& allowed =
+        url.kind == ServerUrl::Kind::PostgreSql ? postgreSqlOptionNames() : mariaDbOptionNames();
+    if (!query.isEmpty()) {
+        for (const QStringView part : query.split(QLatin1Char('&'))) {
+            if (part.isEmpty())
+                continue;
+            const qsizetype eq = part.indexOf(QLatin1Char('='));
+            const std::optional<QString> name = decode(eq < 0 ? part : part.left(eq));
+            const std::optional<QString> value = decode(eq < 0 ? QStringView() : part.mid(eq + 1));
+            if (!name || !value || eq < 0)
+                return refuse(QStringLiteral("seçenek ADI=DEĞER biçiminde değil: ") + part.toString());
+            if (name->compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+                return refuse(QStringLiteral("adreste parola var; parola yalnızca QEL.key dosyasına yazılır"));
+            if (!allowed.contains(*name))
+                return refuse(QStringLiteral("bilinmeyen seçenek %1 (geçerli olanlar: %2)")
+                                  .arg(*name, QStringList(allowed).join(QStringLiteral(", "))));
+            url.options.append({*name, *value});
+        }
+    }
+    return {std::move(url), QString()};
+}
+
+bool isThisPc(const QString& host) {
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')) ||
+        host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, text.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+} // namespace platform

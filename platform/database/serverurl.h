@@ -1,0 +1,49 @@
+#pragma once
+
+// A product list in a database server, named in ip= by a URL:
+//   postgresql://USER@HOST[:PORT]/DATABASE[?OPTIONS]
+//   mysql://USER@HOST[:PORT]/DATABASE[?OPTIONS]   (mariadb:// the same)
+// Anything else is a file path. The password never travels in the URL: it comes from QEL.key.
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace platform {
+
+struct ServerUrl {
+    enum class Kind { PostgreSql, MariaDb };
+    Kind kind = Kind::PostgreSql;
+    QString user;
+    QString host;  // a name, an IPv4 address or an IPv6 address without its brackets; empty: local socket
+    int port = 0;  // 0: the server's usual port
+    QString database;
+    // The options after '?', decoded, in their order; only the names each server accepts (below).
+    QList<std::pair<QString, QString>> options;
+
+    std::optional<QString> option(const QString& name) const;
+    // The port that counts: the given one or the server's usual one.
+    int effectivePort() const;
+    // The URL as an installer may see it: no password is ever part of it.
+    QString displayText() const;
+};
+
+// Whether ip= names a server rather than a file: it starts with one of the three schemes.
+bool isServerUrl(const QString& location);
+
+// Why a URL was refused; empty when it was taken.
+struct ServerUrlParse {
+    std::optional<ServerUrl> url;
+    QString error; // in Turkish, for the installer
+};
+ServerUrlParse parseServerUrl(const QString& text);
+
+// Options a PostgreSQL URL may carry (libpq's own keywords) and a MariaDB one (MySQL's URI names).
+const QList<QString>& postgreSqlOptionNames();
+const QList<QString>& mariaDbOptionNames();
+
+// Whether host is this PC (the local socket, localhost, a loopback address).
+bool isThisPc(const QString& host);
+
+} // namespace platform

@@ -1,0 +1,225 @@
+#include "servercheck.h"
+
+#include "programfolder.h"
+#include "serversource.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+
+namespace zolvek::check {
+
+namespace {
+
+using platform::DbError;
+
+const QString kUrlForm = QStringLiteral(
+    "ip=postgresql://KULLANICI@SUNUCU[:KAPI]/VERITABANI[?sslmode=verify-full&sslrootcert=/etc/zolvek/ca.pem] ya da "
+    "ip=mysql://KULLANICI@SUNUCU[:KAPI]/VERITABANI[?ssl-mode=VERIFY_IDENTITY&ssl-ca=/etc/zolvek/ca.pem]");
+
+platform::Deadline budget() {
+    return std::chrono::steady_clock::now() + platform::kLookupBudget;
+}
+
+QString tlsFix(const platform::ServerUrl& url) {
+    return url.kind == platform::ServerUrl::Kind::PostgreSql
+               ? QStringLiteral("adrese ?sslmode=verify-full&sslrootcert=/etc/zolvek/ca.pem ekleyin (sunucuda ssl=on).")
+               : QStringLiteral("adrese ?ssl-mode=VERIFY_IDENTITY&ssl-ca=/etc/zolvek/ca.pem ekleyin (sunucuda ssl-cert, "
+                                "ssl-key).");
+}
+
+// A failed connection in the installer's words, with the stage it gives as exit status.
+void reportConnectFailure(Report& report, const CheckContext& context, const platform::ServerUrl& url,
+                          DbError error, const QString& message) {
+    const QString where = QStringLiteral("%1:%2").arg(url.host.isEmpty() ? QStringLiteral("yerel soket") : url.host)
+                              .arg(url.effectivePort());
+    const QString detail = message.isEmpty() ? QString() : QStringLiteral(" (") + message + QLatin1Char(')');
+    switch (error) {
+    case DbError::TimedOut:
+        report.failure(Stage::Database,
+                       QStringLiteral("Sunucu %1 5 saniye içinde yanıt vermedi; pencere o zaman vazgeçer.").arg(where),
+                       QStringLiteral("sunucu çalışıyor mu, ağ ve güvenlik duvarı bu kapıya izin veriyor mu, "
+                                      "denetleyin."));
+        return;
+    case DbError::TlsRefused:
+        report.failure(Stage::Database, QStringLiteral("TLS bağlantısı kurulamadı") + detail + QLatin1Char('.'),
+                       QStringLiteral("sunucuda TLS açık mı ve sertifika adresteki sunucu adına, CA dosyasındaki "
+                                      "yetkiliye ait mi, denetleyin; ") +
+                           tlsFix(url));
+        return;
+    case DbError::NoSuchDatabase:
+        report.failure(Stage::Database,
+                       QStringLiteral("Sunucuda %1 adlı veritabanı yok").arg(url.database) + detail + QLatin1Char('.'),
+                       QStringLiteral("adresin sonundaki veritabanı adını düzeltin."));
+        return;
+    case DbError::WrongPassword:
+        report.failure(Stage::Password,
+                       QStringLiteral("Sunucu %1 kullanıcısını ya da QEL.key'deki parolayı geri çevirdi").arg(url.user) +
+                           detail + QLatin1Char('.'),
+                       QStringLiteral("%1 dosyasının ilk satırına %2 kullanıcısının parolasını yazın; kullanıcının "
+                                      "%3 veritabanına bağlanma ve urunler'i okuma izni olsun (README: \"A product "
+                                      "list in a database server\").")
+                           .arg(programPath(context.programFolder, QStringLiteral("\\QEL.key")), url.user,
+                                url.database));
+        return;
+    default:
+        report.failure(Stage::Database, QStringLiteral("Sunucuya bağlanılamadı: %1").arg(where) + detail + QLatin1Char('.'),
+                       QStringLiteral("sunucu adını ve kapıyı denetleyin; sunucu bu bilgisayardan gelen bağlantıları "
+                                      "dinliyor mu (PostgreSQL: listen_addresses, pg_hba.conf; MariaDB: "
+                                      "bind-address)?"));
+        return;
+    }
+}
+
+const platform::ServerColumn* findColumn(const platform::ServerTableFacts& table, const QString& name) {
+    for (const platform::ServerColumn& column : table.columns)
+        if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &column;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<QString> checkServer(Report& report, const CheckContext& context, const QString& location,
+                                   const platform::PasswordSetting& password) {
+    const platform::ServerUrlParse parsed = platform::parseServerUrl(location);
+    report.heading(QStringLiteral("Veritabanı sunucusu: ") + (parsed.url ? parsed.url->displayText() : location));
+    if (!parsed.url) {
+        report.failure(Stage::Database, QStringLiteral("ip= adresi okunamadı: %1.").arg(parsed.error),
+                       QStringLiteral("adresi şu biçimde yazın: ") + kUrlForm);
+        return std::nullopt;
+    }
+    const platform::ServerUrl& url = *parsed.url;
+    using State = platform::PasswordSetting::State;
+    if (password.state != State::Ok && password.state != State::Missing) {
+        report.warning(QStringLiteral("QEL.key kullanılamadığından sunucu denetlenmedi."));
+        return std::nullopt;
+    }
+
+    const std::unique_ptr<platform::ServerSource> source = platform::makeServerSource(url, password.password);
+    QElapsedTimer clock;
+    clock.start();
+    if (const DbError error = source->connect(budget()); error != DbError::None) {
+        reportConnectFailure(report, context, url, error, source->lastMessage());
+        return std::nullopt;
+    }
+    const qint64 connectMs = clock.elapsed();
+    const std::optional<platform::ServerFacts> facts = source->facts(budget());
+    if (!facts) {
+        reportConnectFailure(report, context, url, DbError::ServerUnreachable, source->lastMessage());
+        return std::nullopt;
+    }
+    report.ok(QStringLiteral("Sunucu: %1 %2; bağlantı %3 ms sürdü, pencere onu taramalar arasında açık tutar.")
+                  .arg(facts->product, facts->version)
+                  .arg(connectMs));
+    if (facts->encrypted)
+        report.ok(QStringLiteral("Bağlantı şifreli (TLS: %1).").arg(facts->cipher));
+    else if (platform::isThisPc(url.host))
+        report.ok(QStringLiteral("Bağlantı şifrelenmemiş (TLS kapalı); sunucu bu bilgisayarda."));
+    else
+        report.warning(QStringLiteral("Bağlantı şifrelenmemiş (TLS kapalı): ürünler ve kullanıcı adı ağda açık gider."),
+                       tlsFix(url));
+    report.ok(QStringLiteral("%1 kullanıcısı olarak bağlanıldı.").arg(url.user));
+
+    report.heading(QStringLiteral("Tablo: urunler"));
+    const std::optional<platform::ServerTableFacts> table =
+        source->tableFacts(QStringLiteral("urunler"), QStringLiteral("barkod"), budget());
+    if (!table) {
+        reportConnectFailure(report, context, url, DbError::TimedOut, source->lastMessage());
+        return std::nullopt;
+    }
+    const QString viewFix = QStringLiteral("ürünlerin tablosu başka adla ya da başka sütunlarla tutuluyorsa bir görünüm "
+                                           "yapın: CREATE VIEW urunler (barkod, urun, satis) AS SELECT ... (README: \"A "
+                                           "product list in a database server\"), ve %1 kullanıcısına okuma izni verin.")
+                                .arg(url.user);
+    if (!table->found) {
+        report.failure(Stage::TableOrColumn,
+                       QStringLiteral("%1 veritabanında %2 kullanıcısının görebildiği urunler tablosu ya da görünümü "
+                                      "yok.")
+                           .arg(url.database, url.user),
+                       viewFix);
+        return std::nullopt;
+    }
+    QStringList names;
+    for (const platform::ServerColumn& column : table->columns)
+        names << column.name;
+    bool columnsThere = true;
+    for (const QString& wanted : {QStringLiteral("barkod"), QStringLiteral("urun"), QStringLiteral("satis")}) {
+        const platform::ServerColumn* column = findColumn(*table, wanted);
+        if (!column) {
+            report.failure(Stage::TableOrColumn,
+                           QStringLiteral("urunler'de %1 sütunu yok (sütunlar: %2).")
+                               .arg(wanted, names.join(QStringLiteral(", "))),
+                           viewFix);
+            columnsThere = false;
+            continue;
+        }
+        report.ok(QStringLiteral("%1 sütununun türü: %2").arg(wanted, column->type));
+    }
+    if (!columnsThere)
+        return std::nullopt;
+    const platform::ServerColumn* barkod = findColumn(*table, QStringLiteral("barkod"));
+    const platform::ServerColumn* satis = findColumn(*table, QStringLiteral("satis"));
+    if (barkod->number)
+        report.warning(QStringLiteral("barkod sütunu sayı (%1): barkodlar sayı olarak karşılaştırılır (baştaki sıfırlar "
+                                      "sayılmaz); rakam dışında karakter içeren bir barkodda ad boş, fiyat 0,00 "
+                                      "görünür.")
+                           .arg(barkod->type),
+                       QStringLiteral("barkod sütununu metin yapın ya da görünümde metne çevirin (barkod::text, "
+                                      "CAST(barkod AS CHAR))."));
+    else if (!barkod->text)
+        report.warning(QStringLiteral("barkod sütunu ne metin ne sayı (%1).").arg(barkod->type),
+                       QStringLiteral("barkod sütununu metin yapın."));
+    if (satis->text)
+        report.warning(QStringLiteral("satis sütunu metin (%1); fiyatlar yerel ayarın sayı biçimiyle okunur (Türkçe: "
+                                      "12,50), okunamayan fiyat 0,00 görünür.")
+                           .arg(satis->type),
+                       QStringLiteral("satis sütununu numeric/DECIMAL yapın."));
+    else if (!satis->number)
+        report.warning(QStringLiteral("satis sütununun bu türünden (%1) fiyat okunamaz; her üründe 0,00 görünür.")
+                           .arg(satis->type),
+                       QStringLiteral("satis sütununu numeric/DECIMAL yapın."));
+
+    const QString rows = table->rows ? QStringLiteral(" (yaklaşık %1 satır)").arg(QLocale(QLocale::Turkish).toString(*table->rows))
+                                     : QString();
+    if (!table->planKnown)
+        report.warning(QStringLiteral("Barkod aramasının dizin kullanıp kullanmadığı görülemedi: sunucu %1 "
+                                      "kullanıcısına sorgu planını göstermiyor.")
+                           .arg(url.user),
+                       url.kind == platform::ServerUrl::Kind::MariaDb
+                           ? QStringLiteral("MariaDB planı görünümün altındaki tabloyu okuyabilen kullanıcıya gösterir; "
+                                            "dizini yönetici olarak denetleyin: SHOW INDEX FROM TABLO;")
+                           : QStringLiteral("ürünlerin tablosunda barkod sütununa dizin olduğunu yönetici olarak "
+                                            "denetleyin (\\d TABLO)."));
+    else if (table->index)
+        report.ok(QStringLiteral("Barkodlar %1 dizini üzerinden aranır%2.").arg(*table->index, rows));
+    else
+        report.warning(QStringLiteral("Barkod aramasında dizin kullanılmıyor: her arama tablonun tamamını okur%1.")
+                           .arg(rows),
+                       QStringLiteral("ürünlerin tablosunda barkod sütununa bir dizin ekleyin: CREATE INDEX "
+                                      "stok_barkod ON TABLO (SÜTUN);"));
+
+    // One look-up as the window makes it, on the connection already made.
+    const QString probe = barkod->number ? QStringLiteral("0") : QStringLiteral("zolvek-check");
+    clock.restart();
+    const platform::ServerAnswer answer =
+        source->findFirst({QStringLiteral("urunler"), QStringLiteral("barkod"), probe}, budget());
+    const qint64 lookupMs = clock.elapsed();
+    if (answer.error == DbError::NoSuchTable || answer.error == DbError::NoSuchColumn) {
+        report.failure(Stage::TableOrColumn, QStringLiteral("Arama başarısız: %1.").arg(source->lastMessage()), viewFix);
+        return std::nullopt;
+    }
+    if (answer.error != DbError::None) {
+        reportConnectFailure(report, context, url, answer.error, source->lastMessage());
+        return std::nullopt;
+    }
+    if (lookupMs * 2 > platform::kLookupBudget.count())
+        report.warning(QStringLiteral("Bir arama %1 ms sürdü; pencere %2 ms sonra vazgeçer.")
+                           .arg(lookupMs)
+                           .arg(platform::kLookupBudget.count()),
+                       QStringLiteral("barkod sütununa dizin ekleyin; sunucunun yükünü denetleyin."));
+    else
+        report.ok(QStringLiteral("Bir arama %1 ms sürdü.").arg(lookupMs));
+    return barkod->number ? probe : QString();
+}
+
+} // namespace zolvek::check
