@@ -229,7 +229,7 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
         }
     }
 
-    const Error e = forEachRow(
+    const Error e = scanRows(
         d->pages, info,
         [&](const RowView& row, std::uint32_t page) {
             auto m = matcher.matches(d->pages, row, page);
