@@ -4,12 +4,16 @@
 // look-up reads from the file. The last two lines hold the figures (milliseconds, bytes) as
 // key=value pairs, the indexed ones last, ending with the look-up on an Access 97 file of 100 000
 // rows (jet3_100k; Jet 3 indexes are not read, so it scans). The indexed look-up of the
-// reference, SQLite on a million rows, comes before them on a line of its own (sqlite_1m).
+// reference, SQLite on a million rows, comes before them on a line of its own (sqlite_1m) and
+// again on the last line, beside the file reads of one indexed look-up (reads_idx_1m, each a
+// round trip over a share) and the indexed look-up in an RC4-encoded file (encoded_idx_1m).
+// --database times the look-up on a file of the user's own instead (see --help).
 
 #include "benchfolder.h"
 #include "exportgrep.h"
 #include "lookuprun.h"
 #include "median.h"
+#include "ownfile.h"
 #include "jet/file/page_source.h"
 #include "priceformat.h"
 #include "sqlitereference.h"
@@ -65,16 +69,19 @@ bool rightAnswer(const std::optional<LookupAnswer>& answer, int row) {
 struct Measured {
     std::vector<double> ms;
     std::uint64_t maxBytes = 0;
+    std::uint64_t maxReads = 0;
 };
 
 // One look-up through the window's code, timed, its file reads counted; false when it answered wrong.
 bool measure(const BenchFolder& folder, const QString& barcode, int row, Measured& out) {
     const std::uint64_t before = jet::fileBytesRead();
+    const std::uint64_t readsBefore = jet::fileReadsMade();
     QElapsedTimer timer;
     timer.start();
     const std::optional<LookupAnswer> answer = runLookup(folder.path(), barcode);
     out.ms.push_back(milliseconds(timer));
     out.maxBytes = std::max(out.maxBytes, jet::fileBytesRead() - before);
+    out.maxReads = std::max(out.maxReads, jet::fileReadsMade() - readsBefore);
     if (rightAnswer(answer, row))
         return true;
     std::fprintf(stderr, "look-up of %s gave a wrong answer\n", qPrintable(barcode));
@@ -82,9 +89,9 @@ bool measure(const BenchFolder& folder, const QString& barcode, int row, Measure
 }
 
 // Indexed look-ups: found barcodes spread over the table, every other one a barcode not there.
-bool measureIndexed(int rows, int runs, Measured& out) {
+bool measureIndexed(int rows, int runs, Measured& out, const QStringList& mkdbOptions = {}) {
     BenchFolder folder;
-    if (!folder.create(rows, kPassword))
+    if (!folder.create(rows, kPassword, mkdbOptions))
         return false;
     for (int i = 0; i < runs; ++i) {
         const bool found = i % 2 == 0;
@@ -100,6 +107,15 @@ bool measureIndexed(int rows, int runs, Measured& out) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const std::optional<BenchOptions> options = parseBenchOptions(argc, argv);
+    if (!options)
+        return 2;
+    if (options->help) {
+        printBenchUsage();
+        return 0;
+    }
+    if (!options->database.isEmpty())
+        return timeOwnFile(*options);
     QString figures;
     QString pipelineFigures;
     Measured scan1m;
@@ -149,6 +165,7 @@ int main(int argc, char** argv) {
 
     QString indexed;
     std::uint64_t bytesIndexed1m = 0;
+    std::uint64_t readsIndexed1m = 0;
     for (const Size& size : kSizes) {
         Measured m;
         if (!measureIndexed(size.rows, size.lookupRuns * 2, m))
@@ -158,8 +175,10 @@ int main(int argc, char** argv) {
                     size.rows, median(m.ms), m.ms.size(), static_cast<unsigned long long>(m.maxBytes));
         std::fflush(stdout);
         indexed += QStringLiteral("idx_%1=%2 ").arg(QLatin1String(size.label)).arg(median(m.ms), 0, 'f', 3);
-        if (size.rows == 1'000'000)
+        if (size.rows == 1'000'000) {
             bytesIndexed1m = m.maxBytes;
+            readsIndexed1m = m.maxReads;
+        }
     }
 
     // The reference: an SQLite file of a million rows with an index on barkod, opened and closed
@@ -172,6 +191,14 @@ int main(int argc, char** argv) {
     std::printf("%7d rows, SQLite indexed: look-up %.3f ms (median of %zu, found and not found)\n",
                 largest.rows, median(*sqlite), sqlite->size());
     std::printf("sqlite_%s=%.3f\n", largest.label, median(*sqlite));
+    std::fflush(stdout);
+
+    // The same indexed look-ups in a file whose pages are RC4-encoded.
+    Measured encoded;
+    if (!measureIndexed(largest.rows, largest.lookupRuns * 2, encoded, {QStringLiteral("--encode")}))
+        return 1;
+    std::printf("%7d rows, indexed, encoded pages: look-up %.3f ms (median of %zu, found and not found)\n",
+                largest.rows, median(encoded.ms), encoded.ms.size());
     std::fflush(stdout);
 
     // The same rows in an Access 97 file, a barcode near the end as for the scans above.
@@ -187,8 +214,10 @@ int main(int argc, char** argv) {
     std::printf("%7d rows, Access 97: look-up %.3f ms (median of %d)\n", jet3Size.rows, median(jet3.ms),
                 jet3Size.lookupRuns);
 
-    std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f\n", qPrintable(indexed),
-                median(scan1m.ms), static_cast<unsigned long long>(bytesIndexed1m),
-                static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms));
+    std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f reads_idx_1m=%llu "
+                "encoded_idx_1m=%.3f sqlite_1m=%.3f\n",
+                qPrintable(indexed), median(scan1m.ms), static_cast<unsigned long long>(bytesIndexed1m),
+                static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms),
+                static_cast<unsigned long long>(readsIndexed1m), median(encoded.ms), median(*sqlite));
     return 0;
 }
