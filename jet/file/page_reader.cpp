@@ -1,5 +1,6 @@
 #include "page_reader.h"
 
+#include "jet/crypt/page_keystream.h"
 #include "jet/crypt/rc4.h"
 
 #include <algorithm>
@@ -81,10 +82,18 @@ void PageReader::decode(std::uint32_t first, std::uint32_t count, std::span<std:
     if (databaseKey_ == 0)
         return;
     const std::size_t size = format_->pageSize;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (first + i != 0)
-            applyPageCipher(pages.subspan(i * size, size), databaseKey_, first + i);
+    // Pages read one by one are the look-up's, read again at the next one: their keystreams
+    // are kept. A run is a scan's, whose pages come once.
+    if (count == 1 && first != 0) {
+        applyPageCipherKept(pages.first(size), databaseKey_, first);
+        return;
     }
+    std::uint32_t i = first == 0 ? 1 : 0;
+    for (; i + 1 < count; i += 2)
+        applyPageCipherPair(pages.subspan(i * size, size), first + i, pages.subspan((i + 1) * size, size),
+                            first + i + 1, databaseKey_);
+    if (i < count)
+        applyPageCipher(pages.subspan(i * size, size), databaseKey_, first + i);
 }
 
 } // namespace jet
