@@ -28,16 +28,11 @@ struct Mailbox {
 
 // At most one worker waits for work; the others (overrun work) end when they return. So the
 // threads number at most kMaxUnfinishedWorkers + 1, however long the program runs.
-struct Idle {
-    std::mutex mutex;
-    Mailbox* waiting = nullptr;
-};
-
-// Never destroyed: a waiting worker holds on to it until the process ends.
-Idle& idle() {
-    static Idle* const pool = new Idle;
-    return *pool;
-}
+std::atomic<Mailbox*> waiting{nullptr};
+// Workers between delivering a result and waiting for more: work handed over right after a
+// result (the query after the open) waits a moment for such a worker rather than start one.
+std::atomic<int> finishing{0};
+constexpr std::chrono::microseconds kHandOver{100};
 
 // Tells the processor that this is a wait loop (and a sibling hardware thread may run).
 inline void relax() {
@@ -66,19 +61,17 @@ void workerMain(std::function<void()> work, std::function<void()> deliver) {
     Mailbox box;
     for (;;) {
         work();
-        bool waits = false;
-        {
-            const std::lock_guard lock(idle().mutex);
-            if (!idle().waiting) {
-                idle().waiting = &box;
-                waits = true;
-            }
-        }
+        ++finishing;
         deliver();
-        // What the work owns goes before the count drops, so a count of 0 means all is released.
+        // What the work owns goes before the count drops, so a count of 0 means all is released;
+        // and before the worker offers itself, so that one stuck releasing (a file that does not
+        // close) is never handed more work.
         work = nullptr;
         deliver = nullptr;
         --busyWorkers;
+        Mailbox* none = nullptr;
+        const bool waits = waiting.compare_exchange_strong(none, &box);
+        --finishing;
         if (!waits)
             return; // another worker waits already
         const auto full = [&] { return box.full.load(std::memory_order_acquire); };
@@ -109,10 +102,10 @@ bool startWorker(std::function<void()> work, std::function<void()> deliver) {
         if (busy >= kMaxUnfinishedWorkers)
             return false;
     } while (!busyWorkers.compare_exchange_weak(busy, busy + 1));
-    Mailbox* box = nullptr;
-    {
-        const std::lock_guard lock(idle().mutex);
-        box = std::exchange(idle().waiting, nullptr);
+    Mailbox* box = waiting.exchange(nullptr);
+    if (!box && finishing.load() > 0) {
+        spinFor(kHandOver, [&] { return waiting.load() != nullptr || finishing.load() == 0; });
+        box = waiting.exchange(nullptr);
     }
     if (box) {
         {

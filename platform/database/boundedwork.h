@@ -35,9 +35,9 @@ std::size_t unfinishedWorkers();
 
 namespace detail {
 // Runs work, then deliver, on a waiting worker thread, or on a new one when none waits; false
-// when kMaxUnfinishedWorkers are busy or no thread can start. Before deliver runs, the worker
-// is already waiting for more: work handed over as soon as the caller has its result goes to
-// the same thread.
+// when kMaxUnfinishedWorkers are busy or no thread can start. Work handed over as soon as the
+// caller has a result waits a moment for the worker that delivered it to be ready again, so it
+// goes to the same thread; a worker is ready only once all it ran is released.
 bool startWorker(std::function<void()> work, std::function<void()> deliver);
 
 // Waits until done is set or deadline passes: a short spin first, as the work of a look-up

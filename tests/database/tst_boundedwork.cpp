@@ -58,6 +58,7 @@ private slots:
     // work hangs is replaced without the number of threads growing.
     void laterWorkRunsOnTheWaitingWorker();
     void hungWorkerIsReplacedAndThreadsStayFew();
+    void workerStuckReleasingIsNotHandedMore();
 };
 
 // Every case leaves no worker behind, so the next one starts from a clean count.
@@ -167,6 +168,20 @@ void BoundedWorkTest::hungWorkerIsReplacedAndThreadsStayFew() {
     for (int i = 0; i < 200; ++i)
         QVERIFY(runBefore<int>(in(1min), [] { return 1; }));
     QCOMPARE(threadsOfThisProcess(), before);
+}
+
+void BoundedWorkTest::workerStuckReleasingIsNotHandedMore() {
+    // The answer comes in time, but what the work held does not let go (a file on a share that
+    // stops answering while it is closed).
+    auto storage = std::make_shared<Gate>();
+    auto file = std::shared_ptr<int>(new int(0), [storage](const int* p) {
+        storage->wait();
+        delete p;
+    });
+    QCOMPARE(runBefore<int>(in(1min), [file = std::move(file)] { return *file + 1; }), std::optional<int>(1));
+    // The next work goes to another worker, not to the one still releasing.
+    QCOMPARE(runBefore<int>(in(10s), [] { return 2; }), std::optional<int>(2));
+    storage->open();
 }
 
 QTEST_GUILESS_MAIN(BoundedWorkTest)
