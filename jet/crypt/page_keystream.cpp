@@ -15,6 +15,20 @@ namespace {
 constexpr std::size_t kKept = 64;
 constexpr std::size_t kLongestPage = 4096;
 
+// page ^= stream, eight bytes at a time.
+void xorInto(std::span<std::uint8_t> page, const std::uint8_t* stream) {
+    std::size_t b = 0;
+    for (; b + 8 <= page.size(); b += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, page.data() + b, 8);
+        std::memcpy(&y, stream + b, 8);
+        x ^= y;
+        std::memcpy(page.data() + b, &x, 8);
+    }
+    for (; b < page.size(); ++b)
+        page[b] ^= stream[b];
+}
+
 struct Kept {
     std::uint32_t key = 0; // database key XOR page number
     std::uint32_t size = 0;
@@ -29,9 +43,7 @@ public:
         for (std::size_t i = 0; i < kKept; ++i) {
             if (kept_[i].used != 0 && kept_[i].key == key && kept_[i].size == page.size()) {
                 kept_[i].used = ++clock_;
-                const std::uint8_t* stream = streams_.get() + i * kLongestPage;
-                for (std::size_t b = 0; b < page.size(); ++b)
-                    page[b] ^= stream[b];
+                xorInto(page, streams_.get() + i * kLongestPage);
                 return true;
             }
         }
@@ -78,8 +90,7 @@ void applyPageCipherKept(std::span<std::uint8_t> page, std::uint32_t databaseKey
     std::array<std::uint8_t, kLongestPage> stream{};
     const std::span<std::uint8_t> s(stream.data(), page.size());
     applyPageCipher(s, databaseKey, pageNumber); // RC4 over zeros: the keystream itself
-    for (std::size_t b = 0; b < page.size(); ++b)
-        page[b] ^= s[b];
+    xorInto(page, s.data());
     keystreams().keep(k, s);
 }
 
