@@ -5,13 +5,16 @@
 // key=value pairs, the indexed ones last, then the look-up on an Access 97 file of 100 000 rows
 // without an index (jet3_100k, a scan) and the indexed ones on Access 97 files (jet3_idx_*). The
 // indexed look-up of the reference, SQLite on a million rows, comes before them on a line of its
-// own (sqlite_1m).
+// own (sqlite_1m) and again on the last line, beside the file reads of one indexed look-up
+// (reads_idx_1m, each a round trip over a share) and the indexed look-up in an RC4-encoded file
+// (encoded_idx_1m). --database times the look-up on a file of the user's own instead (see --help).
 
 #include "benchfolder.h"
 #include "exportgrep.h"
 #include "jet3indexed.h"
 #include "lookuprun.h"
 #include "median.h"
+#include "ownfile.h"
 #include "jet/file/page_source.h"
 #include "priceformat.h"
 #ifdef ZOLVEK_BENCH_SERVERS
@@ -70,16 +73,19 @@ bool rightAnswer(const std::optional<LookupAnswer>& answer, int row) {
 struct Measured {
     std::vector<double> ms;
     std::uint64_t maxBytes = 0;
+    std::uint64_t maxReads = 0;
 };
 
 // One look-up through the window's code, timed, its file reads counted; false when it answered wrong.
 bool measure(const BenchFolder& folder, const QString& barcode, int row, Measured& out) {
     const std::uint64_t before = jet::fileBytesRead();
+    const std::uint64_t readsBefore = jet::fileReadsMade();
     QElapsedTimer timer;
     timer.start();
     const std::optional<LookupAnswer> answer = runLookup(folder.path(), barcode);
     out.ms.push_back(milliseconds(timer));
     out.maxBytes = std::max(out.maxBytes, jet::fileBytesRead() - before);
+    out.maxReads = std::max(out.maxReads, jet::fileReadsMade() - readsBefore);
     if (rightAnswer(answer, row))
         return true;
     std::fprintf(stderr, "look-up of %s gave a wrong answer\n", qPrintable(barcode));
@@ -105,6 +111,15 @@ bool measureIndexed(int rows, int runs, Measured& out, const QStringList& mkdbOp
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const std::optional<BenchOptions> options = parseBenchOptions(argc, argv);
+    if (!options)
+        return 2;
+    if (options->help) {
+        printBenchUsage();
+        return 0;
+    }
+    if (!options->database.isEmpty())
+        return timeOwnFile(*options);
     QString figures;
     QString pipelineFigures;
     Measured scan1m;
@@ -154,6 +169,7 @@ int main(int argc, char** argv) {
 
     QString indexed;
     std::uint64_t bytesIndexed1m = 0;
+    std::uint64_t readsIndexed1m = 0;
     for (const Size& size : kSizes) {
         Measured m;
         if (!measureIndexed(size.rows, size.lookupRuns * 2, m))
@@ -163,8 +179,10 @@ int main(int argc, char** argv) {
                     size.rows, median(m.ms), m.ms.size(), static_cast<unsigned long long>(m.maxBytes));
         std::fflush(stdout);
         indexed += QStringLiteral("idx_%1=%2 ").arg(QLatin1String(size.label)).arg(median(m.ms), 0, 'f', 3);
-        if (size.rows == 1'000'000)
+        if (size.rows == 1'000'000) {
             bytesIndexed1m = m.maxBytes;
+            readsIndexed1m = m.maxReads;
+        }
     }
 
     // The reference: an SQLite file of a million rows with an index on barkod, opened and closed
@@ -177,6 +195,14 @@ int main(int argc, char** argv) {
     std::printf("%7d rows, SQLite indexed: look-up %.3f ms (median of %zu, found and not found)\n",
                 largest.rows, median(*sqlite), sqlite->size());
     std::printf("sqlite_%s=%.3f\n", largest.label, median(*sqlite));
+    std::fflush(stdout);
+
+    // The same indexed look-ups in a file whose pages are RC4-encoded.
+    Measured encoded;
+    if (!measureIndexed(largest.rows, largest.lookupRuns * 2, encoded, {QStringLiteral("--encode")}))
+        return 1;
+    std::printf("%7d rows, indexed, encoded pages: look-up %.3f ms (median of %zu, found and not found)\n",
+                largest.rows, median(encoded.ms), encoded.ms.size());
     std::fflush(stdout);
 
     // The same rows in an Access 97 file, a barcode near the end as for the scans above.
@@ -207,9 +233,11 @@ int main(int argc, char** argv) {
         return 1;
     indexed = *servers + QLatin1Char(' ') + indexed;
 #endif
-    std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f %s\n", qPrintable(indexed),
-                median(scan1m.ms), static_cast<unsigned long long>(bytesIndexed1m),
+    std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f %s reads_idx_1m=%llu "
+                "encoded_idx_1m=%.3f sqlite_1m=%.3f\n",
+                qPrintable(indexed), median(scan1m.ms), static_cast<unsigned long long>(bytesIndexed1m),
                 static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms),
-                qPrintable(*jet3Indexed));
+                qPrintable(*jet3Indexed), static_cast<unsigned long long>(readsIndexed1m), median(encoded.ms),
+                median(*sqlite));
     return 0;
 }

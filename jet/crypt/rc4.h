@@ -24,4 +24,9 @@ private:
 // Decodes (or encodes) one page of an encoded database: key = database key XOR page number.
 void applyPageCipher(std::span<std::uint8_t> page, std::uint32_t databaseKey, std::uint32_t pageNumber);
 
+// Decodes two pages of the same size at once, their two keystreams generated in one loop: RC4
+// waits on each step's own result, so two independent streams take little more time than one.
+void applyPageCipherPair(std::span<std::uint8_t> first, std::uint32_t firstNumber, std::span<std::uint8_t> second,
+                         std::uint32_t secondNumber, std::uint32_t databaseKey);
+
 } // namespace jet

@@ -10,12 +10,18 @@ namespace jet {
 
 namespace {
 
-Result<Header> readHeader(PageSource& source) {
-    // The largest page size; a Jet 3 header page is the first half of that.
-    std::vector<std::uint8_t> page0(
-        static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), kPageSize)));
-    if (Error e = source.read(0, page0))
+// What opening reads in one request: pages 0 to 3 of Jet 4.0 (0 to 7 of Jet 3), where the header,
+// the catalog's usage map and definition, and in files zolvek-mkdb writes the table's definition
+// lie. Over a network share each further request is a round trip.
+constexpr std::size_t kOpeningRead = 4 * kPageSize;
+
+Result<Header> readHeader(PageSource& source, FileHead& head) {
+    head.size = static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), kOpeningRead));
+    head.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(head.size);
+    if (Error e = source.read(0, {head.bytes.get(), head.size}))
         return e;
+    // The largest page size; a Jet 3 header page is the first half of that.
+    const Bytes page0 = head.view().first(std::min(head.size, kPageSize));
     auto header = decodeHeader(page0);
     if (auto* e = std::get_if<Error>(&header))
         return *e;
@@ -44,19 +50,22 @@ Result<Database> Database::openBytes(std::vector<std::uint8_t> bytes, const std:
 }
 
 Result<Database> Database::fromSource(std::unique_ptr<PageSource> source, const std::u16string& password) {
-    auto header = readHeader(*source);
+    FileHead head;
+    auto header = readHeader(*source, head);
     if (auto* e = std::get_if<Error>(&header))
         return *e;
     if (!passwordMatches(std::get<Header>(header), password))
         return notFound();
-    return Database(std::make_unique<State>(std::move(std::get<Header>(header)), std::move(source)));
+    return Database(
+        std::make_unique<State>(std::move(std::get<Header>(header)), std::move(source), std::move(head)));
 }
 
 Error Database::checkPassword(const std::string& path, const std::u16string& password) {
     auto source = openFileSource(path);
     if (auto* e = std::get_if<Error>(&source))
         return *e;
-    auto header = readHeader(*std::get<std::unique_ptr<PageSource>>(source));
+    FileHead head;
+    auto header = readHeader(*std::get<std::unique_ptr<PageSource>>(source), head);
     if (auto* e = std::get_if<Error>(&header))
         return *e;
     if (!passwordMatches(std::get<Header>(header), password))

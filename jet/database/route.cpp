@@ -30,6 +30,11 @@ public:
             const auto stored = row.bytes(key_);
             return stored && text_.matches(*stored);
         }
+        return decodedMatches(pages, row, page);
+    }
+
+private:
+    Result<bool> decodedMatches(PageReader& pages, const RowView& row, std::uint32_t page) const {
         auto v = decodeValue(pages, key_, row, page);
         if (auto* err = std::get_if<Error>(&v))
             return *err;
@@ -41,7 +46,6 @@ public:
         return foldCase(value.text) == folded_;
     }
 
-private:
     const ColumnInfo& key_;
     std::u16string folded_;
     TextMatcher text_;
@@ -229,7 +233,7 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
         }
     }
 
-    const Error e = forEachRow(
+    const Error e = scanRows(
         d->pages, info,
         [&](const RowView& row, std::uint32_t page) {
             auto m = matcher.matches(d->pages, row, page);

@@ -22,9 +22,9 @@ struct Database::State {
     bool useIndexes = true;
 
     // The header has been decoded, so its version is one formatOf() knows.
-    State(Header h, std::unique_ptr<PageSource> source)
+    State(Header h, std::unique_ptr<PageSource> source, FileHead head)
         : header(std::move(h)), pages(std::move(source), header.databaseKey, *formatOf(header.version),
-                                      textEncoding(*formatOf(header.version), header.codePage)) {}
+                                      textEncoding(*formatOf(header.version), header.codePage), std::move(head)) {}
 
     Result<const std::vector<CatalogEntry>*> tables() {
         if (!catalog) {

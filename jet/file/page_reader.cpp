@@ -1,32 +1,65 @@
 #include "page_reader.h"
 
+#include "jet/crypt/page_keystream.h"
 #include "jet/crypt/rc4.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace jet {
 
 PageReader::PageReader(std::unique_ptr<PageSource> source, std::uint32_t databaseKey, const Format& format,
-                       TextEncoding text)
-    : source_(std::move(source)), databaseKey_(databaseKey), format_(&format), text_(text) {
+                       TextEncoding text, FileHead head)
+    : source_(std::move(source)), databaseKey_(databaseKey), format_(&format), text_(text),
+      head_(std::move(head)) {
     const std::uint64_t pages = source_->size() / format_->pageSize;
     pageCount_ =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, std::numeric_limits<std::uint32_t>::max()));
+    bytesRead_ = head_.size;
+    headPages_ = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(head_.bytes ? head_.size / format_->pageSize : 0, pageCount_));
+    headDecoded_.assign(headPages_, databaseKey_ == 0);
 }
 
 Error PageReader::read(std::uint32_t n, Page& out) {
-    // A look-up often asks for the page it just read (a leaf, then the rows of its entries).
-    if (lastValid_ && lastNumber_ == n) {
-        out = last_;
+    const std::size_t size = format_->pageSize;
+    if (n >= pageCount_)
+        return damaged(n, "page outside the file");
+    if (n < headPages_) {
+        const std::span<std::uint8_t> page(head_.bytes.get() + std::size_t(n) * size, size);
+        if (!headDecoded_[n]) {
+            decode(n, 1, page);
+            headDecoded_[n] = true;
+        }
+        out.bytes_ = page;
         return {};
     }
-    out.resize(format_->pageSize);
-    lastValid_ = false;
-    if (Error e = readRun(n, 1, out))
+    // A look-up often asks again for a page it read (a leaf, then the rows of its entries).
+    for (std::size_t i = 0; i < heldCount_; ++i) {
+        if (heldNumbers_[i] == n) {
+            out.bytes_ = Bytes(held_.get() + i * size, size);
+            return {};
+        }
+    }
+    if (heldCount_ < kHeldPages) {
+        if (!held_)
+            held_ = std::make_unique_for_overwrite<std::uint8_t[]>(kHeldPages * size);
+        const std::span<std::uint8_t> page(held_.get() + heldCount_ * size, size);
+        if (Error e = readRun(n, 1, page))
+            return e;
+        heldNumbers_[heldCount_++] = n;
+        out.bytes_ = page;
+        return {};
+    }
+    if (out.ownSize_ != size) {
+        out.own_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        out.ownSize_ = size;
+    }
+    out.bytes_ = {};
+    const std::span<std::uint8_t> page(out.own_.get(), size);
+    if (Error e = readRun(n, 1, page))
         return e;
-    last_ = out;
-    lastNumber_ = n;
-    lastValid_ = true;
+    out.bytes_ = page;
     return {};
 }
 
@@ -40,14 +73,27 @@ Error PageReader::readRun(std::uint32_t first, std::uint32_t count, std::span<st
             e.page = first;
         return e;
     }
-    // Page 0 is never encoded; its own mask is handled by the header code.
-    if (databaseKey_ != 0) {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (first + i != 0)
-                applyPageCipher(out.subspan(i * size, size), databaseKey_, first + i);
-        }
-    }
+    decode(first, count, out);
     return {};
+}
+
+void PageReader::decode(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> pages) const {
+    // Page 0 is never encoded; its own mask is handled by the header code.
+    if (databaseKey_ == 0)
+        return;
+    const std::size_t size = format_->pageSize;
+    // Pages read one by one are the look-up's, read again at the next one: their keystreams
+    // are kept. A run is a scan's, whose pages come once.
+    if (count == 1 && first != 0) {
+        applyPageCipherKept(pages.first(size), databaseKey_, first);
+        return;
+    }
+    std::uint32_t i = first == 0 ? 1 : 0;
+    for (; i + 1 < count; i += 2)
+        applyPageCipherPair(pages.subspan(i * size, size), first + i, pages.subspan((i + 1) * size, size),
+                            first + i + 1, databaseKey_);
+    if (i < count)
+        applyPageCipher(pages.subspan(i * size, size), databaseKey_, first + i);
 }
 
 } // namespace jet

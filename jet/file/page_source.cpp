@@ -12,6 +12,7 @@ namespace jet {
 namespace {
 
 std::atomic<std::uint64_t> filesRead{0};
+std::atomic<std::uint64_t> readsMade{0};
 
 Error openFailure(int err) {
     switch (err) {
@@ -38,6 +39,7 @@ public:
     FileSource& operator=(const FileSource&) = delete;
 
     Error read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        ++readsMade;
         std::size_t done = 0;
         while (done < out.size()) {
             const ssize_t n =
@@ -83,6 +85,10 @@ private:
 
 std::uint64_t fileBytesRead() {
     return filesRead;
+}
+
+std::uint64_t fileReadsMade() {
+    return readsMade;
 }
 
 std::variant<std::unique_ptr<PageSource>, Error> openFileSource(const std::string& path) {

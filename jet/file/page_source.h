@@ -25,6 +25,9 @@ public:
 
 // Bytes that every file source of this process has read, for measuring a look-up's reads.
 std::uint64_t fileBytesRead();
+// Calls to read() on file sources of this process: each is one request to the storage, a round
+// trip over a network share.
+std::uint64_t fileReadsMade();
 
 std::variant<std::unique_ptr<PageSource>, Error> openFileSource(const std::string& path);
 std::unique_ptr<PageSource> memorySource(std::vector<std::uint8_t> bytes);

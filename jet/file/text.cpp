@@ -123,16 +123,9 @@ TextMatcher::TextMatcher(std::u16string_view value, TextEncoding encoding)
     }
 }
 
-bool TextMatcher::matches(Bytes stored) const {
+bool TextMatcher::matchesDecoded(Bytes stored) const {
     if (!caseless_)
         return storedTextEquals(stored, folded_, encoding_);
-    const auto same = [&](const std::vector<std::uint8_t>& form) {
-        return stored.size() == form.size() && std::equal(stored.begin(), stored.end(), form.begin());
-    };
-    if (encoding_.codePage || !isCompressed(stored))
-        return same(plain_);
-    if (!compressed_.empty() && same(compressed_))
-        return true;
     // A compressed value with a two-byte run holds a 00 byte; only then is there another spelling.
     return std::find(stored.begin() + 2, stored.end(), std::uint8_t(0)) != stored.end() &&
            storedTextEquals(stored, folded_);

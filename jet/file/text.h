@@ -8,7 +8,9 @@
 #include "code_page.h"
 #include "format.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +38,43 @@ bool storedTextEquals(Bytes stored, std::u16string_view folded, TextEncoding enc
 class TextMatcher {
 public:
     explicit TextMatcher(std::u16string_view value, TextEncoding encoding = {});
-    bool matches(Bytes stored) const;
+    // Inline for the byte-for-byte case, which a scan meets on every row.
+    bool matches(Bytes stored) const {
+        if (!caseless_)
+            return matchesDecoded(stored);
+        const bool compressed = stored.size() >= 2 && stored[0] == kCompressedTextMark[0] &&
+                                stored[1] == kCompressedTextMark[1];
+        if (encoding_.codePage || !compressed)
+            return sameBytes(stored, plain_);
+        if (!compressed_.empty() && sameBytes(stored, compressed_))
+            return true;
+        return matchesDecoded(stored);
+    }
 
 private:
+    static std::uint64_t word(const std::uint8_t* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+    static bool sameBytes(Bytes stored, const std::vector<std::uint8_t>& form) {
+        const std::size_t n = form.size();
+        if (stored.size() != n)
+            return false;
+        if (n >= 8 && n <= 64) {
+            // Short values (a barcode's 13 or 26 bytes): 8-byte words, the last one overlapping,
+            // instead of a call to memcmp.
+            std::uint64_t diff = 0;
+            for (std::size_t i = 0; i + 8 <= n; i += 8)
+                diff |= word(stored.data() + i) ^ word(form.data() + i);
+            diff |= word(stored.data() + n - 8) ^ word(form.data() + n - 8);
+            return diff == 0;
+        }
+        return std::equal(stored.begin(), stored.end(), form.begin());
+    }
+    // The compressed value with a two-byte run, or a value with letters: compared decoded.
+    bool matchesDecoded(Bytes stored) const;
+
     std::u16string folded_;
     TextEncoding encoding_;
     bool caseless_ = false;

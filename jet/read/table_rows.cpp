@@ -1,16 +1,11 @@
 #include "table_rows.h"
 
-#include "data_page.h"
 #include "usage_map.h"
-
-#include <vector>
 
 namespace jet {
 
 namespace {
 
-// Pages read with one call while scanning; big enough to keep system calls few.
-constexpr std::uint32_t kRunPages = 32;
 // An overflow row points at the real row, which does not point on again in files Jet writes.
 constexpr int kMaxOverflowHops = 4;
 
@@ -61,12 +56,26 @@ Result<RowView> crackSlot(PageReader& pages, const TableInfo& table, RowSlot slo
     return *view;
 }
 
-// A page of the usage map that is not a data page of the table. In the Access-made files we
-// checked (21 files, Jet 3 and Jet 4.0, every table including the system tables), each page a
-// table's usage map names is a data page of that table; a page of another kind or of another table
-// is still passed over, as Jet does not promise otherwise. A page that is no Jet page at all, or a
-// data page whose table is no table definition, is damage: passing over it would lose its rows
-// unseen, and a look-up would call a product that is there unknown.
+} // namespace
+
+namespace scan_detail {
+
+Error tablePages(PageReader& pages, const TableInfo& table, TablePages& out) {
+    auto mapped = readUsageMap(pages, table.usageMap);
+    if (auto* e = std::get_if<Error>(&mapped))
+        return *e;
+    out.list = std::move(std::get<std::vector<std::uint32_t>>(mapped));
+    out.runPages = std::min<std::size_t>(kRunPages, std::max<std::size_t>(out.list.size(), 1));
+    out.run.reset(new std::uint8_t[out.runPages * pages.pageSize()]);
+    return {};
+}
+
+// In the Access-made files we checked (21 files, Jet 3 and Jet 4.0, every table including the
+// system tables), each page a table's usage map names is a data page of that table; a page of
+// another kind or of another table is still passed over, as Jet does not promise otherwise. A
+// page that is no Jet page at all, or a data page whose table is no table definition, is damage:
+// passing over it would lose its rows unseen, and a look-up would call a product that is there
+// unknown.
 Error checkPassedOver(PageReader& pages, Bytes page, std::uint32_t number, Page& scratch) {
     if (!isJetPage(page))
         return damaged(number, "a page of the table is not a Jet page: overwritten or lost");
@@ -84,7 +93,25 @@ Error checkPassedOver(PageReader& pages, Bytes page, std::uint32_t number, Page&
     return {};
 }
 
-} // namespace
+Result<RowView> crackOverflow(PageReader& pages, const TableInfo& table, RowSlot slot, std::uint32_t number,
+                              Page& overflow, std::uint32_t& at) {
+    Overflow target{overflow};
+    return crackSlot(pages, table, slot, number, target, at);
+}
+
+Error offsetsOutOfOrder(std::uint32_t page) {
+    return damaged(page, "row offsets out of order");
+}
+
+Error rowDoesNotFit(std::uint32_t page) {
+    return damaged(page, "row layout does not fit the row");
+}
+
+Error stopped() {
+    return Error{ErrorKind::Cancelled, 0, "stopped"};
+}
+
+} // namespace scan_detail
 
 Result<std::optional<RowView>> readRowAt(PageReader& pages, const TableInfo& table, std::uint32_t page,
                                          std::uint16_t row, RowPages& buffers, std::uint32_t& at) {
@@ -103,51 +130,7 @@ Result<std::optional<RowView>> readRowAt(PageReader& pages, const TableInfo& tab
 }
 
 Error forEachRow(PageReader& pages, const TableInfo& table, const RowVisitor& visit, std::stop_token stop) {
-    auto mapped = readUsageMap(pages, table.usageMap);
-    if (auto* e = std::get_if<Error>(&mapped))
-        return *e;
-    const auto& list = std::get<std::vector<std::uint32_t>>(mapped);
-    const Format& format = pages.format();
-
-    std::vector<std::uint8_t> run(kRunPages * format.pageSize);
-    Page overflowPage;
-    Overflow overflow{overflowPage};
-    Page other;
-    for (std::size_t i = 0; i < list.size();) {
-        std::uint32_t count = 1;
-        while (count < kRunPages && i + count < list.size() && list[i + count] == list[i] + count)
-            ++count;
-        if (stop.stop_requested())
-            return Error{ErrorKind::Cancelled, 0, "stopped"};
-        if (Error e = pages.readRun(list[i], count, run))
-            return e;
-
-        for (std::uint32_t p = 0; p < count; ++p) {
-            const std::uint32_t number = list[i] + p;
-            const Bytes page = Bytes(run).subspan(std::size_t(p) * format.pageSize, format.pageSize);
-            if (!isDataPageOf(page, table.definitionPage)) {
-                if (Error e = checkPassedOver(pages, page, number, other))
-                    return e;
-                continue;
-            }
-            const std::uint16_t rows = rowCount(page, format);
-            for (std::uint16_t r = 0; r < rows; ++r) {
-                auto slot = rowSlot(page, format, r);
-                if (!slot)
-                    return damaged(number, "row offsets out of order");
-                if (slot->deleted)
-                    continue;
-                std::uint32_t at = number;
-                auto view = crackSlot(pages, table, *slot, number, overflow, at);
-                if (auto* e = std::get_if<Error>(&view))
-                    return *e;
-                if (!visit(std::get<RowView>(view), at))
-                    return {};
-            }
-        }
-        i += count;
-    }
-    return {};
+    return scanRows(pages, table, visit, std::move(stop));
 }
 
 } // namespace jet

@@ -1,6 +1,9 @@
+// Bounded work: a result in time or none, on a worker thread that lives across calls.
+
 #include "boundedwork.h"
 #include "gate.h"
 
+#include <QDir>
 #include <QTest>
 #include <atomic>
 #include <memory>
@@ -28,6 +31,16 @@ struct Probe {
     std::vector<int> payload = std::vector<int>(1000, 7);
 };
 
+// How many works the thread that runs this one has run, this one included.
+int worksOnThisThread() {
+    thread_local int works = 0;
+    return ++works;
+}
+
+qsizetype threadsOfThisProcess() {
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
 } // namespace
 
 class BoundedWorkTest : public QObject {
@@ -41,6 +54,11 @@ private slots:
     void throwingWorkGivesNoResult();
     void passedDeadlineStartsNothing();
     void refusesMoreWhileTooManyHang();
+    // A scan's open and query, and scan after scan, go to the worker that waits; a worker whose
+    // work hangs is replaced without the number of threads growing.
+    void laterWorkRunsOnTheWaitingWorker();
+    void hungWorkerIsReplacedAndThreadsStayFew();
+    void workerStuckReleasingIsNotHandedMore();
 };
 
 // Every case leaves no worker behind, so the next one starts from a clean count.
@@ -114,6 +132,56 @@ void BoundedWorkTest::refusesMoreWhileTooManyHang() {
     gate->open();
     QTRY_COMPARE(unfinishedWorkers(), std::size_t{0});
     QCOMPARE(runBefore<int>(in(1min), [] { return 5; }), std::optional<int>(5));
+}
+
+void BoundedWorkTest::laterWorkRunsOnTheWaitingWorker() {
+    const std::optional<int> first = runBefore<int>(in(1min), worksOnThisThread);
+    QVERIFY(first);
+    // Right after (the open, then the query) and after a pause (the next scan): the same thread.
+    const std::optional<int> second = runBefore<int>(in(1min), worksOnThisThread);
+    std::this_thread::sleep_for(50ms);
+    const std::optional<int> third = runBefore<int>(in(1min), worksOnThisThread);
+    QCOMPARE(second, std::optional<int>(*first + 1));
+    QCOMPARE(third, std::optional<int>(*first + 2));
+}
+
+void BoundedWorkTest::hungWorkerIsReplacedAndThreadsStayFew() {
+    QVERIFY(runBefore<int>(in(1min), worksOnThisThread)); // a worker is waiting now
+    const qsizetype before = threadsOfThisProcess();
+    for (int round = 0; round < 3; ++round) {
+        auto storage = std::make_shared<Gate>();
+        QVERIFY(!runBefore<int>(in(20ms), [storage] {
+            storage->wait();
+            return 0;
+        }));
+        QCOMPARE(unfinishedWorkers(), std::size_t{1});
+        // The next scans do not wait for the hung one, and share one new worker.
+        const std::optional<int> next = runBefore<int>(in(1min), worksOnThisThread);
+        const std::optional<int> after = runBefore<int>(in(1min), worksOnThisThread);
+        QVERIFY(next && after);
+        QCOMPARE(*after, *next + 1);
+        storage->open();
+        QTRY_COMPARE(unfinishedWorkers(), std::size_t{0});
+        // The worker that hung ends once it returns, as one is waiting already.
+        QTRY_COMPARE(threadsOfThisProcess(), before);
+    }
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(runBefore<int>(in(1min), [] { return 1; }));
+    QCOMPARE(threadsOfThisProcess(), before);
+}
+
+void BoundedWorkTest::workerStuckReleasingIsNotHandedMore() {
+    // The answer comes in time, but what the work held does not let go (a file on a share that
+    // stops answering while it is closed).
+    auto storage = std::make_shared<Gate>();
+    auto file = std::shared_ptr<int>(new int(0), [storage](const int* p) {
+        storage->wait();
+        delete p;
+    });
+    QCOMPARE(runBefore<int>(in(1min), [file = std::move(file)] { return *file + 1; }), std::optional<int>(1));
+    // The next work goes to another worker, not to the one still releasing.
+    QCOMPARE(runBefore<int>(in(10s), [] { return 2; }), std::optional<int>(2));
+    storage->open();
 }
 
 QTEST_GUILESS_MAIN(BoundedWorkTest)
