@@ -22,6 +22,9 @@ enum class ErrorKind {
     NoSuchColumn,
     WrongColumnType, // a look-up on a column of another type, or a value that does not fit it
     Cancelled,       // the caller asked the read to stop
+    // An .accdb file encrypted with a scheme the reader does not decrypt (extensible
+    // encryption, the older Office RC4, standard AES); the detail names it.
+    UnsupportedEncryption,
 };
 
 struct Error {

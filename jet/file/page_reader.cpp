@@ -41,7 +41,12 @@ Error PageReader::readRun(std::uint32_t first, std::uint32_t count, std::span<st
         return e;
     }
     // Page 0 is never encoded; its own mask is handled by the header code.
-    if (databaseKey_ != 0) {
+    if (cipher_) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (first + i != 0)
+                cipher_->decrypt(out.subspan(i * size, size), first + i);
+        }
+    } else if (databaseKey_ != 0) {
         for (std::uint32_t i = 0; i < count; ++i) {
             if (first + i != 0)
                 applyPageCipher(out.subspan(i * size, size), databaseKey_, first + i);

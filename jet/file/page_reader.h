@@ -7,6 +7,8 @@
 #include "page_source.h"
 #include "text.h"
 
+#include "jet/crypt/office_encryption.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -36,6 +38,8 @@ public:
     Error read(std::uint32_t n, Page& out);
     // count consecutive pages from first into out (count * pageSize() bytes), decoded.
     Error readRun(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out);
+    // Pages of an encrypted .accdb file: decrypted with this after reading (page 0 stays).
+    void setPageCipher(std::shared_ptr<const office::PageCipher> cipher) { cipher_ = std::move(cipher); }
 
 private:
     std::unique_ptr<PageSource> source_;
@@ -47,6 +51,7 @@ private:
     Page last_;
     std::uint32_t lastNumber_ = 0;
     bool lastValid_ = false;
+    std::shared_ptr<const office::PageCipher> cipher_;
 };
 
 } // namespace jet
