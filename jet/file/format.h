@@ -220,6 +220,25 @@ enum class ColumnType : std::uint8_t {
 // switching between one-byte and two-byte runs.
 constexpr std::uint8_t kCompressedTextMark[2] = {0xFF, 0xFE};
 
+// A calculated column's stored value: 16 bytes Access keeps for itself, the length of the
+// value (32 bit), the value as its type stores it, 3 bytes more.
+namespace calculated {
+constexpr std::size_t kLength = 16;
+constexpr std::size_t kData = 20;
+constexpr std::size_t kOverhead = 23;
+} // namespace calculated
+
+// Date/Time Extended: ASCII digits: days since 0001-01-01 (19), ':', the time of day in
+// ten-millionths of a second (19), ':', the digits of the fraction kept (one digit), 00.
+namespace extended_date {
+constexpr std::size_t kSize = 42;
+constexpr std::size_t kDays = 0;
+constexpr std::size_t kDaysLength = 19;
+constexpr std::size_t kTicks = 20;
+constexpr std::size_t kTicksLength = 19;
+constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+} // namespace extended_date
+
 // Numeric layout.
 namespace numeric {
 constexpr std::size_t kSize = 17;

@@ -66,6 +66,22 @@ bool RowView::isNull(const ColumnInfo& column) const {
 }
 
 std::optional<Bytes> RowView::bytes(const ColumnInfo& column) const {
+    auto stored = storedBytes(column);
+    // A calculated value is wrapped; long values (Memo, or Text without a length) are
+    // unwrapped once read.
+    if (!stored || !column.calculated || column.type == ColumnType::Memo || column.length == 0)
+        return stored;
+    return unwrapCalculated(*stored);
+}
+
+Bytes unwrapCalculated(Bytes stored) {
+    const auto length = readLE<std::uint32_t>(stored, calculated::kLength);
+    if (!length)
+        return stored;
+    return stored.subspan(calculated::kData, std::min<std::size_t>(*length, stored.size() - calculated::kData));
+}
+
+std::optional<Bytes> RowView::storedBytes(const ColumnInfo& column) const {
     if (isNull(column))
         return std::nullopt;
     if (column.fixed()) {

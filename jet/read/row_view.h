@@ -19,10 +19,12 @@ public:
     bool isNull(const ColumnInfo& column) const;
     // The null-mask bit; for Boolean columns it is the value.
     bool maskBit(std::uint16_t columnNumber) const;
-    // The column's stored bytes; nullopt when null, absent from this row or out of bounds.
+    // The column's stored bytes (a calculated column's value unwrapped); nullopt when null,
+    // absent from this row or out of bounds.
     std::optional<Bytes> bytes(const ColumnInfo& column) const;
 
 private:
+    std::optional<Bytes> storedBytes(const ColumnInfo& column) const;
     // What the jump table adds to the one-byte offset of variable table entry i.
     std::size_t jumpedPast(std::size_t i) const;
 
@@ -36,5 +38,8 @@ private:
     std::uint16_t variableCount_ = 0;
     std::uint8_t jumps_ = 0; // jump table entries in use
 };
+
+// The value inside a calculated column's stored bytes (as stored when too short to be wrapped).
+Bytes unwrapCalculated(Bytes stored);
 
 } // namespace jet

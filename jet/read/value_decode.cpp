@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace jet {
 
@@ -42,9 +43,45 @@ std::string formatNumeric(Bytes stored, unsigned scale) {
     return negative ? "-" + digits : digits;
 }
 
+namespace {
+
+// A calculated Memo: the long value holds the wrapped text.
+Result<Value> decodeLongCalculated(PageReader& pages, const ColumnInfo& column, const RowView& row,
+                                   std::uint32_t page) {
+    Value v;
+    const auto stored = row.bytes(column);
+    if (!stored)
+        return v;
+    auto data = readLongValue(pages, *stored, page);
+    if (auto* e = std::get_if<Error>(&data))
+        return *e;
+    v.kind = Value::Kind::Text;
+    v.text = decodeText(unwrapCalculated(std::get<std::vector<std::uint8_t>>(data)), pages.text());
+    return v;
+}
+
+} // namespace
+
 Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const RowView& row,
                           std::uint32_t page) {
     Value v;
+    if (column.calculated && column.type != ColumnType::Text) {
+        // Access stores the result in the type its properties name (ResultType), which may
+        // differ from the descriptor's (a Currency result in a Double column, a Yes/No one in
+        // an Integer column): the bytes alone do not say which number they are. The reader
+        // does not read those properties, so the unwrapped bytes come as binary, never as a
+        // wrong number.
+        if (column.type == ColumnType::Memo)
+            return decodeLongCalculated(pages, column, row, page);
+        const auto stored = row.bytes(column);
+        if (!stored || stored->empty())
+            return v;
+        v.kind = Value::Kind::Binary;
+        v.binary.assign(stored->begin(), stored->end());
+        return v;
+    }
+    if (column.calculated && column.length == 0) // a Memo result in a Text descriptor
+        return decodeLongCalculated(pages, column, row, page);
     if (column.type == ColumnType::Boolean) {
         v.kind = Value::Kind::Boolean;
         v.boolean = row.maskBit(column.number);
@@ -106,6 +143,24 @@ Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const Row
             return tooShort();
         v.kind = Value::Kind::Exact;
         v.exact = formatNumeric(b, column.scale);
+        return v;
+    case ColumnType::BigInt:
+        if (!exact(readLE<std::int64_t>(b, 0)))
+            return tooShort();
+        return v;
+    case ColumnType::Complex: {
+        const auto key = readLE<std::uint32_t>(b, 0);
+        if (!key)
+            return tooShort();
+        v.kind = Value::Kind::ComplexKey;
+        v.exact = std::to_string(*key);
+        return v;
+    }
+    case ColumnType::DateTimeExtended:
+        v.kind = Value::Kind::DateTimeExtended;
+        v.exact = formatExtendedDateTime(b.data(), b.size());
+        if (v.exact.empty())
+            return damaged(page, "Date/Time Extended value that is not digits");
         return v;
     case ColumnType::Text:
         v.kind = Value::Kind::Text;
