@@ -113,7 +113,8 @@ void encodeHeader(std::span<std::uint8_t> page0, const Header& header) {
     if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength)
         return;
     page0[0] = 0x00;
-    std::memcpy(page0.data() + kMagicOffset, kMagic, sizeof kMagic - 1);
+    const Format* format = formatOf(header.version);
+    std::memcpy(page0.data() + kMagicOffset, format ? format->signature : kMagic, sizeof kMagic - 1);
     page0[kVersionOffset] = header.version;
     writeLE<std::uint16_t>(&page0[kCodePageOffset], header.codePage);
     writeLE<std::uint32_t>(&page0[kDatabaseKeyOffset], header.databaseKey);
