@@ -158,9 +158,9 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
                folder.writeSettings(text.fileName());
     }
     case Setup::NewerFormat:
-        // The signature and version byte of an Access 2007 (.accdb) file.
+        // The signature of an .accdb file with a version byte no known Access writes.
         return folder.install(products) && rewrite(folder.filePath(QStringLiteral("urunler.mdb")), -1, 4,
-                                                   QByteArrayLiteral("Standard ACE DB\0\x02"));
+                                                   QByteArrayLiteral("Standard ACE DB\0\x04"));
     case Setup::Truncated:
         return folder.install(products) && rewrite(folder.filePath(QStringLiteral("urunler.mdb")), 100);
     case Setup::TruncatedAccessFile: {
@@ -284,9 +284,9 @@ void TestZolvekCheck::failingStage_data() {
         << Setup::DatabaseIsFolder << 2 << QStringList{"bir klasör, veritabanı"};
     QTest::newRow("not a Jet file") << Setup::NotJet << 2
                                     << QStringList{"Access 97-2003 (.mdb) veritabanı değil"};
-    QTest::newRow("Access 2007 file")
+    QTest::newRow("unknown Access version")
         << Setup::NewerFormat << 2
-        << QStringList{"Access 2007 ya da sonrası (.accdb)", "Access 2000-2003 biçiminde kaydedin"};
+        << QStringList{"tanınmayan bir Access sürümünde", "Access 2000-2003 biçiminde kaydedin"};
     QTest::newRow("cut short inside the first page")
         << Setup::Truncated << 2 << QStringList{"yarım kalmış: dosya 100 bayt", "yeniden kopyalayın"};
     QTest::newRow("first 100 bytes of an Access file")

@@ -24,7 +24,7 @@ enum class Damage {
     RandomBytes,
     RandomAfterHeader,
     Version,        // parameter: version byte
-    AceSignature,   // the signature and version byte of an .accdb
+    AceSignature,   // the signature of an .accdb with version byte 4, which no known Access writes
     ZeroPage,       // parameter: page number; -1 the table's definition; -2 its first data page
     RandomRows,     // the first data page's rows and offsets, its header kept
     RandomPage,     // a data page in the middle of the table; parameter: bytes kept at its start
@@ -272,7 +272,8 @@ private slots:
                 row("Jet 3 version on Jet 4.0 pages") << Damage::Version << 0 << notFound;
             }
             row("Access 2007 version") << Damage::Version << 2 << int(jet::ErrorKind::NewerFormat);
-            row("Access 2007 signature") << Damage::AceSignature << 0 << int(jet::ErrorKind::NewerFormat);
+            row("Access 2007 signature, unknown version") << Damage::AceSignature << 0
+                                                          << int(jet::ErrorKind::NewerFormat);
             row("catalog page overwritten") << Damage::ZeroPage << 2 << damaged;
             row("table definition overwritten") << Damage::ZeroPage << -1 << damaged;
             row("usage map page overwritten") << Damage::ZeroPage << 1 << damaged;
@@ -357,7 +358,7 @@ private slots:
             break;
         case Damage::AceSignature:
             std::copy_n("Standard ACE DB", 15, b.begin() + 4);
-            b[0x14] = 0x02;
+            b[0x14] = 0x04;
             break;
         case Damage::ZeroPage: {
             const std::uint32_t p = parameter == -1   ? f.definitionPage

@@ -113,10 +113,11 @@ std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& c
     }
     jet::Database database = std::move(std::get<jet::Database>(opened));
     const jet::Format* format = jet::formatOf(database.header().version);
-    report.ok((database.header().databaseKey != 0
-                   ? QStringLiteral("%1 veritabanı, sayfaları kodlanmış (RC4).")
-                   : QStringLiteral("%1 veritabanı, sayfaları kodlanmamış."))
-                  .arg(QString::fromLatin1(format ? format->label : "")));
+    report.ok((database.header().encryption.empty()
+                   ? QStringLiteral("%1 veritabanı, sayfaları kodlanmamış.")
+                   : QStringLiteral("%1 veritabanı, sayfaları şifreli (%2)."))
+                  .arg(QString::fromLatin1(format ? format->label : ""),
+                       QString::fromStdString(database.header().encryption)));
     if (took > lookupBudgetMs)
         report.warning(QStringLiteral("Veritabanının açılması %1 ms sürdü; pencere %2 ms sonra vazgeçer.")
                            .arg(took)
