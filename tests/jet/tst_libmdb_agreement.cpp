@@ -315,6 +315,12 @@ private slots:
                     << QStringList{"--format", format} + k.arguments << k.csv << k.password;
             }
         }
+        // libmdb opens no encrypted .accdb file: the plain kinds (mdb-reader takes the rest).
+        for (const Kind& k : kinds) {
+            if (!k.password.isEmpty() || k.arguments.contains(QStringLiteral("--encode")))
+                continue;
+            QTest::addRow("accdb, %s", k.name) << QStringList{"--format", "accdb"} + k.arguments << k.csv << k.password;
+        }
         QTest::newRow("jet3, code page 1252")
             << QStringList{"--format", "jet3", "--codepage", "1252"} << kWesternProducts << "";
         QTest::newRow("jet3, code page 1252, password")
