@@ -192,6 +192,34 @@ private slots:
         QVERIFY(!std::get<std::optional<jet::Row>>(missing).has_value());
     }
 
+    // The new "General" sort order (1033 version 1) keys text differently: such a column is
+    // scanned, with its reason; the legacy one (version 0, Access 2007's) goes through the index.
+    void sortOrders_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("why");
+        QTest::newRow("Access 2007, General legacy") << "testV2007.accdb" << int(jet::LookupPlan::WhyNot::None);
+        QTest::newRow("Access 2010, new General") << "testV2010.accdb" << int(jet::LookupPlan::WhyNot::SortOrder);
+    }
+
+    void sortOrders() {
+        QFETCH(QString, file);
+        QFETCH(int, why);
+        const QString path = zolvek::testsupport::sharedAccdbFile(file);
+        if (path.isEmpty())
+            QSKIP("shared .accdb test data not present");
+        auto opened = jet::Database::openFile(path.toStdString(), u"");
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        auto plan = db.lookupPlan(u"Table1", u"B");
+        QVERIFY(!jet::failure(plan));
+        QCOMPARE(int(std::get<jet::LookupPlan>(plan).why), why);
+        const std::u16string wanted[] = {u"A"};
+        auto found = db.findFirst(u"Table1", u"B", u"B", wanted); // I and S would scan anyway
+        QVERIFY(!jet::failure(found));
+        QCOMPARE(text(std::get<std::optional<jet::Row>>(found)->at(0)), QStringLiteral("a"));
+        QCOMPARE(db.lastRoute().index.empty(), why != int(jet::LookupPlan::WhyNot::None));
+    }
+
     // A derived key kept from an earlier open serves only the same header bytes and password.
     void keptKeyFollowsHeaderAndPassword() {
         const QString source = zolvek::testsupport::sharedAccdbFile(QStringLiteral("db2013-enc.accdb"));
