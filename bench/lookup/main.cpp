@@ -3,9 +3,12 @@
 // the same tables with an index on barkod, for barcodes found and not found, with the bytes each
 // look-up reads from the file. The last two lines hold the figures (milliseconds, bytes) as
 // key=value pairs, the indexed ones last, ending with the look-up on an Access 97 file of 100 000
-// rows (jet3_100k; Jet 3 indexes are not read, so it scans). The indexed look-up of the
+// rows (jet3_100k; Jet 3 indexes are not read, so it scans) and the indexed look-up on .accdb
+// files of 100 000 rows, in clear and encrypted (accdb_100k, accdb_aes_100k; accdb_aes_first
+// is the first encrypted look-up, which derives the key). The indexed look-up of the
 // reference, SQLite on a million rows, comes before them on a line of its own (sqlite_1m).
 
+#include "accdbbench.h"
 #include "benchfolder.h"
 #include "exportgrep.h"
 #include "lookuprun.h"
@@ -187,8 +190,15 @@ int main(int argc, char** argv) {
     std::printf("%7d rows, Access 97: look-up %.3f ms (median of %d)\n", jet3Size.rows, median(jet3.ms),
                 jet3Size.lookupRuns);
 
-    std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f\n", qPrintable(indexed),
-                median(scan1m.ms), static_cast<unsigned long long>(bytesIndexed1m),
-                static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms));
+    // The same rows, indexed, in an .accdb file in clear and encrypted.
+    const std::optional<AccdbFigures> accdb = measureAccdb(jet3Size.rows, jet3Size.lookupRuns * 2, kPassword);
+    if (!accdb)
+        return 1;
+
+    std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f accdb_%s=%.3f "
+                "accdb_aes_%s=%.3f accdb_aes_first=%.3f\n",
+                qPrintable(indexed), median(scan1m.ms), static_cast<unsigned long long>(bytesIndexed1m),
+                static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms),
+                jet3Size.label, accdb->plain, jet3Size.label, accdb->encrypted, accdb->firstEncrypted);
     return 0;
 }
