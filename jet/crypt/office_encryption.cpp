@@ -72,6 +72,7 @@ Opened open(View info, std::uint32_t databaseKey, std::u16string_view password) 
         break;
     }
     wipe(pw);
+    out.description = describe(info).text;
     return out;
 }
 
@@ -83,6 +84,7 @@ struct Kept {
     std::uint32_t databaseKey = 0;
     Buffer passwordDigest; // SHA-512 of a random secret of this process and the password
     std::shared_ptr<const PageCipher> cipher;
+    std::string description;
 };
 
 struct Cache {
@@ -120,7 +122,7 @@ Opened openCached(std::string_view identity, View info, std::uint32_t databaseKe
         for (auto it = c.kept.begin(); it != c.kept.end(); ++it) {
             if (it->identity == identity && it->databaseKey == databaseKey && it->passwordDigest == digest &&
                 std::equal(it->info.begin(), it->info.end(), info.begin(), info.end())) {
-                Opened hit{Status::Ok, {}, it->cipher};
+                Opened hit{Status::Ok, {}, it->cipher, it->description};
                 std::rotate(it, it + 1, c.kept.end());
                 return hit;
             }
@@ -133,7 +135,8 @@ Opened openCached(std::string_view identity, View info, std::uint32_t databaseKe
     std::lock_guard lock(c.mutex);
     if (c.kept.size() >= kKept)
         c.kept.erase(c.kept.begin());
-    c.kept.push_back(Kept{std::string(identity), Buffer(info.begin(), info.end()), databaseKey, digest, opened.cipher});
+    c.kept.push_back(Kept{std::string(identity), Buffer(info.begin(), info.end()), databaseKey, digest, opened.cipher,
+                          opened.description});
     return opened;
 }
 

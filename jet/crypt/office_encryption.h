@@ -48,6 +48,7 @@ struct Opened {
     Status status = Status::Malformed;
     std::string detail; // for a diagnosis; never holds the password or a key
     std::shared_ptr<const PageCipher> cipher;
+    std::string description; // describe(info).text, kept with the cipher
 };
 
 // Names the scheme and its algorithms ("agile, AES-256, SHA512") without a password.

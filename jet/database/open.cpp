@@ -31,9 +31,9 @@ Result<std::shared_ptr<const office::PageCipher>> officeCipher(Header& header, c
                                                              const std::u16string& password) {
     if (formatOf(header.version)->pageEncoding != Format::PageEncoding::Office || header.databaseKey == 0)
         return std::shared_ptr<const office::PageCipher>();
-    header.encryption = office::describe(header.encryptionInfo).text;
     office::Opened opened =
         office::openCached(source.identity(), header.encryptionInfo, header.databaseKey, password);
+    header.encryption = std::move(opened.description);
     switch (opened.status) {
     case office::Status::Ok:
         return std::move(opened.cipher);
