@@ -222,6 +222,7 @@ private slots:
     void priceFormat();
     void barcodeOnly_data();
     void barcodeOnly();
+    void accdbWrongPassword();
     void commandLine_data();
     void commandLine();
     void ownFolderByDefault();
@@ -373,6 +374,18 @@ void TestZolvekCheck::workingFolder_data() {
         << QStringList{"parola doğru", "Access 97 (Jet 3) veritabanı, sayfaları kodlanmamış", "Para Birimi",
                        "2 ürün.", "12.000,50"}
         << jet3;
+    const QStringList accdb{"--format", "accdb"};
+    QTest::newRow("accdb, encrypted")
+        << products << "currency" << false << storedPassword
+        << QStringList{"parola doğru",
+                       "Access 2007-2019 (.accdb) veritabanı, sayfaları şifreli (agile encryption, AES-256, SHA512)",
+                       "Para Birimi", "2 ürün.", "12.000,50", "Barkodlar barkod dizini üzerinden aranır"}
+        << accdb;
+    QTest::newRow("accdb, in clear")
+        << products << "double" << false << QString()
+        << QStringList{"Veritabanında parola yok", "Access 2007-2019 (.accdb) veritabanı, sayfaları kodlanmamış",
+                       "Sayı (Çift)", "2 ürün."}
+        << accdb;
     QTest::newRow("Access 97, encoded, double")
         << products << "double" << true << QString()
         << QStringList{"Access 97 (Jet 3) veritabanı, sayfaları kodlanmış (RC4)", "Sayı (Çift)", "2 ürün."}
@@ -521,6 +534,10 @@ void TestZolvekCheck::barcodeOnly_data() {
         << true << "8690000000011" << 0 << QStringList{"Ad:     Çay 1 kg\n", "Fiyat:  12.000,50\n"} << "jet3";
     QTest::newRow("Access 97, not found")
         << true << "123" << 0 << QStringList{"Ad:      Ürün Kayıtlı Değil\n", "Fiyat:  0,00\n"} << "jet3";
+    QTest::newRow("accdb encrypted, found")
+        << true << "8690000000011" << 0 << QStringList{"Ad:     Çay 1 kg\n", "Fiyat:  12.000,50\n"} << "accdb";
+    QTest::newRow("accdb encrypted, not found")
+        << true << "123" << 0 << QStringList{"Ad:      Ürün Kayıtlı Değil\n", "Fiyat:  0,00\n"} << "accdb";
 }
 
 void TestZolvekCheck::barcodeOnly() {
@@ -542,6 +559,24 @@ void TestZolvekCheck::barcodeOnly() {
     QCOMPARE(run.status, status);
     QVERIFY2(!run.out.contains(QStringLiteral("Slaytlar")), "--barcode runs only the look-up");
     verifyNoPassword(run);
+}
+
+// A wrong password in QEL.key for an encrypted .accdb: the look-up shows what it shows for a
+// wrong Jet password, and the check says which it was.
+void TestZolvekCheck::accdbWrongPassword() {
+    TempProgramFolder folder;
+    DatabaseOptions options;
+    options.password = storedPassword;
+    options.format = QStringLiteral("accdb");
+    QVERIFY2(folder.install(products, options), qPrintable(folder.errorString()));
+    QVERIFY(folder.writePasswordSetting(givenPassword));
+    const CheckRun lookUp = runCheck({QStringLiteral("--barcode"), QStringLiteral("8690000000011"), folder.path()});
+    verifyFragments(lookUp, {"Ad:     \n", "Fiyat:  0,00\n"});
+    const CheckRun full = runCheck({folder.path()});
+    verifyFragments(full, {"QEL.key'deki parola veritabanının parolası değil."});
+    QVERIFY(full.status != 0);
+    verifyNoPassword(lookUp);
+    verifyNoPassword(full);
 }
 
 void TestZolvekCheck::commandLine_data() {

@@ -45,7 +45,7 @@ jet::Result<jet::Database> openCopy(const QByteArray& file, const QString& passw
 constexpr int kInfo = 0x299 + 2;
 
 QByteArray withInfo(QByteArray file, const QByteArray& from, const QByteArray& to) {
-    const int at = file.indexOf(from, kInfo);
+    const qsizetype at = file.indexOf(from, kInfo);
     if (at < 0 || at > 4096)
         return {};
     file.replace(at, from.size(), to);

@@ -113,11 +113,17 @@ std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& c
     }
     jet::Database database = std::move(std::get<jet::Database>(opened));
     const jet::Format* format = jet::formatOf(database.header().version);
-    report.ok((database.header().encryption.empty()
-                   ? QStringLiteral("%1 veritabanı, sayfaları kodlanmamış.")
-                   : QStringLiteral("%1 veritabanı, sayfaları şifreli (%2)."))
-                  .arg(QString::fromLatin1(format ? format->label : ""),
-                       QString::fromStdString(database.header().encryption)));
+    // Jet's RC4 encodes the pages whatever the password; an .accdb file's pages are encrypted
+    // under its password.
+    const QString label = QString::fromLatin1(format ? format->label : "");
+    const std::string& encryption = database.header().encryption;
+    if (encryption.empty())
+        report.ok(QStringLiteral("%1 veritabanı, sayfaları kodlanmamış.").arg(label));
+    else if (format && format->pageEncoding == jet::Format::PageEncoding::JetRc4)
+        report.ok(QStringLiteral("%1 veritabanı, sayfaları kodlanmış (RC4).").arg(label));
+    else
+        report.ok(QStringLiteral("%1 veritabanı, sayfaları şifreli (%2).")
+                      .arg(label, QString::fromStdString(encryption)));
     if (took > lookupBudgetMs)
         report.warning(QStringLiteral("Veritabanının açılması %1 ms sürdü; pencere %2 ms sonra vazgeçer.")
                            .arg(took)
