@@ -141,6 +141,30 @@ private slots:
             QCOMPARE(text(row[3]), text(row[2]) + QStringLiteral(", ") + text(row[1]));
     }
 
+    // A complex or Date/Time Extended column is neither a barcode nor a price: a look-up on it
+    // is a type mismatch, and read as a wanted column it is no text and no number.
+    void newTypesAreNoBarcode() {
+        const QString complex = zolvek::testsupport::sharedAccdbFile(QStringLiteral("complexDataTestV2010.accdb"));
+        const QString ext = zolvek::testsupport::sharedAccdbFile(QStringLiteral("extDateTestV2019.accdb"));
+        if (complex.isEmpty() || ext.isEmpty())
+            QSKIP("shared .accdb test data not present");
+        auto opened = jet::Database::openFile(complex.toStdString(), u"");
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        const std::u16string wanted[] = {u"multi-value-data"};
+        auto onComplex = db.findFirst(u"Table1", u"multi-value-data", u"1", wanted);
+        QVERIFY(jet::failure(onComplex));
+        QCOMPARE(jet::failure(onComplex)->kind, jet::ErrorKind::WrongColumnType);
+        auto row = db.findFirst(u"Table1", u"id", u"ROW2", wanted);
+        QVERIFY(!jet::failure(row));
+        QCOMPARE(std::get<std::optional<jet::Row>>(row)->at(0).kind, jet::Value::Kind::ComplexKey);
+        auto extOpened = jet::Database::openFile(ext.toStdString(), u"");
+        QVERIFY(!jet::failure(extOpened));
+        auto onDate = std::get<jet::Database>(extOpened).findFirst(u"Table1", u"DateExt", u"1", wanted);
+        QVERIFY(jet::failure(onDate));
+        QCOMPARE(jet::failure(onDate)->kind, jet::ErrorKind::WrongColumnType);
+    }
+
     // A wrong password fails as a missing file does; the check names it; the right one opens.
     void passwords_data() {
         QTest::addColumn<QString>("file");
