@@ -226,6 +226,12 @@ namespace calculated {
 constexpr std::size_t kLength = 16;
 constexpr std::size_t kData = 20;
 constexpr std::size_t kOverhead = 23;
+// A calculated Decimal: 16-bit length of what follows, scale, sign (non-zero: negative), then
+// the magnitude big endian, at most 16 bytes in a multiple of 4, its first 4 bytes swapped
+// when the length is not a multiple of 8 and each 8 bytes after that swapped.
+constexpr std::size_t kNumericScale = 2;
+constexpr std::size_t kNumericSign = 3;
+constexpr std::size_t kNumericMagnitude = 4;
 } // namespace calculated
 
 // Date/Time Extended: ASCII digits: days since 0001-01-01 (19), ':', the time of day in

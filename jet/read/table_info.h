@@ -7,6 +7,7 @@
 #include "value.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,6 +29,9 @@ struct ColumnInfo {
     // Access 2010 and later: the value is computed by Access and stored wrapped (see
     // calculated_value.h); rows hold it like any value of its type.
     bool calculated = false;
+    // The type of a calculated column's result, from the table's properties; unset when they
+    // do not say (the value then comes as bytes).
+    std::optional<ColumnType> resultType;
     bool fixed() const { return (flags & column::kFlagFixed) != 0; }
 };
 

@@ -129,16 +129,40 @@ private slots:
                 continue;
             QCOMPARE(row[2].kind, jet::Value::Kind::DateTimeExtended);
             QCOMPARE(text(row[2]).left(19), text(row[3]));
+            // A calculated Date/Time of it: a date result in a calculated column.
+            QCOMPARE(row[5].kind, jet::Value::Kind::DateTime);
+            QCOMPARE(text(row[5]), text(row[3]));
             ++dated;
         }
         QVERIFY(dated >= 8);
-        // A calculated text column LastName & ", " & FirstName, unwrapped.
+        // Calculated columns, unwrapped and read as the type their properties name (a Currency
+        // result in a Double column, Yes/No in an Integer one, Decimal in Double, Single in
+        // Decimal): the values the file's own project expects (Jackcess's CalcFieldTest), the
+        // Single apart, and Decimal zeros and small values written out in full.
         auto calcOpened = jet::Database::openFile(calc.toStdString(), u"");
         QVERIFY(!jet::failure(calcOpened));
         const auto rows = allRows(std::get<jet::Database>(calcOpened), QStringLiteral("Table1"));
+        const QStringList expected{
+            "1|Bruce|Wayne|Wayne, Bruce|Gotham|12|1000000.0000|83333.3333|true|Wayne, Bruce=Wayne, Bruce|"
+            "19230.7692307692|1000000.0000|true|50.325000|50.325000|56505085819.424791296572280180",
+            "2|Bart|Simpson|Simpson, Bart|Springfield|13|-1.0000|-0.0833|false|Simpson, Bart=Simpson, Bart|"
+            "-0.0192307692307692|-1.0000|true|-36.222200|-36.222200|-0.0784734499180612994241100748",
+            "3|John|Doe|Doe, John|Nowhere|9|0.0000|0.0000|false|Doe, John=Doe, John|0|0.0000|true|0.012300|"
+            "0.012300|0.00000000",
+            "4|Test|User|User, Test|Hockessin|10|100.0000|8.3333|false|User, Test=User, Test|1.92307692307692|"
+            "100.0000|true|102030405060.654321|102030405060.654321|0.0000002787019289824216980830"};
+        const float singles[] = {2583.2092f, 0.0035889593f, 0.0f, 1.27413e-10f};
         QCOMPARE(rows.size(), std::size_t(4));
-        for (const jet::Row& row : rows)
-            QCOMPARE(text(row[3]), text(row[2]) + QStringLiteral(", ") + text(row[1]));
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            QStringList values;
+            for (std::size_t c = 0; c < rows[r].size(); ++c) {
+                if (c != 15)
+                    values << text(rows[r][c]);
+            }
+            QCOMPARE(values.join(u'|'), expected[qsizetype(r)]);
+            QCOMPARE(rows[r][15].kind, jet::Value::Kind::Double);
+            QCOMPARE(float(rows[r][15].number), singles[r]);
+        }
     }
 
     // A complex or Date/Time Extended column is neither a barcode nor a price: a look-up on it
