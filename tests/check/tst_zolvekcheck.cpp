@@ -284,7 +284,7 @@ void TestZolvekCheck::failingStage_data() {
     QTest::newRow("database is a folder")
         << Setup::DatabaseIsFolder << 2 << QStringList{"bir klasör, veritabanı"};
     QTest::newRow("not a Jet file") << Setup::NotJet << 2
-                                    << QStringList{"Access 97-2003 (.mdb) veritabanı değil"};
+                                    << QStringList{"bir Access veritabanı (97-2003 .mdb ya da 2007-2019 .accdb) değil"};
     QTest::newRow("unknown Access version")
         << Setup::NewerFormat << 2
         << QStringList{"tanınmayan bir Access sürümünde", "Access 2000-2003 biçiminde kaydedin"};

@@ -10,8 +10,9 @@ void reportDatabaseFailure(Report& report, const QString& location, const jet::E
     switch (error.kind) {
     case jet::ErrorKind::NotJet:
         report.failure(Stage::Database,
-                       QStringLiteral("%1 bir Access 97-2003 (.mdb) veritabanı değil.").arg(location),
-                       QStringLiteral("ip= satırına satış programının .mdb dosyasını yazın."));
+                       QStringLiteral("%1 bir Access veritabanı (97-2003 .mdb ya da 2007-2019 .accdb) değil.")
+                           .arg(location),
+                       QStringLiteral("ip= satırına satış programının .mdb ya da .accdb dosyasını yazın."));
         break;
     case jet::ErrorKind::UnsupportedEncryption:
         report.failure(Stage::Database,
