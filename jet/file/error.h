@@ -14,7 +14,7 @@ enum class ErrorKind {
     AccessDenied,
     Io,            // the operating system failed a read
     NotJet,        // not a Jet database at all
-    NewerFormat,   // Access 2007 and later: refused
+    NewerFormat,   // a version byte the reader does not know (or a signature of the other family)
     Damaged,       // see Error::page
     Truncated,     // the file ends inside its first page: a copy cut short
     WrongPassword, // only from checkPassword(); Database::open reports NotFound
