@@ -3,12 +3,15 @@
 // the same tables with an index on barkod, for barcodes found and not found, with the bytes each
 // look-up reads from the file. The last two lines hold the figures (milliseconds, bytes) as
 // key=value pairs, the indexed ones last, then the look-up on an Access 97 file of 100 000 rows
-// without an index (jet3_100k, a scan) and the indexed ones on Access 97 files (jet3_idx_*). The
+// without an index (jet3_100k, a scan), the indexed ones on Access 97 files (jet3_idx_*) and the
+// indexed look-up on .accdb files of 100 000 rows, in clear and encrypted (accdb_100k,
+// accdb_aes_100k; accdb_aes_first is the first encrypted look-up, which derives the key). The
 // indexed look-up of the reference, SQLite on a million rows, comes before them on a line of its
 // own (sqlite_1m) and again on the last line, beside the file reads of one indexed look-up
 // (reads_idx_1m, each a round trip over a share) and the indexed look-up in an RC4-encoded file
 // (encoded_idx_1m). --database times the look-up on a file of the user's own instead (see --help).
 
+#include "accdbbench.h"
 #include "benchfolder.h"
 #include "exportgrep.h"
 #include "jet3indexed.h"
@@ -227,17 +230,23 @@ int main(int argc, char** argv) {
     if (!jet3Indexed)
         return 1;
 
+    // The same rows, indexed, in an .accdb file in clear and encrypted.
+    const std::optional<AccdbFigures> accdb = measureAccdb(jet3Size.rows, jet3Size.lookupRuns * 2, kPassword);
+    if (!accdb)
+        return 1;
+
 #ifdef ZOLVEK_BENCH_SERVERS
     const std::optional<QString> servers = serverLookupFigures();
     if (!servers)
         return 1;
     indexed = *servers + QLatin1Char(' ') + indexed;
 #endif
-    std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f %s reads_idx_1m=%llu "
-                "encoded_idx_1m=%.3f sqlite_1m=%.3f\n",
+    std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f %s accdb_%s=%.3f "
+                "accdb_aes_%s=%.3f accdb_aes_first=%.3f reads_idx_1m=%llu encoded_idx_1m=%.3f sqlite_1m=%.3f\n",
                 qPrintable(indexed), median(scan1m.ms), static_cast<unsigned long long>(bytesIndexed1m),
                 static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms),
-                qPrintable(*jet3Indexed), static_cast<unsigned long long>(readsIndexed1m), median(encoded.ms),
+                qPrintable(*jet3Indexed), jet3Size.label, accdb->plain, jet3Size.label, accdb->encrypted,
+                accdb->firstEncrypted, static_cast<unsigned long long>(readsIndexed1m), median(encoded.ms),
                 median(*sqlite));
     return 0;
 }

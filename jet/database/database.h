@@ -1,6 +1,7 @@
 #pragma once
 
-// A Jet 3 (Access 97) or Jet 4.0 (Access 2000-2003) database opened read-only. Every failure comes back as an Error value; nothing
+// A Jet 3 (Access 97), Jet 4.0 (Access 2000-2003) or Access 2007-2019 (.accdb, encrypted or
+// not) database opened read-only. Every failure comes back as an Error value; nothing
 // throws out of these calls. One Database is used by one thread at a time; separate objects
 // share nothing and may be used on separate threads.
 
@@ -32,8 +33,10 @@ public:
     Database(Database&&) noexcept;
     Database& operator=(Database&&) noexcept;
 
-    // Reads pages with pread as needed. A file with a database password opens only with that
-    // exact password; a wrong one fails with ErrorKind::NotFound, the same as a missing file.
+    // Reads pages with pread as needed. A file with a database password (or an .accdb file
+    // encrypted under one) opens only with that exact password; a wrong one fails with
+    // ErrorKind::NotFound, the same as a missing file. An encrypted .accdb's derived key is
+    // kept in memory for the next open of the same file with the same password.
     static Result<Database> openFile(const std::string& path, const std::u16string& password);
     // The same over a copy of the file held in memory.
     static Result<Database> openBytes(std::vector<std::uint8_t> bytes, const std::u16string& password);

@@ -2,6 +2,7 @@
 #include "state.h"
 
 #include "jet/file/header.h"
+#include "jet/crypt/office_encryption.h"
 #include "jet/file/page_source.h"
 
 #include <algorithm>
@@ -30,6 +31,28 @@ Result<Header> readHeader(PageSource& source, FileHead& head) {
     return std::get<Header>(header);
 }
 
+// The cipher of an encrypted .accdb file's pages, after the password passed its verifier;
+// nullptr for a file in clear or encoded with Jet's RC4. A wrong password gives WrongPassword.
+Result<std::shared_ptr<const office::PageCipher>> officeCipher(Header& header, const PageSource& source,
+                                                             const std::u16string& password) {
+    if (formatOf(header.version)->pageEncoding != Format::PageEncoding::Office || header.databaseKey == 0)
+        return std::shared_ptr<const office::PageCipher>();
+    office::Opened opened =
+        office::openCached(source.identity(), header.encryptionInfo, header.databaseKey, password);
+    header.encryption = std::move(opened.description);
+    switch (opened.status) {
+    case office::Status::Ok:
+        return std::move(opened.cipher);
+    case office::Status::WrongPassword:
+        return Error{ErrorKind::WrongPassword, 0, "wrong password"};
+    case office::Status::Unsupported:
+        return Error{ErrorKind::UnsupportedEncryption, 0, opened.detail};
+    case office::Status::Malformed:
+        break;
+    }
+    return damaged(0, opened.detail);
+}
+
 } // namespace
 
 Database::Database() = default;
@@ -56,20 +79,27 @@ Result<Database> Database::fromSource(std::unique_ptr<PageSource> source, const 
         return *e;
     if (!passwordMatches(std::get<Header>(header), password))
         return notFound();
-    return Database(
-        std::make_unique<State>(std::move(std::get<Header>(header)), std::move(source), std::move(head)));
+    auto cipher = officeCipher(std::get<Header>(header), *source, password);
+    if (auto* e = std::get_if<Error>(&cipher))
+        return e->kind == ErrorKind::WrongPassword ? notFound() : *e;
+    return Database(std::make_unique<State>(std::move(std::get<Header>(header)), std::move(source), std::move(head),
+                                            std::move(std::get<std::shared_ptr<const office::PageCipher>>(cipher))));
 }
 
 Error Database::checkPassword(const std::string& path, const std::u16string& password) {
     auto source = openFileSource(path);
     if (auto* e = std::get_if<Error>(&source))
         return *e;
+    const PageSource& file = *std::get<std::unique_ptr<PageSource>>(source);
     FileHead head;
     auto header = readHeader(*std::get<std::unique_ptr<PageSource>>(source), head);
     if (auto* e = std::get_if<Error>(&header))
         return *e;
     if (!passwordMatches(std::get<Header>(header), password))
         return Error{ErrorKind::WrongPassword, 0, "wrong password"};
+    auto cipher = officeCipher(std::get<Header>(header), file, password);
+    if (auto* e = std::get_if<Error>(&cipher))
+        return *e;
     return {};
 }
 

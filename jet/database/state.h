@@ -22,9 +22,16 @@ struct Database::State {
     bool useIndexes = true;
 
     // The header has been decoded, so its version is one formatOf() knows.
-    State(Header h, std::unique_ptr<PageSource> source, FileHead head)
-        : header(std::move(h)), pages(std::move(source), header.databaseKey, *formatOf(header.version),
-                                      textEncoding(*formatOf(header.version), header.codePage), std::move(head)) {}
+    // Jet's RC4 is keyed by the database key; an .accdb file's pages use cipher instead.
+    State(Header h, std::unique_ptr<PageSource> source, FileHead head,
+          std::shared_ptr<const office::PageCipher> cipher)
+        : header(std::move(h)),
+          pages(std::move(source),
+                formatOf(header.version)->pageEncoding == Format::PageEncoding::JetRc4 ? header.databaseKey : 0,
+                *formatOf(header.version), textEncoding(*formatOf(header.version), header.codePage),
+                std::move(head)) {
+        pages.setPageCipher(std::move(cipher));
+    }
 
     Result<const std::vector<CatalogEntry>*> tables() {
         if (!catalog) {

@@ -43,6 +43,7 @@ Result<TableInfo> Database::table(std::u16string_view name) {
             auto t = readTableDefinition(d->pages, entry.definitionPage, entry.name);
             if (auto* info = std::get_if<TableInfo>(&t)) {
                 info->systemTable = info->systemTable || entry.systemTable;
+                readResultTypes(d->pages, entry, *info);
                 d->lastTable = *info;
             }
             return t;

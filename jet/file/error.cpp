@@ -32,6 +32,8 @@ const char* errorKindName(ErrorKind kind) {
         return "wrong-column-type";
     case ErrorKind::Cancelled:
         return "cancelled";
+    case ErrorKind::UnsupportedEncryption:
+        return "unsupported-encryption";
     }
     return "unknown";
 }

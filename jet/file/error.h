@@ -14,7 +14,7 @@ enum class ErrorKind {
     AccessDenied,
     Io,            // the operating system failed a read
     NotJet,        // not a Jet database at all
-    NewerFormat,   // Access 2007 and later: refused
+    NewerFormat,   // a version byte the reader does not know (or a signature of the other family)
     Damaged,       // see Error::page
     Truncated,     // the file ends inside its first page: a copy cut short
     WrongPassword, // only from checkPassword(); Database::open reports NotFound
@@ -22,6 +22,9 @@ enum class ErrorKind {
     NoSuchColumn,
     WrongColumnType, // a look-up on a column of another type, or a value that does not fit it
     Cancelled,       // the caller asked the read to stop
+    // An .accdb file encrypted with a scheme the reader does not decrypt (extensible
+    // encryption, the older Office RC4, standard AES); the detail names it.
+    UnsupportedEncryption,
 };
 
 struct Error {

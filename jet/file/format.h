@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace jet {
 
@@ -23,6 +24,14 @@ constexpr std::size_t kSortOrderOffset = 0x6E;
 constexpr std::size_t kCreationDateOffset = 0x72;
 constexpr std::uint8_t kVersionJet3 = 0x00;
 constexpr std::uint8_t kVersionJet4 = 0x01;
+// Access 2007 and later (.accdb): the version follows the features the file uses.
+constexpr std::uint8_t kVersionAccess2007 = 0x02;
+constexpr std::uint8_t kVersionAccess2010 = 0x03;
+constexpr std::uint8_t kVersionAccess2016 = 0x05; // BigInt columns
+constexpr std::uint8_t kVersionAccess2019 = 0x06; // Date/Time Extended columns
+// A non-zero database key in an .accdb file: at this offset a 16-bit length, then the Office
+// encryption header that names the scheme (page 0 is never encrypted).
+constexpr std::size_t kOfficeEncryptionOffset = 0x299;
 constexpr std::size_t kMaxPasswordLength = 20;
 
 // Byte 0 of every page.
@@ -181,6 +190,8 @@ constexpr std::uint8_t kFlagReplication = 0x10;
 constexpr std::uint8_t kFlagAutoGuid = 0x40;
 constexpr std::uint8_t kFlagHyperlink = 0x80;
 constexpr std::uint8_t kMiscCompressedUnicode = 0x01;
+// Access 2010 and later: in kMiscFlags, a calculated column; its stored value is wrapped.
+constexpr std::uint8_t kMiscCalculated = 0xC0;
 constexpr std::uint16_t kGeneralSortOrder = 0x409;
 } // namespace column
 
@@ -199,11 +210,40 @@ enum class ColumnType : std::uint8_t {
     Memo = 0x0C, // long text
     Guid = 0x0F,
     Numeric = 0x10, // 17 bytes: sign, then 16 bytes as four 32-bit words, most significant word first
+    // Access 2007 and later.
+    Complex = 0x12,          // 32-bit key into the column's hidden table (attachments, multi-value)
+    BigInt = 0x13,           // 64 bit signed
+    DateTimeExtended = 0x14, // 42 bytes of ASCII digits: days, seconds, fraction
 };
 
 // Compressed Unicode: a value beginning with these bytes holds one byte a character, a 00 byte
 // switching between one-byte and two-byte runs.
 constexpr std::uint8_t kCompressedTextMark[2] = {0xFF, 0xFE};
+
+// A calculated column's stored value: 16 bytes Access keeps for itself, the length of the
+// value (32 bit), the value as its type stores it, 3 bytes more.
+namespace calculated {
+constexpr std::size_t kLength = 16;
+constexpr std::size_t kData = 20;
+constexpr std::size_t kOverhead = 23;
+// A calculated Decimal: 16-bit length of what follows, scale, sign (non-zero: negative), then
+// the magnitude big endian, at most 16 bytes in a multiple of 4, its first 4 bytes swapped
+// when the length is not a multiple of 8 and each 8 bytes after that swapped.
+constexpr std::size_t kNumericScale = 2;
+constexpr std::size_t kNumericSign = 3;
+constexpr std::size_t kNumericMagnitude = 4;
+} // namespace calculated
+
+// Date/Time Extended: ASCII digits: days since 0001-01-01 (19), ':', the time of day in
+// ten-millionths of a second (19), ':', the digits of the fraction kept (one digit), 00.
+namespace extended_date {
+constexpr std::size_t kSize = 42;
+constexpr std::size_t kDays = 0;
+constexpr std::size_t kDaysLength = 19;
+constexpr std::size_t kTicks = 20;
+constexpr std::size_t kTicksLength = 19;
+constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+} // namespace extended_date
 
 // Numeric layout.
 namespace numeric {
@@ -366,6 +406,16 @@ struct Format {
     bool singleByteText = false;
     // Decimal (ColumnType::Numeric) columns came with Jet 4.0.
     bool decimalColumns = true;
+
+    // How a non-zero database key encodes the pages: Jet's RC4 keyed by the database key, or
+    // the Office encryption header at kOfficeEncryptionOffset (.accdb), which also replaces
+    // the password in the header (the password area then holds nothing to compare).
+    enum class PageEncoding : std::uint8_t { JetRc4, Office } pageEncoding = PageEncoding::JetRc4;
+    // The signature at 4 of page 0.
+    const char* signature = "Standard Jet DB";
+    // Complex, BigInt and Date/Time Extended columns and calculated columns (Access 2007 and
+    // later; calculated ones from 2010).
+    bool aceColumns = false;
 };
 
 inline constexpr Format kJet4Format{
@@ -505,12 +555,32 @@ inline constexpr Format kJet3Format{
     .decimalColumns = false,
 };
 
+// Access 2007 to 2019 (.accdb): page 0 and the pages keep the Jet 4.0 layout; the signature,
+// the column types and the encryption differ. Index keys of the "General" sort order (1033,
+// version 0) are Jet 4.0's; text columns of the newer "General" (version 1) are scanned.
+constexpr Format accessFormat(std::uint8_t version) {
+    Format f = kJet4Format;
+    f.version = version;
+    f.label = "Access 2007-2019 (.accdb)";
+    f.pageEncoding = Format::PageEncoding::Office;
+    f.signature = "Standard ACE DB";
+    f.aceColumns = true;
+    return f;
+}
+inline constexpr Format kAccess2007Format = accessFormat(kVersionAccess2007);
+inline constexpr Format kAccess2010Format = accessFormat(kVersionAccess2010);
+inline constexpr Format kAccess2016Format = accessFormat(kVersionAccess2016);
+inline constexpr Format kAccess2019Format = accessFormat(kVersionAccess2019);
+
 // The layout of a format version (byte 0x14 of page 0); nullptr for versions not read.
+// Version 4 ("Access 2013" in one description of the format) is left out: no file or other
+// document shows that Access writes it.
 constexpr const Format* formatOf(std::uint8_t version) {
-    if (version == kJet3Format.version)
-        return &kJet3Format;
-    if (version == kJet4Format.version)
-        return &kJet4Format;
+    for (const Format* f : {&kJet3Format, &kJet4Format, &kAccess2007Format, &kAccess2010Format,
+                            &kAccess2016Format, &kAccess2019Format}) {
+        if (f->version == version)
+            return f;
+    }
     return nullptr;
 }
 

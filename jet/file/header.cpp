@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace jet {
@@ -16,6 +17,7 @@ constexpr std::uint8_t kMaskKey[4] = {0xC7, 0xDA, 0x39, 0x6B};
 constexpr char kMagic[] = "Standard Jet DB";
 // Access 2007 and later (.accdb) write their own signature in the same place.
 constexpr char kAceMagic[] = "Standard ACE DB";
+static_assert(sizeof kMagic == sizeof kAceMagic);
 constexpr std::size_t kMagicOffset = 4;
 
 bool signatureIs(Bytes page0, const char (&magic)[16]) {
@@ -43,9 +45,8 @@ void applyHeaderMask(std::span<std::uint8_t> page0) {
 }
 
 std::variant<Header, Error> decodeHeader(Bytes page0) {
-    if (signatureIs(page0, kAceMagic))
-        return Error{ErrorKind::NewerFormat, 0, "Access 2007 or later database (.accdb)"};
-    if (page0.empty() || page0[0] != 0x00 || !signatureIs(page0, kMagic))
+    const bool ace = signatureIs(page0, kAceMagic);
+    if (page0.empty() || page0[0] != 0x00 || !(ace || signatureIs(page0, kMagic)))
         return Error{ErrorKind::NotJet, 0, "no Jet database signature"};
     if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength)
         return Error{ErrorKind::Truncated, 0, "the file ends inside its first page"};
@@ -53,8 +54,11 @@ std::variant<Header, Error> decodeHeader(Bytes page0) {
     Header h;
     h.version = page0[kVersionOffset];
     const Format* format = formatOf(h.version);
-    if (!format)
-        return Error{ErrorKind::NewerFormat, 0, "Access 2007 or later database"};
+    // The version byte chooses the layout; the signature must belong to the same family.
+    if (!format || std::strcmp(format->signature, ace ? kAceMagic : kMagic) != 0)
+        return Error{ErrorKind::NewerFormat, 0,
+                     (ace ? "Access 2007 or later database (.accdb) of version " : "Jet database of version ") +
+                         std::to_string(h.version)};
     const auto& layout = format->header;
 
     std::vector<std::uint8_t> clear(page0.begin(), page0.begin() + kHeaderMaskOffset + kHeaderMaskLength);
@@ -64,6 +68,22 @@ std::variant<Header, Error> decodeHeader(Bytes page0) {
     h.codePage = *readLE<std::uint16_t>(b, kCodePageOffset);
     h.databaseKey = *readLE<std::uint32_t>(b, kDatabaseKeyOffset);
     h.sortOrder = *readUnsigned(b, layout.sortOrderOffset, layout.sortOrderSize);
+
+    if (format->pageEncoding == Format::PageEncoding::Office) {
+        // The password area holds nothing to check; an encrypted file carries its scheme.
+        if (h.databaseKey == 0)
+            return h;
+        const auto length = readLE<std::uint16_t>(page0, kOfficeEncryptionOffset);
+        const std::size_t start = kOfficeEncryptionOffset + 2;
+        if (!length || page0.size() < format->pageSize)
+            return Error{ErrorKind::Truncated, 0, "the file ends inside its first page"};
+        if (*length > format->pageSize - start)
+            return damaged(0, "encryption header longer than its page");
+        h.encryptionInfo.assign(page0.begin() + start, page0.begin() + start + *length);
+        return h;
+    }
+    if (h.databaseKey != 0)
+        h.encryption = "RC4";
 
     std::vector<std::uint8_t> pw(b.begin() + kPasswordOffset,
                                  b.begin() + kPasswordOffset + layout.passwordLength);
@@ -93,7 +113,8 @@ void encodeHeader(std::span<std::uint8_t> page0, const Header& header) {
     if (page0.size() < kHeaderMaskOffset + kHeaderMaskLength)
         return;
     page0[0] = 0x00;
-    std::memcpy(page0.data() + kMagicOffset, kMagic, sizeof kMagic - 1);
+    const Format* format = formatOf(header.version);
+    std::memcpy(page0.data() + kMagicOffset, format ? format->signature : kMagic, sizeof kMagic - 1);
     page0[kVersionOffset] = header.version;
     writeLE<std::uint16_t>(&page0[kCodePageOffset], header.codePage);
     writeLE<std::uint32_t>(&page0[kDatabaseKeyOffset], header.databaseKey);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace jet {
 
@@ -19,10 +20,16 @@ struct Header {
     std::uint32_t databaseKey = 0; // 0: pages are not encoded
     std::uint32_t sortOrder = 0x409;
     double creationDate = 0; // days since 1899-12-30
-    std::u16string password; // empty: no password
+    std::u16string password; // empty: no password (always empty in .accdb files)
+    // .accdb files with a non-zero database key: the Office encryption header (the bytes after
+    // its 16-bit length at kOfficeEncryptionOffset). Empty otherwise.
+    std::vector<std::uint8_t> encryptionInfo;
+    // How the pages are encoded or encrypted, for a diagnosis; empty: in clear.
+    std::string encryption;
 };
 
-// Unmasks and decodes page 0 of a Jet 3 or Jet 4.0 file; fails with NotJet or NewerFormat.
+// Unmasks and decodes page 0 of a Jet 3, Jet 4.0 or Access 2007-2019 file; fails with NotJet,
+// NewerFormat, Truncated, or Damaged for an encryption header longer than its page.
 std::variant<Header, Error> decodeHeader(Bytes page0);
 
 // Writes header fields into a 4096-byte page 0 that already holds the fixed parts, then masks it.

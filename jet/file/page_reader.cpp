@@ -77,11 +77,23 @@ Error PageReader::readRun(std::uint32_t first, std::uint32_t count, std::span<st
     return {};
 }
 
+void PageReader::setPageCipher(std::shared_ptr<const office::PageCipher> cipher) {
+    cipher_ = std::move(cipher);
+    // The head's pages of an encrypted file are decrypted when first asked for, as encoded ones are.
+    if (cipher_)
+        headDecoded_.assign(headPages_, false);
+}
+
 void PageReader::decode(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> pages) const {
     // Page 0 is never encoded; its own mask is handled by the header code.
+    const std::size_t size = format_->pageSize;
+    if (cipher_) {
+        for (std::uint32_t i = first == 0 ? 1 : 0; i < count; ++i)
+            cipher_->decrypt(pages.subspan(i * size, size), first + i);
+        return;
+    }
     if (databaseKey_ == 0)
         return;
-    const std::size_t size = format_->pageSize;
     // Pages read one by one are the look-up's, read again at the next one: their keystreams
     // are kept. A run is a scan's, whose pages come once.
     if (count == 1 && first != 0) {

@@ -7,6 +7,8 @@
 #include "page_source.h"
 #include "text.h"
 
+#include "jet/crypt/office_encryption.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -65,6 +67,8 @@ public:
     Error read(std::uint32_t n, Page& out);
     // count consecutive pages from first into out (count * pageSize() bytes), decoded.
     Error readRun(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out);
+    // Pages of an encrypted .accdb file: decrypted with this after reading (page 0 stays).
+    void setPageCipher(std::shared_ptr<const office::PageCipher> cipher);
 
     // Pages kept besides the head: enough for the pages of an indexed look-up.
     static constexpr std::size_t kHeldPages = 16;
@@ -87,6 +91,7 @@ private:
     std::unique_ptr<std::uint8_t[]> held_; // kHeldPages pages, allocated when first needed
     std::uint32_t heldNumbers_[kHeldPages] = {};
     std::size_t heldCount_ = 0;
+    std::shared_ptr<const office::PageCipher> cipher_;
 };
 
 } // namespace jet

@@ -33,7 +33,8 @@ Error openFailure(int err) {
 
 class FileSource final : public PageSource {
 public:
-    FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    FileSource(int fd, std::uint64_t size, std::string identity)
+        : fd_(fd), size_(size), identity_(std::move(identity)) {}
     ~FileSource() override { ::close(fd_); }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
@@ -57,10 +58,12 @@ public:
     }
 
     std::uint64_t size() const override { return size_; }
+    std::string identity() const override { return identity_; }
 
 private:
     int fd_;
     std::uint64_t size_;
+    std::string identity_;
 };
 
 class MemorySource final : public PageSource {
@@ -109,7 +112,9 @@ std::variant<std::unique_ptr<PageSource>, Error> openFileSource(const std::strin
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::unique_ptr<PageSource>(new FileSource(fd, static_cast<std::uint64_t>(st.st_size)));
+    return std::unique_ptr<PageSource>(
+        new FileSource(fd, static_cast<std::uint64_t>(st.st_size),
+                       std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)));
 }
 
 std::unique_ptr<PageSource> memorySource(std::vector<std::uint8_t> bytes) {

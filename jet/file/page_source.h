@@ -21,6 +21,9 @@ public:
     virtual Error read(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
     // Size when the source was opened.
     virtual std::uint64_t size() const = 0;
+    // Which file this is (device and inode), for keeping what was derived from it; empty for
+    // bytes in memory.
+    virtual std::string identity() const { return {}; }
 };
 
 // Bytes that every file source of this process has read, for measuring a look-up's reads.

@@ -82,6 +82,7 @@ bool isNumberColumn(ColumnType type) {
     case ColumnType::Byte:
     case ColumnType::Integer:
     case ColumnType::Long:
+    case ColumnType::BigInt:
     case ColumnType::Currency:
     case ColumnType::Single:
     case ColumnType::Double:

@@ -4,6 +4,10 @@
 #include "table_definition.h"
 #include "table_rows.h"
 #include "value_decode.h"
+#include "long_value.h"
+#include "properties.h"
+
+#include <algorithm>
 
 #include <charconv>
 
@@ -34,6 +38,7 @@ Result<std::vector<CatalogEntry>> readCatalogTables(PageReader& pages) {
     const ColumnInfo* flags = findColumn(t, u"Flags");
     if (!id || !name || !type || !flags)
         return damaged(kCatalogPage, "catalog lacks its columns");
+    const ColumnInfo* properties = pages.format().aceColumns ? findColumn(t, u"LvProp") : nullptr;
 
     std::vector<CatalogEntry> out;
     Error failed;
@@ -61,6 +66,12 @@ Result<std::vector<CatalogEntry>> readCatalogTables(PageReader& pages) {
                        entry.definitionPage = static_cast<std::uint32_t>(*objectId) & catalog::kIdPageMask;
                        const auto f = wholeNumber(values[3]).value_or(0);
                        entry.systemTable = (static_cast<std::uint32_t>(f) & catalog::kSystemFlags) != 0;
+                       if (properties) {
+                           if (const auto stored = row.bytes(*properties)) {
+                               entry.properties.assign(stored->begin(), stored->end());
+                               entry.propertiesPage = page;
+                           }
+                       }
                        out.push_back(std::move(entry));
                        return true;
                    },
@@ -70,6 +81,24 @@ Result<std::vector<CatalogEntry>> readCatalogTables(PageReader& pages) {
     if (e)
         return e;
     return out;
+}
+
+void readResultTypes(PageReader& pages, const CatalogEntry& entry, TableInfo& table) {
+    if (entry.properties.empty() ||
+        std::none_of(table.columns.begin(), table.columns.end(), [](const ColumnInfo& c) { return c.calculated; }))
+        return;
+    auto blob = readLongValue(pages, entry.properties, entry.propertiesPage);
+    if (std::holds_alternative<Error>(blob))
+        return;
+    const auto types = calculatedResultTypes(std::get<std::vector<std::uint8_t>>(blob));
+    for (auto& c : table.columns) {
+        if (!c.calculated)
+            continue;
+        for (const auto& [column, type] : types) {
+            if (sameName(column, c.name))
+                c.resultType = type;
+        }
+    }
 }
 
 } // namespace jet

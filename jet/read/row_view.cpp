@@ -12,4 +12,11 @@ std::size_t RowView::jumpedPast(std::size_t i) const {
     return high;
 }
 
+Bytes unwrapCalculated(Bytes stored) {
+    const auto length = readLE<std::uint32_t>(stored, calculated::kLength);
+    if (!length)
+        return stored;
+    return stored.subspan(calculated::kData, std::min<std::size_t>(*length, stored.size() - calculated::kData));
+}
+
 } // namespace jet

@@ -24,10 +24,12 @@ public:
         const std::size_t byte = columnNumber / 8u;
         return byte < maskSize_ && (row_[maskStart_ + byte] >> (columnNumber % 8u) & 1) != 0;
     }
-    // The column's stored bytes; nullopt when null, absent from this row or out of bounds.
+    // The column's stored bytes (a calculated column's value unwrapped); nullopt when null,
+    // absent from this row or out of bounds.
     std::optional<Bytes> bytes(const ColumnInfo& column) const;
 
 private:
+    std::optional<Bytes> storedBytes(const ColumnInfo& column) const;
     // An unsigned field of offsetSize_ bytes (1 or 2) at offset, which the crack has checked.
     std::size_t offsetAt(std::size_t offset) const {
         const std::uint8_t* p = row_.data() + offset;
@@ -91,7 +93,7 @@ inline std::optional<RowView> RowView::crack(Bytes row, const Format& format, bo
     return v;
 }
 
-inline std::optional<Bytes> RowView::bytes(const ColumnInfo& column) const {
+inline std::optional<Bytes> RowView::storedBytes(const ColumnInfo& column) const {
     if (isNull(column))
         return std::nullopt;
     if (column.fixed()) {
@@ -115,6 +117,18 @@ inline std::optional<Bytes> RowView::bytes(const ColumnInfo& column) const {
     if (end < start || end > dataEnd)
         return std::nullopt;
     return row_.subspan(start, end - start);
+}
+
+// The value inside a calculated column's stored bytes (as stored when too short to be wrapped).
+Bytes unwrapCalculated(Bytes stored);
+
+inline std::optional<Bytes> RowView::bytes(const ColumnInfo& column) const {
+    auto stored = storedBytes(column);
+    // A calculated value is wrapped; long values (Memo, or Text without a length) are
+    // unwrapped once read.
+    if (!stored || !column.calculated || column.type == ColumnType::Memo || column.length == 0) [[likely]]
+        return stored;
+    return unwrapCalculated(*stored);
 }
 
 } // namespace jet

@@ -94,6 +94,8 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
         c.flags = (*d)[col.flags];
         c.fixedOffset = *readLE<std::uint16_t>(*d, col.fixedOffset);
         c.length = *readLE<std::uint16_t>(*d, col.length);
+        if (pages.format().aceColumns && col.miscFlags != 0)
+            c.calculated = ((*d)[col.miscFlags] & column::kMiscCalculated) != 0;
         t.columns.push_back(c);
     }
     for (auto& c : t.columns) {

@@ -7,6 +7,7 @@
 #include "value.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -25,6 +26,12 @@ struct ColumnInfo {
     std::uint8_t scale = 0;             // Numeric
     std::uint16_t sortOrder = 0;        // Text and Memo: 0x409 General
     std::uint16_t sortOrderVersion = 0; // Text and Memo
+    // Access 2010 and later: the value is computed by Access and stored wrapped (see
+    // calculated_value.h); rows hold it like any value of its type.
+    bool calculated = false;
+    // The type of a calculated column's result, from the table's properties; unset when they
+    // do not say (the value then comes as bytes).
+    std::optional<ColumnType> resultType;
     bool fixed() const { return (flags & column::kFlagFixed) != 0; }
 };
 

@@ -1,5 +1,7 @@
 #include "value.h"
 
+#include "jet/file/format.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -44,6 +46,36 @@ std::string formatDateTime(double days) {
     std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(y), m, d,
                   static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
                   static_cast<int>(seconds % 60));
+    return out;
+}
+
+std::string formatExtendedDateTime(const std::uint8_t* stored, std::size_t size) {
+    namespace x = extended_date;
+    if (size < x::kTicks + x::kTicksLength)
+        return {};
+    const auto digits = [&](std::size_t at, std::size_t length, std::uint64_t& out) {
+        out = 0;
+        for (std::size_t i = at; i < at + length; ++i) {
+            if (stored[i] < '0' || stored[i] > '9')
+                return false;
+            out = out * 10 + (stored[i] - '0');
+        }
+        return true;
+    };
+    std::uint64_t days = 0, ticks = 0;
+    if (!digits(x::kDays, x::kDaysLength, days) || !digits(x::kTicks, x::kTicksLength, ticks) ||
+        ticks >= 86400 * x::kTicksPerSecond || days > 3652058)
+        return {};
+    const std::uint64_t seconds = ticks / x::kTicksPerSecond;
+    const std::uint64_t fraction = ticks % x::kTicksPerSecond;
+    constexpr std::int64_t kYearOneFromUnix = -719162; // 0001-01-01
+    std::int64_t y = 0;
+    unsigned m = 0, d = 0;
+    civilFromDays(static_cast<std::int64_t>(days) + kYearOneFromUnix, y, m, d);
+    char out[48];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02d.%07llu", static_cast<int>(y), m, d,
+                  static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                  static_cast<int>(seconds % 60), static_cast<unsigned long long>(fraction));
     return out;
 }
 

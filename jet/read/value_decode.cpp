@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace jet {
 
@@ -42,9 +43,146 @@ std::string formatNumeric(Bytes stored, unsigned scale) {
     return negative ? "-" + digits : digits;
 }
 
+namespace {
+
+// A calculated Decimal's own layout (calculated::kNumeric*) as the 17 bytes of a stored one.
+// Checked on calcFieldTestV2010 (WeeklySalary, DecimalTest, BigNumTest, the last to 30 digits).
+std::optional<std::array<std::uint8_t, numeric::kSize>> calculatedNumeric(Bytes b) {
+    const auto length = readLE<std::uint16_t>(b, 0);
+    if (!length || b.size() < calculated::kNumericMagnitude)
+        return std::nullopt;
+    // A length of 0: the magnitude runs to the end of the value.
+    const std::size_t following = *length != 0 ? *length : b.size() - 2;
+    std::size_t n = std::min<std::size_t>(following >= 2 ? following - 2 : 0, b.size() - calculated::kNumericMagnitude);
+    n = std::min<std::size_t>(n / 4 * 4, 16);
+    std::array<std::uint8_t, 16> big{};
+    std::copy_n(b.begin() + calculated::kNumericMagnitude, n, big.begin());
+    std::size_t at = 0;
+    if (n % 8 != 0) {
+        std::reverse(big.begin(), big.begin() + 4);
+        at = 4;
+    }
+    for (; at + 8 <= n; at += 8)
+        std::reverse(big.begin() + at, big.begin() + at + 8);
+    // Big endian, n bytes, into four little-endian words, most significant first.
+    std::array<std::uint8_t, 16> magnitude{};
+    std::copy_n(big.begin(), n, magnitude.begin() + (16 - n));
+    std::array<std::uint8_t, numeric::kSize> out{};
+    out[numeric::kSign] = b[calculated::kNumericSign] != 0 ? numeric::kNegative : 0;
+    for (std::size_t w = 0; w < 4; ++w)
+        for (std::size_t i = 0; i < 4; ++i)
+            out[numeric::kMagnitude + 4 * w + i] = magnitude[4 * w + 3 - i];
+    return out;
+}
+
+// A calculated Memo: the long value holds the wrapped text.
+Result<Value> decodeLongCalculated(PageReader& pages, const ColumnInfo& column, const RowView& row,
+                                   std::uint32_t page) {
+    Value v;
+    const auto stored = row.bytes(column);
+    if (!stored)
+        return v;
+    auto data = readLongValue(pages, *stored, page);
+    if (auto* e = std::get_if<Error>(&data))
+        return *e;
+    v.kind = Value::Kind::Text;
+    v.text = decodeText(unwrapCalculated(std::get<std::vector<std::uint8_t>>(data)), pages.text());
+    return v;
+}
+
+// The types a calculated column's result may have, each as that type stores it; the
+// descriptor's own type says nothing when the properties name another.
+Result<Value> decodeCalculated(PageReader& pages, const ColumnInfo& column, ColumnType result, Bytes b,
+                               std::uint32_t page) {
+    Value v;
+    const auto exact = [&](auto n) {
+        v.kind = Value::Kind::Exact;
+        v.exact = std::to_string(n);
+    };
+    const auto number = [&](auto n, Value::Kind kind) {
+        v.kind = kind;
+        v.number = static_cast<double>(n);
+    };
+    const auto fits = [&](std::size_t size) { return b.size() >= size; };
+    if (!column.resultType && column.type != ColumnType::Text) {
+        // Without the properties the bytes may hold another type than the descriptor's (a
+        // Currency result in a Double column): bytes, never a wrong number.
+        v.kind = Value::Kind::Binary;
+        v.binary.assign(b.begin(), b.end());
+        return v;
+    }
+    switch (result) {
+    case ColumnType::Text:
+        v.kind = Value::Kind::Text;
+        v.text = decodeText(b, pages.text());
+        return v;
+    case ColumnType::Boolean:
+        v.kind = Value::Kind::Boolean;
+        v.boolean = b[0] != 0;
+        return v;
+    case ColumnType::Byte:
+        exact(b[0]);
+        return v;
+    case ColumnType::Integer:
+        if (fits(2))
+            return exact(*readLE<std::int16_t>(b, 0)), v;
+        break;
+    case ColumnType::Long:
+        if (fits(4))
+            return exact(*readLE<std::int32_t>(b, 0)), v;
+        break;
+    case ColumnType::BigInt:
+        if (fits(8))
+            return exact(*readLE<std::int64_t>(b, 0)), v;
+        break;
+    case ColumnType::Currency:
+        if (fits(8)) {
+            v.kind = Value::Kind::Exact;
+            v.exact = formatCurrency(*readLE<std::int64_t>(b, 0));
+            return v;
+        }
+        break;
+    case ColumnType::Single:
+        if (fits(4))
+            return number(*readLE<float>(b, 0), Value::Kind::Double), v;
+        break;
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+        if (fits(8))
+            return number(*readLE<double>(b, 0),
+                          result == ColumnType::Double ? Value::Kind::Double : Value::Kind::DateTime),
+                   v;
+        break;
+    case ColumnType::Numeric:
+        if (const auto n = calculatedNumeric(b)) {
+            v.kind = Value::Kind::Exact;
+            v.exact = formatNumeric(*n, b[calculated::kNumericScale]);
+            return v;
+        }
+        break;
+    default:
+        v.kind = Value::Kind::Binary;
+        v.binary.assign(b.begin(), b.end());
+        return v;
+    }
+    return damaged(page, "calculated value shorter than its type");
+}
+
+} // namespace
+
 Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const RowView& row,
                           std::uint32_t page) {
     Value v;
+    if (column.calculated) {
+        const ColumnType result = column.resultType.value_or(column.type);
+        if (column.type == ColumnType::Memo || result == ColumnType::Memo ||
+            (column.type == ColumnType::Text && column.length == 0))
+            return decodeLongCalculated(pages, column, row, page);
+        const auto stored = row.bytes(column);
+        if (!stored || stored->empty())
+            return v;
+        return decodeCalculated(pages, column, result, *stored, page);
+    }
     if (column.type == ColumnType::Boolean) {
         v.kind = Value::Kind::Boolean;
         v.boolean = row.maskBit(column.number);
@@ -106,6 +244,24 @@ Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const Row
             return tooShort();
         v.kind = Value::Kind::Exact;
         v.exact = formatNumeric(b, column.scale);
+        return v;
+    case ColumnType::BigInt:
+        if (!exact(readLE<std::int64_t>(b, 0)))
+            return tooShort();
+        return v;
+    case ColumnType::Complex: {
+        const auto key = readLE<std::uint32_t>(b, 0);
+        if (!key)
+            return tooShort();
+        v.kind = Value::Kind::ComplexKey;
+        v.exact = std::to_string(*key);
+        return v;
+    }
+    case ColumnType::DateTimeExtended:
+        v.kind = Value::Kind::DateTimeExtended;
+        v.exact = formatExtendedDateTime(b.data(), b.size());
+        if (v.exact.empty())
+            return damaged(page, "Date/Time Extended value that is not digits");
         return v;
     case ColumnType::Text:
         v.kind = Value::Kind::Text;

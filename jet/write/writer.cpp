@@ -1,5 +1,8 @@
 #include "writer.h"
 
+#include "jet/crypt/office_encryption.h"
+#include "jet/crypt/office_primitives.h"
+
 #include "jet/file/header.h"
 #include "jet/crypt/rc4.h"
 #include "jet/file/utf8.h"
@@ -93,16 +96,21 @@ struct DatabaseWriter::State {
     PageFile file{format};
     LongValueStore longValues{file};
     std::vector<Table> tables; // the catalog first
+    office::NewEncryption encryption; // Accdb with a password
+    std::uint32_t encryptionKey = 0;
 };
 
 const Format& writerFormat(FileFormat format) {
+    if (format == FileFormat::Accdb)
+        return kAccess2010Format;
     return format == FileFormat::Jet3 ? kJet3Format : kJet4Format;
 }
 
 std::variant<DatabaseWriter, WriteError> DatabaseWriter::create(const WriterOptions& options) {
-    if (options.password.size() > kMaxPasswordLength)
-        return WriteError{"the password is longer than " + std::to_string(kMaxPasswordLength) +
-                          " characters"};
+    const std::size_t longest =
+        options.format == FileFormat::Accdb ? office::kMaxPasswordLength : kMaxPasswordLength;
+    if (options.password.size() > longest)
+        return WriteError{"the password is longer than " + std::to_string(longest) + " characters"};
     if (std::find(options.password.begin(), options.password.end(), u'\0') != options.password.end())
         return WriteError{"the password holds a NUL character"};
     auto text = TextStore::unicode(options.compressText);
@@ -120,6 +128,18 @@ std::variant<DatabaseWriter, WriteError> DatabaseWriter::create(const WriterOpti
     }
 
     auto state = std::make_unique<State>(options, text);
+    if (options.format == FileFormat::Accdb && !options.password.empty()) {
+        state->encryptionKey = options.databaseKey;
+        while (state->encryptionKey == 0) {
+            std::uint8_t random[4];
+            if (!office::randomBytes(random))
+                return WriteError{"the system gives no random bytes for the encryption"};
+            state->encryptionKey = readLE<std::uint32_t>(Bytes(random), 0).value_or(0);
+        }
+        state->encryption = office::createAgile(options.password, state->encryptionKey);
+        if (!state->encryption.cipher)
+            return WriteError{"the system gives no random bytes for the encryption"};
+    }
     state->file.allocate(); // header
     state->file.allocate(); // usage maps
     Table catalog;
@@ -335,6 +355,17 @@ void DatabaseWriter::State::writeHeader() {
     header.version = format.version;
     header.codePage = options.codePage;
     header.databaseKey = options.databaseKey;
+    if (format.pageEncoding == Format::PageEncoding::Office) {
+        // No password in the header: the encryption header after 0x299 holds its verifier.
+        header.creationDate = options.creationDate;
+        header.databaseKey = encryption.cipher ? encryptionKey : 0;
+        encodeHeader(page, header);
+        if (encryption.cipher) {
+            writeLE<std::uint16_t>(&page[kOfficeEncryptionOffset], static_cast<std::uint16_t>(encryption.info.size()));
+            std::copy(encryption.info.begin(), encryption.info.end(), page.begin() + kOfficeEncryptionOffset + 2);
+        }
+        return;
+    }
     if (format.header.passwordDateMask) {
         header.creationDate = options.creationDate;
         header.password = options.password;
@@ -357,7 +388,12 @@ void DatabaseWriter::State::writeHeader() {
 }
 
 void DatabaseWriter::State::encodePages() {
-    if (options.databaseKey == 0)
+    if (encryption.cipher) {
+        for (std::uint32_t number = 1; number < file.pageCount(); ++number)
+            encryption.cipher->encrypt(file.page(number), number);
+        return;
+    }
+    if (options.databaseKey == 0 || format.pageEncoding != Format::PageEncoding::JetRc4)
         return;
     for (std::uint32_t number = 1; number < file.pageCount(); ++number)
         applyPageCipher(file.page(number), options.databaseKey, number);

@@ -53,16 +53,23 @@ struct TableSpec {
     std::vector<IndexSpec> indexes{};
 };
 
-// Jet 4.0 (Access 2000-2003) or Jet 3 (Access 97).
-enum class FileFormat { Jet4, Jet3 };
+// Jet 4.0 (Access 2000-2003), Jet 3 (Access 97), or Access 2007-2019 (.accdb), written as
+// version 3 (Access 2010-2013): the oldest version whose password protection is agile AES
+// encryption (Access 2007's is RC4) and that every Access from 2010 on opens as its own; the
+// columns written need nothing of the later versions.
+enum class FileFormat { Jet4, Jet3, Accdb };
 
 // The layout table of a format the writer writes.
 const Format& writerFormat(FileFormat format);
 
 struct WriterOptions {
     FileFormat format = FileFormat::Jet4;
-    std::u16string password;       // empty: none; at most 20 UTF-16 code units
-    std::uint32_t databaseKey = 0; // not 0: every page but the header is RC4-encoded with it
+    // Empty: none. Jet: at most 20 UTF-16 code units, kept in the header. Accdb: at most 255,
+    // the pages encrypted with agile AES-256 and SHA-512 under it.
+    std::u16string password;
+    // Jet: not 0, every page but the header is RC4-encoded with it. Accdb: the key the
+    // encryption mixes into each page's block number (random when 0 and a password is given).
+    std::uint32_t databaseKey = 0;
     double creationDate = 45000.0; // Jet 4.0: days since 1899-12-30; also masks the password
     bool compressText = false;     // Jet 4.0: Text and Memo columns use Jet's compressed Unicode
     // In the header. Jet 3 stores text, names and the password in it, one byte a character:

@@ -16,6 +16,7 @@ DbError toDbError(jet::ErrorKind kind) {
     case jet::ErrorKind::NotJet:
         return DbError::NotJet4;
     case jet::ErrorKind::NewerFormat:
+    case jet::ErrorKind::UnsupportedEncryption:
         return DbError::UnsupportedVersion;
     case jet::ErrorKind::Damaged:
     case jet::ErrorKind::Truncated:

@@ -25,6 +25,8 @@ std::optional<FieldValue> toFieldValue(const jet::Value& value) {
         out.exact = value.boolean ? QStringLiteral("-1") : QStringLiteral("0");
         return out;
     case jet::Value::Kind::Binary:
+    case jet::Value::Kind::ComplexKey:       // attachments, multi-value lists: no one value
+    case jet::Value::Kind::DateTimeExtended: // no day number converts it exactly
         return std::nullopt;
     }
     return std::nullopt;

@@ -172,9 +172,9 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
                folder.writeSettings(text.fileName());
     }
     case Setup::NewerFormat:
-        // The signature and version byte of an Access 2007 (.accdb) file.
+        // The signature of an .accdb file with a version byte no known Access writes.
         return folder.install(products) && rewrite(folder.filePath(QStringLiteral("urunler.mdb")), -1, 4,
-                                                   QByteArrayLiteral("Standard ACE DB\0\x02"));
+                                                   QByteArrayLiteral("Standard ACE DB\0\x04"));
     case Setup::Truncated:
         return folder.install(products) && rewrite(folder.filePath(QStringLiteral("urunler.mdb")), 100);
     case Setup::TruncatedAccessFile: {
@@ -250,6 +250,7 @@ private slots:
     void priceFormat();
     void barcodeOnly_data();
     void barcodeOnly();
+    void accdbWrongPassword();
     void commandLine_data();
     void commandLine();
     void ownFolderByDefault();
@@ -311,10 +312,10 @@ void TestZolvekCheck::failingStage_data() {
     QTest::newRow("database is a folder")
         << Setup::DatabaseIsFolder << 2 << QStringList{"bir klasör, veritabanı"};
     QTest::newRow("not a Jet file") << Setup::NotJet << 2
-                                    << QStringList{"Access 97-2003 (.mdb) veritabanı değil"};
-    QTest::newRow("Access 2007 file")
+                                    << QStringList{"bir Access veritabanı (97-2003 .mdb ya da 2007-2019 .accdb) değil"};
+    QTest::newRow("unknown Access version")
         << Setup::NewerFormat << 2
-        << QStringList{"Access 2007 ya da sonrası (.accdb)", "Access 2000-2003 biçiminde kaydedin"};
+        << QStringList{"tanınmayan bir Access sürümünde", "Access 2000-2003 biçiminde kaydedin"};
     QTest::newRow("cut short inside the first page")
         << Setup::Truncated << 2 << QStringList{"yarım kalmış: dosya 100 bayt", "yeniden kopyalayın"};
     QTest::newRow("first 100 bytes of an Access file")
@@ -421,6 +422,19 @@ void TestZolvekCheck::workingFolder_data() {
                        "2 ürün.", "12.000,50", "Her okutma hızlı", "!ekleyin",
                        "v:Barkodlar barkod dizini üzerinden aranır"}
         << jet3;
+    const QStringList accdb{"--format", "accdb"};
+    QTest::newRow("accdb, encrypted")
+        << products << "currency" << false << storedPassword
+        << QStringList{"parola doğru",
+                       "v:Access 2007-2019 (.accdb) veritabanı, sayfaları şifreli (agile encryption, AES-256, SHA512)",
+                       "Para Birimi", "2 ürün.", "12.000,50", "Her okutma hızlı",
+                       "v:Barkodlar barkod dizini üzerinden aranır"}
+        << accdb;
+    QTest::newRow("accdb, in clear")
+        << products << "double" << false << QString()
+        << QStringList{"Veritabanında parola yok", "v:Access 2007-2019 (.accdb) veritabanı, sayfaları kodlanmamış",
+                       "Sayı (Çift)", "2 ürün."}
+        << accdb;
     QTest::newRow("Access 97, encoded, double")
         << products << "double" << true << QString()
         << QStringList{"v:Access 97 (Jet 3) veritabanı, sayfaları kodlanmış (RC4)", "Sayı (Çift)", "2 ürün."}
@@ -680,6 +694,10 @@ void TestZolvekCheck::barcodeOnly_data() {
         << true << "8690000000011" << 0 << QStringList{"Ad:     Çay 1 kg\n", "Fiyat:  12.000,50\n"} << "jet3";
     QTest::newRow("Access 97, not found")
         << true << "123" << 0 << QStringList{"Ad:      Ürün Kayıtlı Değil\n", "Fiyat:  0,00\n"} << "jet3";
+    QTest::newRow("accdb encrypted, found")
+        << true << "8690000000011" << 0 << QStringList{"Ad:     Çay 1 kg\n", "Fiyat:  12.000,50\n"} << "accdb";
+    QTest::newRow("accdb encrypted, not found")
+        << true << "123" << 0 << QStringList{"Ad:      Ürün Kayıtlı Değil\n", "Fiyat:  0,00\n"} << "accdb";
 }
 
 void TestZolvekCheck::barcodeOnly() {
@@ -701,6 +719,24 @@ void TestZolvekCheck::barcodeOnly() {
     QCOMPARE(run.status, status);
     QVERIFY2(!run.out.contains(QStringLiteral("Slaytlar")), "--barcode runs only the look-up");
     verifyNoPassword(run);
+}
+
+// A wrong password in QEL.key for an encrypted .accdb: the look-up shows what it shows for a
+// wrong Jet password, and the check says which it was.
+void TestZolvekCheck::accdbWrongPassword() {
+    TempProgramFolder folder;
+    DatabaseOptions options;
+    options.password = storedPassword;
+    options.format = QStringLiteral("accdb");
+    QVERIFY2(folder.install(products, options), qPrintable(folder.errorString()));
+    QVERIFY(folder.writePasswordSetting(givenPassword));
+    const CheckRun lookUp = runCheck({QStringLiteral("--barcode"), QStringLiteral("8690000000011"), folder.path()});
+    verifyFragments(lookUp, {"Ad:     \n", "Fiyat:  0,00\n"});
+    const CheckRun full = runCheck({folder.path()});
+    verifyFragments(full, {"QEL.key'deki parola veritabanının parolası değil."});
+    QVERIFY(full.status != 0);
+    verifyNoPassword(lookUp);
+    verifyNoPassword(full);
 }
 
 void TestZolvekCheck::commandLine_data() {

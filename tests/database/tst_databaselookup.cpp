@@ -1,5 +1,6 @@
 // Look-ups by barcode on product databases written by zolvek-mkdb: each price type, a Memo
-// urun, compressed text and encoded pages, in Jet 4.0 and Access 97 files.
+// urun, compressed text and encoded pages, in Jet 4.0, Access 97 and .accdb files (in clear and
+// encrypted).
 
 #include "database.h"
 #include "lookupconnection.h"
@@ -55,6 +56,15 @@ const Variant kVariants[] = {
      "currency",
      {QStringLiteral("--format"), QStringLiteral("jet3"), QStringLiteral("--encode"),
       QStringLiteral("--password"), QStringLiteral("Gizli;'=\"")}},
+    {"accdb currency", "currency", {QStringLiteral("--format"), QStringLiteral("accdb")}},
+    {"accdb encrypted, memo urun, password",
+     "currency",
+     {QStringLiteral("--format"), QStringLiteral("accdb"), QStringLiteral("--name-type"), QStringLiteral("memo"),
+      QStringLiteral("--password"), QStringLiteral("Gizli;'=\"")}},
+    {"accdb encrypted text, password",
+     "text",
+     {QStringLiteral("--format"), QStringLiteral("accdb"), QStringLiteral("--password"),
+      QStringLiteral("Gizli;'=\"")}},
 };
 const QString kVariantPassword = QStringLiteral("Gizli;'=\"");
 
@@ -159,7 +169,7 @@ void DatabaseLookupTest::findsFirstMatchingRow_data() {
             QTest::addRow("%s: %s", variant.name, c.name)
                 << QString::fromLatin1(variant.name) << QString::fromLatin1(variant.priceType)
                 << QString::fromUtf8(c.barcode) << QString::fromUtf8(c.urun) << QString::fromUtf8(c.satis);
-    for (const char* variant : {"memo urun", "Access 97 memo urun"})
+    for (const char* variant : {"memo urun", "Access 97 memo urun", "accdb encrypted, memo urun, password"})
         QTest::addRow("%s: several pages long", variant) << variant << "currency"
                                                          << "uzun" << kLongName << "1";
 }
@@ -199,7 +209,7 @@ void DatabaseLookupTest::findsFirstMatchingRow() {
 void DatabaseLookupTest::notFound_data() {
     QTest::addColumn<QString>("variant");
     QTest::addColumn<QString>("barcode");
-    for (const char* variant : {"currency", "Access 97 currency"}) {
+    for (const char* variant : {"currency", "Access 97 currency", "accdb currency"}) {
         QTest::addRow("%s: unknown", variant) << variant << "0000000000000";
         QTest::addRow("%s: empty (a box of spaces, trimmed)", variant) << variant << "";
         QTest::addRow("%s: prefix of a barcode", variant) << variant << "869050400001";

@@ -62,6 +62,18 @@ for options in "--index unique" "--index primary" "--barcode-type long" "--barco
     "$mkdb" $options --generate 40 "$out/generated-$n.mdb"
 done
 
+# Access 2007-2019 files, in clear and encrypted (agile AES-256) under the password the target gives.
+for options in "" "--password password" "--name-type memo --password password" "--compress-text" \
+               "--price-type text --password password"; do
+    n=$((n + 1))
+    csv=$work/products.csv
+    case $options in *memo*) csv=$work/memo.csv ;; esac
+    # shellcheck disable=SC2086
+    "$mkdb" --format accdb $options "$csv" "$out/written-accdb-$n.accdb"
+    # shellcheck disable=SC2086
+    "$mkdb" --format accdb $options --generate 40 "$out/generated-accdb-$n.accdb"
+done
+
 # A table whose index needs node pages, and copies of it with one index page damaged each way.
 "$mkdb" --generate 3000 "$work/big.mdb"
 cp "$work/big.mdb" "$out/indexed-3000.mdb"
@@ -102,5 +114,9 @@ done
 if [ -n "$shared" ] && [ -d "$shared" ]; then
     for f in "$shared"/*.mdb; do
         cp "$f" "$out/real-$(basename "$f")"
+    done
+    # The Access 2007 and later files beside them (every encryption scheme among them).
+    for f in "$shared"/../accdb/*.accdb; do
+        [ -f "$f" ] && cp "$f" "$out/real-$(basename "$f")"
     done
 fi

@@ -50,6 +50,9 @@ QString text(const jet::Value& v) {
         return QString::fromStdString(jet::formatDateTime(v.number));
     case jet::Value::Kind::Binary:
         return QStringLiteral("<%1 bytes>").arg(v.binary.size());
+    case jet::Value::Kind::ComplexKey:
+    case jet::Value::Kind::DateTimeExtended:
+        return QString::fromStdString(v.exact);
     }
     return {};
 }

@@ -24,7 +24,7 @@ enum class Damage {
     RandomBytes,
     RandomAfterHeader,
     Version,        // parameter: version byte
-    AceSignature,   // the signature and version byte of an .accdb
+    AceSignature,   // the signature of an .accdb with version byte 4, which no known Access writes
     ZeroPage,       // parameter: page number; -1 the table's definition; -2 its first data page
     RandomRows,     // the first data page's rows and offsets, its header kept
     RandomPage,     // a data page in the middle of the table; parameter: bytes kept at its start
@@ -243,13 +243,15 @@ private slots:
         QTest::addColumn<int>("kind");
         const int notFound = int(jet::ErrorKind::NotFound), notJet = int(jet::ErrorKind::NotJet);
         const int damaged = int(jet::ErrorKind::Damaged);
-        for (const jet::Format* format : {&jet::kJet4Format, &jet::kJet3Format}) {
+        for (const jet::Format* format : {&jet::kJet4Format, &jet::kJet3Format, &jet::kAccess2010Format}) {
             const bool jet3 = format == &jet::kJet3Format;
-            const QString name = jet3 ? QStringLiteral("jet3") : QStringLiteral("jet4");
+            const bool accdb = format == &jet::kAccess2010Format;
+            const QString name = jet3 ? QStringLiteral("jet3") : accdb ? QStringLiteral("accdb") : QStringLiteral("jet4");
             const int page = int(format->pageSize);
             const auto row = [&](const char* what) -> QTestData& {
-                return jet3 ? QTest::addRow("Access 97, %s", what) << name
-                            : QTest::addRow("%s", what) << name;
+                return jet3    ? QTest::addRow("Access 97, %s", what) << name
+                       : accdb ? QTest::addRow("accdb, %s", what) << name
+                               : QTest::addRow("%s", what) << name;
             };
             row("missing") << Damage::Missing << 0 << notFound;
             row("a folder") << Damage::Folder << 0 << int(jet::ErrorKind::NotAFile);
@@ -267,12 +269,17 @@ private slots:
             row("random pages after the header") << Damage::RandomAfterHeader << 0 << damaged;
             if (jet3) {
                 row("Jet 4.0 version on Jet 3 pages") << Damage::Version << 1 << damaged;
+            } else if (accdb) {
+                // The version byte chooses the layout; an .accdb signature with a Jet version is none.
+                row("Jet 4.0 version on .accdb pages") << Damage::Version << 1 << int(jet::ErrorKind::NewerFormat);
             } else {
                 // Read as Jet 3, the date-masked Jet 4.0 password area is a password nobody gave.
                 row("Jet 3 version on Jet 4.0 pages") << Damage::Version << 0 << notFound;
             }
-            row("Access 2007 version") << Damage::Version << 2 << int(jet::ErrorKind::NewerFormat);
-            row("Access 2007 signature") << Damage::AceSignature << 0 << int(jet::ErrorKind::NewerFormat);
+            if (!accdb)
+                row("Access 2007 version") << Damage::Version << 2 << int(jet::ErrorKind::NewerFormat);
+            row("Access 2007 signature, unknown version") << Damage::AceSignature << 0
+                                                          << int(jet::ErrorKind::NewerFormat);
             row("catalog page overwritten") << Damage::ZeroPage << 2 << damaged;
             row("table definition overwritten") << Damage::ZeroPage << -1 << damaged;
             row("usage map page overwritten") << Damage::ZeroPage << 1 << damaged;
@@ -317,7 +324,9 @@ private slots:
         FileBytes& b = f.bytes;
         const jet::Format& layout = fileFormat(b);
         const std::size_t pageSize = layout.pageSize;
-        QCOMPARE(layout.version, format == QLatin1String("jet3") ? jet::kVersionJet3 : jet::kVersionJet4);
+        QCOMPARE(layout.version, format == QLatin1String("jet3")    ? jet::kVersionJet3
+                                 : format == QLatin1String("accdb") ? jet::kVersionAccess2010
+                                                                    : jet::kVersionJet4);
         QVERIFY(f.bytes.size() > 40 * pageSize || memo);
         QVERIFY(f.definitionPage != 0);
         const auto pages = dataPagesOf(b, f.definitionPage);
@@ -357,7 +366,7 @@ private slots:
             break;
         case Damage::AceSignature:
             std::copy_n("Standard ACE DB", 15, b.begin() + 4);
-            b[0x14] = 0x02;
+            b[0x14] = 0x04;
             break;
         case Damage::ZeroPage: {
             const std::uint32_t p = parameter == -1   ? f.definitionPage
@@ -601,6 +610,44 @@ private slots:
             info, index->name,
             [&](std::span<const std::uint8_t>, std::uint32_t, std::uint8_t) { return ++entries > 0; });
         QCOMPARE(int(walked.kind), int(walkFails ? jet::ErrorKind::Damaged : jet::ErrorKind::None));
+    }
+
+    // An encrypted .accdb file damaged or cut short: the pages after the header decrypt to
+    // garbage or are not all there, and the reader says so rather than reading nonsense.
+    void encryptedAccdb_data() {
+        QTest::addColumn<int>("cut");    // bytes kept; 0: the whole file
+        QTest::addColumn<int>("random"); // pages after the header overwritten with random bytes
+        QTest::addColumn<int>("kind");
+        const int page = int(jet::kPageSize);
+        const int truncated = int(jet::ErrorKind::Truncated), damaged = int(jet::ErrorKind::Damaged);
+        QTest::newRow("whole") << 0 << 0 << int(jet::ErrorKind::None);
+        QTest::newRow("cut inside the masked header") << 100 << 0 << truncated;
+        QTest::newRow("cut inside the encryption header") << 0x2A0 << 0 << truncated;
+        QTest::newRow("header page only") << page << 0 << damaged;
+        QTest::newRow("cut in the middle") << 10 * page + 1234 << 0 << damaged;
+        QTest::newRow("last page cut short") << -100 << 0 << damaged;
+        QTest::newRow("random catalog page") << 0 << 2 << damaged;
+        QTest::newRow("random table definition") << 0 << 3 << damaged;
+    }
+
+    void encryptedAccdb() {
+        QFETCH(int, cut);
+        QFETCH(int, random);
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        // Without an index, so that data pages end the file, as the truncations assume.
+        const QString path = runMkdb(dir, QStringLiteral("base.accdb"),
+                                     {"--format", "accdb", "--password", "password", "--index", "none", "--generate", "3000"}, {});
+        QVERIFY(!path.isEmpty());
+        FileBytes b = toBytes(readWholeFile(path));
+        if (cut != 0)
+            b.resize(cut > 0 ? std::size_t(cut) : b.size() + cut);
+        if (random != 0) {
+            QRandomGenerator rng(random);
+            for (std::size_t i = 0; i < jet::kPageSize; ++i)
+                b[std::size_t(random) * jet::kPageSize + i] = std::uint8_t(rng.bounded(256));
+        }
+        QCOMPARE(int(exercise(jet::Database::openBytes(b, u"password")).kind), kind);
     }
 
     // Inputs the fuzzer found, kept with the outcome they must have.

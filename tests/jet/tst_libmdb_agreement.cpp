@@ -31,6 +31,10 @@ QString fromU16(const std::u16string& s) {
 // Empty when the two readers agree on one value, else what differs.
 QString disagreement(const jet::Value& ours, const jet::ColumnInfo& column, const QString& theirs) {
     using Kind = jet::Value::Kind;
+    // libmdb 1.0 gives calculated columns wrapped or empty: tst_accdb checks them against the
+    // file's own content.
+    if (column.calculated)
+        return {};
     switch (ours.kind) {
     case Kind::Null:
         return theirs.isEmpty() ? QString() : QStringLiteral("null against \"%1\"").arg(theirs);
@@ -38,6 +42,13 @@ QString disagreement(const jet::Value& ours, const jet::ColumnInfo& column, cons
         // Bytes a Windows code page leaves undefined are C1 controls to Windows and to us; libmdb's
         // iconv makes them '?'.
         QString text = fromU16(ours.text);
+        // libmdb prints a character outside the Basic Multilingual Plane as "??".
+        if (theirs.contains(QLatin1String("??"))) {
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate())
+                    text.replace(i, 2, QStringLiteral("??"));
+            }
+        }
         for (QChar& c : text) {
             if (c.unicode() >= 0x80 && c.unicode() <= 0x9F && theirs.contains(QLatin1Char('?')))
                 c = QLatin1Char('?');
@@ -69,6 +80,10 @@ QString disagreement(const jet::Value& ours, const jet::ColumnInfo& column, cons
     }
     case Kind::Binary:
         // libmdb binds binary data as text and stops at the first zero byte: nothing to compare.
+        return {};
+    case Kind::ComplexKey:
+    case Kind::DateTimeExtended:
+        // libmdb 1.0 prints neither (tst_accdb checks them against the files' own content).
         return {};
     }
     return QStringLiteral("unknown kind");
@@ -237,6 +252,32 @@ private slots:
         compareFile(path, password.toStdU16String(), inOrder);
     }
 
+    // libmdb opens no encrypted .accdb file: the plain ones here, the encrypted ones against
+    // mdb-reader and their known content (tst_accdb).
+    void accdbFiles_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("inOrder");
+        for (const char* file :
+             {"empty2007.accdb", "empty2010.accdb", "empty2016.accdb", "empty2019.accdb", "testV2007.accdb",
+              "testV2010.accdb", "indexTestV2007.accdb", "indexTestV2010.accdb", "bigIndexTestV2010.accdb",
+              "overflowTestV2010.accdb", "fixedNumericTestV2010.accdb", "calcFieldTestV2010.accdb",
+              "testEmoticonsV2010.accdb"})
+            QTest::newRow(file) << QString::fromLatin1(file) << true;
+        // Rows on an overflow page (catalog rows in the first two).
+        for (const char* file :
+             {"testIndexPropertiesV2010.accdb", "complexDataTestV2010.accdb", "extDateTestV2019.accdb"})
+            QTest::newRow(file) << QString::fromLatin1(file) << false;
+    }
+
+    void accdbFiles() {
+        QFETCH(QString, file);
+        QFETCH(bool, inOrder);
+        const QString path = zolvek::testsupport::sharedAccdbFile(file);
+        if (path.isEmpty())
+            QSKIP("shared .accdb test data not present");
+        compareFile(path, u"", inOrder);
+    }
+
     // Every kind of file zolvek-mkdb writes, in both formats.
     void writtenFiles_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -273,6 +314,12 @@ private slots:
                 QTest::addRow("%s, %s", format, k.name)
                     << QStringList{"--format", format} + k.arguments << k.csv << k.password;
             }
+        }
+        // libmdb opens no encrypted .accdb file: the plain kinds (mdb-reader takes the rest).
+        for (const Kind& k : kinds) {
+            if (!k.password.isEmpty() || k.arguments.contains(QStringLiteral("--encode")))
+                continue;
+            QTest::addRow("accdb, %s", k.name) << QStringList{"--format", "accdb"} + k.arguments << k.csv << k.password;
         }
         QTest::newRow("jet3, code page 1252")
             << QStringList{"--format", "jet3", "--codepage", "1252"} << kWesternProducts << "";

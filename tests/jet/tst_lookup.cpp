@@ -72,7 +72,9 @@ private slots:
                                      {"--name-type", "memo", "--compress-text", "--encode"},
                                      jet3,
                                      jet3 + QStringList{"--encode"},
-                                     jet3 + QStringList{"--name-type", "memo", "--encode"}};
+                                     jet3 + QStringList{"--name-type", "memo", "--encode"},
+                                     {"--format", "accdb"},
+                                     {"--format", "accdb", "--password", "Gizli şifre 2010"}};
         const char* formNames[] = {"plain",
                                    "compressed",
                                    "encoded",
@@ -80,7 +82,9 @@ private slots:
                                    "memo compressed encoded",
                                    "Access 97",
                                    "Access 97 encoded",
-                                   "Access 97 memo encoded"};
+                                   "Access 97 memo encoded",
+                                   "accdb",
+                                   "accdb encrypted"};
         for (std::size_t i = 0; i < std::size(forms); ++i) {
             const QStringList& m = forms[i];
             const auto row = [&](const char* what) -> QTestData& {
@@ -167,7 +171,8 @@ private slots:
         QString error;
         const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"), mkdb, kCsv, &error);
         QVERIFY2(!path.isEmpty(), qPrintable(error));
-        const Found f = lookUp(path, {}, barcode);
+        const qsizetype at = mkdb.indexOf(QStringLiteral("--password"));
+        const Found f = lookUp(path, at < 0 ? QString() : mkdb.at(at + 1), barcode);
         QVERIFY(f.ok);
         QCOMPARE(f.found, found);
         QCOMPARE(f.urun, urun);
@@ -233,6 +238,7 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::newRow("Jet 4.0") << "jet4";
         QTest::newRow("Access 97") << "jet3";
+        QTest::newRow("Access 2007-2019, encrypted") << "accdb";
     }
 
     void passwordProtected() {

@@ -110,15 +110,46 @@ private slots:
         QCOMPARE(tables.out, QByteArray("urunler\n"));
     }
 
+    // info names the format and the encryption; a wrong password is named for .accdb files too.
+    void infoNamesFormatAndEncryption_data() {
+        QTest::addColumn<QStringList>("mkdb");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("Jet 4.0") << QStringList{} << QByteArray("format\tJet 4.0\nversion\t1\nencryption\tnone\n");
+        QTest::newRow("Jet 4.0 encoded")
+            << QStringList{"--encode"} << QByteArray("format\tJet 4.0\nversion\t1\nencryption\tRC4\n");
+        QTest::newRow("accdb") << QStringList{"--format", "accdb"}
+                               << QByteArray("format\tAccess 2007-2019 (.accdb)\nversion\t3\nencryption\tnone\n");
+        QTest::newRow("accdb encrypted")
+            << QStringList{"--format", "accdb", "--password", "Şifre 1"}
+            << QByteArray("format\tAccess 2007-2019 (.accdb)\nversion\t3\nencryption\tagile encryption, "
+                          "AES-256, SHA512\n");
+    }
+
+    void infoNamesFormatAndEncryption() {
+        QFETCH(QStringList, mkdb);
+        QFETCH(QByteArray, out);
+        QTemporaryDir dir;
+        const QString db = runMkdb(dir, QStringLiteral("u.accdb"), mkdb + QStringList{"--generate", "3"}, QString());
+        QVERIFY(!db.isEmpty());
+        const Run info = zolvekJet({"--password-file", writePasswordFile(dir, "Şifre 1\n"), "info", db});
+        QCOMPARE(info.exitCode, 0);
+        QCOMPARE(info.out, out);
+        if (mkdb.contains(QStringLiteral("--password"))) {
+            const Run wrong = zolvekJet({"--password-file", writePasswordFile(dir, "şifre 1\n"), "info", db});
+            QCOMPARE(wrong.exitCode, 1);
+            QVERIFY(wrong.err.contains("wrong-password: the password in the password file is not the database's"));
+        }
+    }
+
     // What an installer's file has wrong, named as such: never "not found" for a file that is there.
     void namedProblems_data() {
         QTest::addColumn<QString>("source");          // "mkdb", or a file of the shared folder of real files
         QTest::addColumn<QString>("change");          // "none", "accdb" or "cut:N" (keep the first N bytes)
         QTest::addColumn<QByteArray>("passwordFile"); // null: no --password-file
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("Access 2007 signature")
+        QTest::newRow("Access 2007 signature, unknown version")
             << "mkdb"
-            << "accdb" << QByteArray() << QByteArray("newer-format: Access 2007 or later database (.accdb)");
+            << "accdb" << QByteArray() << QByteArray("newer-format: Access 2007 or later database (.accdb) of version 4");
         QTest::newRow("first 100 bytes of a written file")
             << "mkdb"
             << "cut:100" << QByteArray() << QByteArray("truncated: the file ends inside its first page");
@@ -166,7 +197,7 @@ private slots:
             QByteArray bytes = in.readAll();
             if (change == QLatin1String("accdb")) {
                 bytes.replace(4, 15, "Standard ACE DB");
-                bytes[0x14] = 0x02;
+                bytes[0x14] = 0x04;
             } else {
                 bytes.truncate(change.section(QLatin1Char(':'), 1).toInt());
             }

@@ -737,7 +737,7 @@ void MkdbTool::badInput_data() {
         << QStringList{"--format", "jet3", "--codepage", "1252", "--password", "şifre", "%in", "%out"}
         << header << 1 << u"the password holds a character that is not in code page 1252"_qs;
     QTest::newRow("unknown format") << QStringList{"--format", "jet5", "%in", "%out"} << header << 2
-                                    << u"--format takes jet4 or jet3, not jet5"_qs;
+                                    << u"--format takes jet4, jet3 or accdb, not jet5"_qs;
     QTest::newRow("unknown code page") << QStringList{"--format", "jet3", "--codepage", "1250", "%in", "%out"}
                                        << header << 2 << u"--codepage takes 1254 or 1252, not 1250"_qs;
     QTest::newRow("code page for jet4") << QStringList{"--codepage", "1254", "%in", "%out"} << header << 2
@@ -751,6 +751,12 @@ void MkdbTool::badInput_data() {
     QTest::newRow("compressed text for jet3")
         << QStringList{"--format", "jet3", "--compress-text", "%in", "%out"} << header << 2
         << u"--compress-text needs --format jet4"_qs;
+    QTest::newRow("RC4 encoding for accdb")
+        << QStringList{"--format", "accdb", "--encode", "%in", "%out"} << header << 2
+        << u"--encode needs --format jet4 or jet3"_qs;
+    QTest::newRow("accdb password longer than Access takes")
+        << QStringList{"--format", "accdb", "--password", QString(256, u'x'), "%in", "%out"} << header << 1
+        << u"the password is longer than 255 characters"_qs;
     QTest::newRow("output is the input")
         << QStringList{"%in", "%dir/./in.csv"} << header << 1 << u"is the input file"_qs;
     QTest::newRow("output is a folder")

@@ -15,4 +15,9 @@ QString sharedTestFile(const QString& name) {
     return QFileInfo(path).isFile() ? path : QString();
 }
 
+QString sharedAccdbFile(const QString& name) {
+    const QString path = QDir(sharedTestdataFolder()).filePath(QStringLiteral("../accdb/") + name);
+    return QFileInfo(path).isFile() ? QDir::cleanPath(path) : QString();
+}
+
 } // namespace zolvek::testsupport

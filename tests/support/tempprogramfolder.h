@@ -16,7 +16,7 @@ struct DatabaseOptions {
     QString password;                               // empty: no password
     bool encode = false;                            // RC4-encode the pages
     QString priceType = QStringLiteral("currency"); // currency, double or text
-    QString format = QStringLiteral("jet4");        // jet4 or jet3 (Access 97)
+    QString format = QStringLiteral("jet4");        // jet4, jet3 (Access 97) or accdb
     QStringList mkdbOptions{};                      // further zolvek-mkdb options as they stand
 };
 

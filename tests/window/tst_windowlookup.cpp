@@ -56,6 +56,8 @@ private slots:
     void scan();
     void failureLeavesCleared_data();
     void failureLeavesCleared();
+    void accdbFiles_data();
+    void accdbFiles();
     void keysTypedDuringLookupComeAfter();
     void settingsReadAtEveryScan();
 
@@ -151,6 +153,45 @@ void WindowLookupTest::scan() {
     QCOMPARE(box->text(), barcode);
     QTest::keyClick(box, Qt::Key_Return);
 
+    QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), name);
+    QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), price);
+    checkReadyForNextScan(w);
+}
+
+// An Access 2007-2019 database, in clear and encrypted: the same labels as a Jet file gives;
+// a wrong password in QEL.key shows what a wrong Jet password shows.
+void WindowLookupTest::accdbFiles_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("price");
+    const QString notFound = QStringLiteral(" Ürün Kayıtlı Değil");
+    QTest::newRow("in clear, found") << "" << "" << "8690000000017" << "Çay 1 kg" << "1.234,50";
+    QTest::newRow("in clear, not found") << "" << "" << "8690000000000" << notFound << "0,00";
+    QTest::newRow("encrypted, found") << password << password << "8690000000024" << "Şeker" << "12,75";
+    QTest::newRow("encrypted, not found") << password << password << "8690000000000" << notFound << "0,00";
+    QTest::newRow("encrypted, wrong password") << password << "dükkân-1" << "8690000000017" << "" << "0,00";
+}
+
+void WindowLookupTest::accdbFiles() {
+    QFETCH(QString, stored);
+    QFETCH(QString, given);
+    QFETCH(QString, barcode);
+    QFETCH(QString, name);
+    QFETCH(QString, price);
+    QLocale::setDefault(turkish);
+    TempProgramFolder folder;
+    zolvek::testsupport::DatabaseOptions options;
+    options.password = stored;
+    options.format = QStringLiteral("accdb");
+    QVERIFY2(folder.install(csvFor(QStringLiteral("currency")), options), qPrintable(folder.errorString()));
+    QVERIFY(folder.writePasswordSetting(given));
+    WindowUnderTest w(folder.path());
+    QVERIFY(w.show());
+    auto* box = w.control<QLineEdit>("zolvekbarkodu");
+    QTest::keyClicks(box, barcode);
+    QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), name);
     QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), price);
     checkReadyForNextScan(w);

@@ -114,10 +114,17 @@ std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& c
     jet::Database database = std::move(std::get<jet::Database>(opened));
     const jet::Format* format = jet::formatOf(database.header().version);
     report.ok(QStringLiteral("Veritabanı açılıyor (%1 ms).").arg(took));
-    report.detail((database.header().databaseKey != 0
-                   ? QStringLiteral("%1 veritabanı, sayfaları kodlanmış (RC4).")
-                   : QStringLiteral("%1 veritabanı, sayfaları kodlanmamış."))
-                  .arg(QString::fromLatin1(format ? format->label : "")));
+    // Jet's RC4 encodes the pages whatever the password; an .accdb file's pages are encrypted
+    // under its password.
+    const QString label = QString::fromLatin1(format ? format->label : "");
+    const std::string& encryption = database.header().encryption;
+    if (encryption.empty())
+        report.detail(QStringLiteral("%1 veritabanı, sayfaları kodlanmamış.").arg(label));
+    else if (format && format->pageEncoding == jet::Format::PageEncoding::JetRc4)
+        report.detail(QStringLiteral("%1 veritabanı, sayfaları kodlanmış (RC4).").arg(label));
+    else
+        report.detail(QStringLiteral("%1 veritabanı, sayfaları şifreli (%2).")
+                          .arg(label, QString::fromStdString(encryption)));
     if (took > lookupBudgetMs)
         report.warning(QStringLiteral("Veritabanının açılması %1 ms sürdü; pencere %2 ms sonra vazgeçer.")
                            .arg(took)

@@ -10,15 +10,25 @@ void reportDatabaseFailure(Report& report, const QString& location, const jet::E
     switch (error.kind) {
     case jet::ErrorKind::NotJet:
         report.failure(Stage::Database,
-                       QStringLiteral("%1 bir Access 97-2003 (.mdb) veritabanı değil.").arg(location),
-                       QStringLiteral("ip= satırına satış programının .mdb dosyasını yazın."));
+                       QStringLiteral("%1 bir Access veritabanı (97-2003 .mdb ya da 2007-2019 .accdb) değil.")
+                           .arg(location),
+                       QStringLiteral("ip= satırına satış programının .mdb ya da .accdb dosyasını yazın."));
+        break;
+    case jet::ErrorKind::UnsupportedEncryption:
+        report.failure(Stage::Database,
+                       QStringLiteral("%1 Access 2007-2019 (.accdb) veritabanı, ama okunamayan bir "
+                                      "yöntemle şifrelenmiş: %2.")
+                           .arg(location, QString::fromStdString(error.detail)),
+                       QStringLiteral("veritabanını Access'te açıp parolasını kaldırın, sonra yeniden "
+                                      "parola koyun (Dosya > Bilgi > Parola ile Şifrele): Access 2010 ve "
+                                      "sonrası AES ile şifreler."));
         break;
     case jet::ErrorKind::NewerFormat:
         report.failure(
             Stage::Database,
-            QStringLiteral(
-                "%1 Access 2007 ya da sonrası (.accdb) biçiminde; yalnızca Access 97-2003 (.mdb) okunur.")
-                .arg(location),
+            QStringLiteral("%1 tanınmayan bir Access sürümünde (%2); Access 97-2003 (.mdb) ve "
+                           "Access 2007-2019 (.accdb) okunur.")
+                .arg(location, QString::fromStdString(error.detail)),
             QStringLiteral(
                 "veritabanını Access'te Access 2000-2003 biçiminde kaydedin (Dosya > Farklı Kaydet > "
                 "Access 2002-2003 Veritabanı, .mdb) ve ip= satırına o .mdb dosyasını yazın."));

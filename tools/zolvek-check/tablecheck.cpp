@@ -53,6 +53,12 @@ QString typeName(jet::ColumnType type) {
         return QStringLiteral("GUID");
     case jet::ColumnType::Numeric:
         return QStringLiteral("Sayı (Ondalık)");
+    case jet::ColumnType::Complex:
+        return QStringLiteral("Ek/Çok Değerli (karmaşık)");
+    case jet::ColumnType::BigInt:
+        return QStringLiteral("Büyük Sayı");
+    case jet::ColumnType::DateTimeExtended:
+        return QStringLiteral("Genişletilmiş Tarih/Saat");
     }
     return QStringLiteral("bilinmeyen tür %1").arg(static_cast<int>(type));
 }
@@ -66,6 +72,7 @@ bool isNumber(jet::ColumnType type) {
     case jet::ColumnType::Byte:
     case jet::ColumnType::Integer:
     case jet::ColumnType::Long:
+    case jet::ColumnType::BigInt:
     case jet::ColumnType::Currency:
     case jet::ColumnType::Single:
     case jet::ColumnType::Double:

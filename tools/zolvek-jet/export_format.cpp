@@ -68,6 +68,9 @@ std::string formatField(const jet::Value& value, const jet::ColumnInfo& column) 
         return jet::formatDateTime(value.number);
     case Kind::Binary:
         return hex(value.binary);
+    case Kind::ComplexKey: // the key of the row's entries in the column's hidden table
+    case Kind::DateTimeExtended:
+        return value.exact;
     }
     return {};
 }

@@ -1,4 +1,5 @@
 // zolvek-jet: what our Jet reader sees in a database file.
+//   zolvek-jet [--password-file F] info FILE
 //   zolvek-jet [--password-file F] tables FILE
 //   zolvek-jet [--password-file F] export FILE TABLE
 //   zolvek-jet [--password-file F] index FILE TABLE INDEX
@@ -19,10 +20,12 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-const char kUsage[] = "usage: zolvek-jet [--password-file FILE] tables DATABASE\n"
+const char kUsage[] = "usage: zolvek-jet [--password-file FILE] info DATABASE\n"
+                      "       zolvek-jet [--password-file FILE] tables DATABASE\n"
                       "       zolvek-jet [--password-file FILE] export DATABASE TABLE\n"
                       "       zolvek-jet [--password-file FILE] index DATABASE TABLE INDEX\n"
                       "       zolvek-jet [--password-file FILE] find [--scan] DATABASE TABLE COLUMN VALUE\n"
+                      "info prints the file's format and how its pages are encoded or encrypted.\n"
                       "index prints the index's entries in order: key bytes in hex, data page, row.\n"
                       "find prints the header and the first row whose COLUMN equals VALUE, as the\n"
                       "price checker's look-up finds it, and says on standard error how it searched.\n"
@@ -60,6 +63,14 @@ bool readPasswordFile(const std::string& path, std::u16string& password) {
         line.pop_back();
     password = jet::fromUtf8(line);
     return true;
+}
+
+int printInfo(const jet::Database& db) {
+    const jet::Header& h = db.header();
+    const jet::Format* format = jet::formatOf(h.version);
+    std::cout << "format\t" << (format ? format->label : "?") << "\nversion\t" << unsigned(h.version)
+              << "\nencryption\t" << (h.encryption.empty() ? "none" : h.encryption) << '\n';
+    return 0;
 }
 
 int listTables(jet::Database& db) {
@@ -163,11 +174,12 @@ int main(int argc, char** argv) {
         }
         args.push_back(a);
     }
+    const bool info = args.size() == 2 && args[0] == "info";
     const bool tables = args.size() == 2 && args[0] == "tables";
     const bool exporting = args.size() == 3 && args[0] == "export";
     const bool index = args.size() == 4 && args[0] == "index";
     const bool find = args.size() == 5 && args[0] == "find";
-    if (!tables && !exporting && !index && !find) {
+    if (!info && !tables && !exporting && !index && !find) {
         std::cerr << kUsage;
         return kExitUsage;
     }
@@ -176,6 +188,8 @@ int main(int argc, char** argv) {
     if (auto* e = jet::failure(opened))
         return fail(e->kind == jet::ErrorKind::NotFound ? passwordFailure(args[1], password, *e) : *e);
     auto& db = std::get<jet::Database>(opened);
+    if (info)
+        return printInfo(db);
     if (index)
         return printIndex(db, args[2], args[3]);
     if (find)

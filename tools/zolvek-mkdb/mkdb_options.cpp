@@ -96,10 +96,12 @@ QString mkdbUsage() {
         "\"Ürün i\", satis i / 100.\n"
         "\n"
         "Options:\n"
-        "  --format F            jet4 (default, Access 2000-2003) or jet3 (Access 97)\n"
+        "  --format F            jet4 (default, Access 2000-2003), jet3 (Access 97) or accdb\n"
+        "                        (Access 2007-2019, version 3: with --password the pages are\n"
+        "                        encrypted with AES-256 and SHA-512, as Access 2010 and later do)\n"
         "  --codepage C          with --format jet3: the code page of all text, 1254 (default,\n"
         "                        Turkish) or 1252 (Western); a character it lacks is an error\n"
-        "  --password P          database password (at most 20 characters)\n"
+        "  --password P          database password (at most 20 characters; accdb: 255)\n"
         "  --password-file F     the password from the first line of F (keeps it off the\n"
         "                        command line)\n"
         "  --encode              RC4-encode the pages\n"
@@ -172,8 +174,10 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
                 options.version = jet::FileFormat::Jet4;
             else if (*given == QLatin1String("jet3"))
                 options.version = jet::FileFormat::Jet3;
+            else if (*given == QLatin1String("accdb"))
+                options.version = jet::FileFormat::Accdb;
             else {
-                result.error = QStringLiteral("--format takes jet4 or jet3, not %1").arg(*given);
+                result.error = QStringLiteral("--format takes jet4, jet3 or accdb, not %1").arg(*given);
                 return result;
             }
         } else if (argument == QLatin1String("--codepage")) {
@@ -217,13 +221,19 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
     }
 
     // Jet 4.0 text is Unicode, and Jet 3 has no compressed form: refused rather than ignored.
-    if (options.version == jet::FileFormat::Jet4 && codePageGiven) {
+    if (options.version != jet::FileFormat::Jet3 && codePageGiven) {
         result.error = QStringLiteral("--codepage needs --format jet3 (Jet 4.0 text is Unicode)");
         return result;
     }
     if (options.version == jet::FileFormat::Jet3 && options.compressText) {
         result.error =
             QStringLiteral("--compress-text needs --format jet4 (Jet 3 text is one byte a character)");
+        return result;
+    }
+    // An .accdb file's pages are in clear or encrypted under its password, never RC4-encoded.
+    if (options.version == jet::FileFormat::Accdb && options.encode) {
+        result.error = QStringLiteral("--encode needs --format jet4 or jet3 (an accdb file is encrypted "
+                                      "with its --password)");
         return result;
     }
     // Decimal came with Jet 4.0.
