@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,7 +114,7 @@ void TestDebPackage::controlData_data() {
     // Only loaded at run time, so no shared-library scan can find them.
     for (const char* runtime :
          {"qt6-wayland", "cage", "xwayland", "fonts-liberation", "fonts-crosextra-carlito",
-          "fonts-dejavu-core", "fonts-dejavu-extra", "libpam-systemd", "locales | locales-all"})
+          "fonts-dejavu-core", "fonts-dejavu-extra", "seatd", "locales | locales-all"})
         QTest::newRow(runtime) << "Depends" << runtime;
 }
 
@@ -143,7 +144,7 @@ void TestDebPackage::fileList_data() {
     QTest::newRow("text pointer") << "./opt/zolvek/cursors/default/cursors/xterm" << true << "-rw-r--r--";
     QTest::newRow("unit") << "./lib/systemd/system/zolvek.service" << true << "-rw-r--r--";
     QTest::newRow("kiosk user") << "./usr/lib/sysusers.d/zolvek.conf" << true << "-rw-r--r--";
-    QTest::newRow("PAM session") << "./etc/pam.d/zolvek" << true << "-rw-r--r--";
+    QTest::newRow("no PAM session") << "./etc/pam.d/zolvek" << false << "";
     QTest::newRow("locale setting") << "./etc/default/zolvek" << true << "-rw-r--r--";
     // The shop's own files: never in the package, or dpkg would replace and remove them.
     QTest::newRow("no QEL.dll") << "./opt/zolvek/QEL.dll" << false << "";
@@ -173,8 +174,8 @@ void TestDebPackage::conffiles() {
     QStringList listed = QString::fromUtf8(readAll(control.filePath(QStringLiteral("conffiles"))))
                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     listed.sort();
-    QCOMPARE(listed, (QStringList{"/etc/default/zolvek", "/etc/pam.d/zolvek"}));
-    for (const char* script : {"postinst", "prerm", "postrm"})
+    QCOMPARE(listed, (QStringList{"/etc/default/zolvek"}));
+    for (const char* script : {"preinst", "postinst", "prerm", "postrm"})
         QVERIFY2(QFileInfo(control.filePath(QString::fromLatin1(script))).isExecutable(), script);
 }
 
@@ -209,6 +210,10 @@ void TestDebPackage::shopFilesSurvive() {
                  readAll(root + QStringLiteral("/etc/passwd")).startsWith("zolvek:"),
              "the kiosk user was not created");
     QVERIFY(readAll(root + QStringLiteral("/etc/passwd")).contains(":/var/lib/zolvek:/usr/sbin/nologin"));
+    // In seatd's group, which hands cage the display and the input devices.
+    const QStringList groups = QString::fromUtf8(readAll(root + QStringLiteral("/etc/group"))).split(QLatin1Char('\n'));
+    QVERIFY2(!groups.filter(QRegularExpression(QStringLiteral("^video:[^:]*:[0-9]+:(.*,)?zolvek(,|$)"))).isEmpty(),
+             qPrintable(groups.join(QLatin1Char('\n'))));
     if (before.isEmpty()) {
         QCOMPARE(readAll(settings), readAll(folder + QStringLiteral("/QEL.dll.example")));
     } else if (before == QLatin1String("link")) {
