@@ -217,13 +217,14 @@ inside systemctl start zolvek.service
 wait_window
 sleep 3
 restarts=$(prop NRestarts)
+before=$(prop ActiveState)
 inside env DISPLAY=:5 xdotool mousemove 512 384 key space
 for ((i = 0; i < 100; i++)); do
     [[ $(prop ActiveState) != active ]] && break
     sleep 0.1
 done
 sleep 4 # twice RestartSec: a restart would have come by now
-say "after-space state=$(prop ActiveState) result=$(prop Result) restarts=$(($(prop NRestarts) - restarts)) cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek)"
+say "after-space before=$before state=$(prop ActiveState) result=$(prop Result) restarts=$(($(prop NRestarts) - restarts)) cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek)"
 
 # OpenGL on llvmpipe in the kiosk's own sandbox: the unit as installed, running glxgears for five
 # seconds instead of the kiosk (status 124: still drawing when timeout ended it); then the same
