@@ -124,8 +124,9 @@ TTYVTDisallocate=no
 Environment=WLR_BACKENDS=x11 DISPLAY=:5
 EOF
 
+# bpf(): the container's systemd attaches the units' IP address filters with it.
 SYSTEMD_NSPAWN_UNIFIED_HIERARCHY=1 systemd-nspawn --quiet --directory="$root" --boot --register=no \
-    --keep-unit --private-network --console=pipe </dev/null >"$console" 2>&1 &
+    --keep-unit --private-network --system-call-filter=bpf --console=pipe </dev/null >"$console" 2>&1 &
 nspawn_pid=$!
 for ((i = 0; i < 100; i++)); do
     leader=$(cat "/proc/$nspawn_pid/task/$nspawn_pid/children" 2>/dev/null | awk '{print $1}')
@@ -226,25 +227,46 @@ done
 sleep 4 # twice RestartSec: a restart would have come by now
 say "after-space before=$before state=$(prop ActiveState) result=$(prop Result) restarts=$(($(prop NRestarts) - restarts)) cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek)"
 
-# OpenGL on llvmpipe in the kiosk's own sandbox: the unit as installed, running glxgears for five
-# seconds instead of the kiosk (status 124: still drawing when timeout ended it); then the same
-# under MemoryDenyWriteExecute=.
-inside sh -c 'cd /etc/systemd/system &&
-    sed -e "s|^ExecStart=.*|ExecStart=/usr/bin/timeout 5 /usr/bin/glxgears -info|" -e "s/^Restart=.*/Restart=no/" \
-        /lib/systemd/system/zolvek.service >zolvek-gl.service &&
-    mkdir -p zolvek-gl.service.d && cp zolvek.service.d/test.conf zolvek-gl.service.d/ &&
-    printf "[Service]\nEnvironment=LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe\n" >zolvek-gl.service.d/gl.conf &&
-    systemctl daemon-reload'
-gl_run() {
-    inside systemctl start --wait zolvek-gl.service
-    printf '%s renderer=%s' "$(prop_of zolvek-gl.service ExecMainStatus)" \
-        "$(inside journalctl -u zolvek-gl -o cat | sed -n 's/^GL_RENDERER *= *//p' | tail -n1 | tr ' ' _)"
-}
 prop_of() { inside systemctl show -P "$2" "$1"; }
-say "llvmpipe-status=$(gl_run)"
-inside sh -c 'printf "[Service]\nMemoryDenyWriteExecute=yes\n" >/etc/systemd/system/zolvek-gl.service.d/mdwe.conf &&
-    systemctl daemon-reload'
-say "llvmpipe-status-mdwe=$(gl_run)"
+# Runs a command once in the kiosk's own sandbox: a copy NAME.service of the unit as installed
+# (with the test's drop-in) whose ExecStart= is COMMAND, plus further [Service] lines; prints the
+# main process's status, then its output in the journal on one line.
+sandboxed() {
+    local name=$1 command=$2 extra=$3 units=$root/etc/systemd/system
+    sed -e "s|^ExecStart=.*|ExecStart=$command|" -e 's/^Restart=.*/Restart=no/' \
+        "$root/lib/systemd/system/zolvek.service" >"$units/$name.service"
+    mkdir -p "$units/$name.service.d"
+    cp "$units/zolvek.service.d/test.conf" "$units/$name.service.d/"
+    printf '[Service]\n%s\n' "$extra" >"$units/$name.service.d/extra.conf"
+    inside systemctl daemon-reload
+    inside systemctl start --wait "$name.service"
+    printf '%s %s' "$(prop_of "$name.service" ExecMainStatus)" "$(inside journalctl -u "$name" -o cat | tr '\n' ' ')"
+}
+
+# OpenGL on llvmpipe in the kiosk's sandbox: glxgears for five seconds (status 124: still
+# drawing when timeout ended it); then the same under MemoryDenyWriteExecute=.
+gl=$(sandboxed zolvek-gl "/usr/bin/timeout 5 /usr/bin/glxgears -info" \
+    "Environment=LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe")
+say "llvmpipe-status=${gl%% *} renderer=$(grep -o 'GL_RENDERER *= *llvmpipe' <<<"$gl" | grep -o llvmpipe)"
+gl=$(sandboxed zolvek-gl-mdwe "/usr/bin/timeout 5 /usr/bin/glxgears -info" \
+    "Environment=LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+MemoryDenyWriteExecute=yes")
+say "llvmpipe-status-mdwe=${gl%% *}"
+
+# The README's advice for a database file: IPAddressDeny=any. First that the filter bites here
+# (a connection to a closed port of the loopback, refused at once without it, gets no answer
+# in three seconds: status 124), then the kiosk under it.
+net=$(sandboxed zolvek-net "/usr/bin/timeout 3 /bin/bash -c 'exec 3<>/dev/tcp/127.0.0.1/9'" "IPAddressDeny=any")
+say "ip-denied-connect=${net%% *}"
+printf '[Service]\nIPAddressDeny=any\n' >"$root/etc/systemd/system/zolvek.service.d/no-network.conf"
+inside systemctl daemon-reload
+started=$(inside date '+%Y-%m-%d %H:%M:%S')
+inside systemctl start zolvek.service
+wait_window
+say "scan-log-without-network=$(scan "$started" | head -n1)"
+inside systemctl stop zolvek.service
+rm "$root/etc/systemd/system/zolvek.service.d/no-network.conf"
+inside systemctl daemon-reload
 
 say "exposure=$(inside systemd-analyze security zolvek.service 2>&1 | sed -n 's/.*Overall exposure level for zolvek.service: \([0-9.]*\).*/\1/p')"
 exit 0

@@ -35,6 +35,7 @@ private slots:
     void stopEndsCageAndWindow();
     void spaceLeavesUnitDown();
     void openGlRunsInSandbox();
+    void databaseFileNeedsNoNetwork();
     void exposure();
 
 private:
@@ -165,6 +166,16 @@ void TestSystemdKiosk::openGlRunsInSandbox() {
              qPrintable(report_));
     // Why the unit has no MemoryDenyWriteExecute=: under it the same program does not last.
     qInfo().noquote() << "llvmpipe under MemoryDenyWriteExecute=yes:" << fact(QStringLiteral("llvmpipe-status-mdwe="));
+}
+
+void TestSystemdKiosk::databaseFileNeedsNoNetwork() {
+    // IPAddressDeny=any, as the README offers it for a database file, does hold the window's
+    // sandbox off the network here (a connection gets no answer: timeout's 124)...
+    QCOMPARE(fact(QStringLiteral("ip-denied-connect=")), QStringLiteral("124"));
+    // ...and the kiosk under it still answers a scan from its file.
+    QVERIFY2(fact(QStringLiteral("scan-log-without-network="))
+                 .startsWith(QStringLiteral("scan barcode=\"%1\" result=found ms=").arg(kBarcode)),
+             qPrintable(report_));
 }
 
 void TestSystemdKiosk::exposure() {
