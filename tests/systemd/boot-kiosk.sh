@@ -139,9 +139,11 @@ inside() {
 }
 booted=
 # Until its systemd answers on its bus and has finished starting up, for at most two minutes.
-for ((i = 0; i < 120; i++)); do
+boot_end=$((SECONDS + 120))
+while ((SECONDS < boot_end)); do
     [[ -n $leader ]] && alive "$nspawn_pid" || break
-    booted=$(timeout 60 nsenter --target "$leader" --all -- systemctl is-system-running --wait 2>&1)
+    booted=$(timeout $((boot_end - SECONDS + 1)) nsenter --target "$leader" --all -- \
+        systemctl is-system-running --wait 2>&1)
     [[ $booted == running || $booted == degraded ]] && break
     sleep 1
 done
