@@ -102,6 +102,9 @@ void TestSystemdKiosk::initTestCase() {
         QSKIP(qPrintable(skip.captured(1)));
     QVERIFY2(boot.exitStatus() == QProcess::NormalExit && boot.exitCode() == 0, qPrintable(report_));
     QVERIFY2(!report_.contains(QStringLiteral("error: ")), qPrintable(report_));
+    // The booted container's tree is gone with the container.
+    QCOMPARE(QDir(QStringLiteral(ZOLVEK_BINARY_DIR "/systemd-test/work")).entryList({QStringLiteral("root.*")}),
+             QStringList());
 }
 
 QString TestSystemdKiosk::fact(const QString& prefix, const QString& key) const {
