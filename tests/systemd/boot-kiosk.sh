@@ -172,14 +172,17 @@ wait_window() { # until a window runs, or 60 s
     done
     return 1
 }
-scan() { # types the barcode until the journal of the unit shows it answered, or 60 s
-    local since=$1
+# Types the barcode until the journal shows it answered, or 60 s, and prints the line. With no
+# argument it reads the journal with the README's command, journalctl -u zolvek; else only
+# since the time given.
+scan() {
+    local since=(${1:+--since "$1"})
     inside env DISPLAY=:5 xdotool mousemove 512 384
     for ((i = 0; i < 20; i++)); do
         inside env DISPLAY=:5 xdotool type --delay 30 "$barcode"
         inside env DISPLAY=:5 xdotool key Return
         sleep 1
-        inside journalctl -u zolvek --since "$since" -o cat | grep -F "scan barcode=\"$barcode\"" && return 0
+        inside journalctl -u zolvek "${since[@]}" | grep -o "scan barcode=\"$barcode\".*" && return 0
         sleep 2
     done
     return 1
@@ -191,7 +194,7 @@ wait_window || say "window=none"
 say "state-started=$(prop ActiveState)"
 say "seat-socket-writable=$(inside runuser -u zolvek -- sh -c 'test -w /run/seatd.sock && echo yes || echo no')"
 # The README's command, as an installer types it.
-say "scan-log=$(scan "$started" | head -n1)"
+say "scan-log=$(scan | head -n1)"
 # Written by the window itself, not by systemd about the unit.
 say "scan-log-of-unit=$(inside journalctl _SYSTEMD_UNIT=zolvek.service --since "$started" -o cat | grep -m1 -F "scan barcode=\"$barcode\"")"
 
