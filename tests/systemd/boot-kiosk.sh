@@ -188,11 +188,31 @@ scan() {
     return 1
 }
 
+prop_of() { inside systemctl show -P "$2" "$1"; }
+# Runs a command once in the kiosk's own sandbox: a copy NAME.service of the unit as installed
+# (with the test's drop-in) whose ExecStart= is COMMAND, plus further [Service] lines; prints the
+# main process's status, then its output in the journal on one line.
+sandboxed() {
+    local name=$1 command=$2 extra=$3 units=$root/etc/systemd/system
+    sed -e "s|^ExecStart=.*|ExecStart=$command|" -e 's/^Restart=.*/Restart=no/' \
+        "$root/lib/systemd/system/zolvek.service" >"$units/$name.service"
+    mkdir -p "$units/$name.service.d"
+    cp "$units/zolvek.service.d/test.conf" "$units/$name.service.d/"
+    printf '[Service]\n%s\n' "$extra" >"$units/$name.service.d/extra.conf"
+    inside systemctl daemon-reload
+    inside systemctl start --wait "$name.service"
+    printf '%s %s' "$(prop_of "$name.service" ExecMainStatus)" "$(inside journalctl -u "$name" -o cat | tr '\n' ' ')"
+}
+
+# seatd's socket, as the kiosk's sandbox sees it (status 0: the kiosk user may connect). Each
+# copy shares the kiosk's runtime folder, which goes when the copy ends: none runs beside it.
+seat=$(sandboxed zolvek-seat "/usr/bin/test -S /run/seatd.sock -a -w /run/seatd.sock" "")
+say "seat-socket-writable=$([[ ${seat%% *} == 0 ]] && echo yes || echo "no: $seat")"
+
 started=$(inside date '+%Y-%m-%d %H:%M:%S')
 inside systemctl start zolvek.service
 wait_window || say "window=none"
 say "state-started=$(prop ActiveState)"
-say "seat-socket-writable=$(inside runuser -u zolvek -- sh -c 'test -w /run/seatd.sock && echo yes || echo no')"
 # The README's command, as an installer types it.
 say "scan-log=$(scan | head -n1)"
 # Written by the window itself, not by systemd about the unit.
@@ -231,22 +251,6 @@ for ((i = 0; i < 100; i++)); do
 done
 sleep 4 # twice RestartSec: a restart would have come by now
 say "after-space before=$before state=$(prop ActiveState) result=$(prop Result) restarts=$(($(prop NRestarts) - restarts)) cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek)"
-
-prop_of() { inside systemctl show -P "$2" "$1"; }
-# Runs a command once in the kiosk's own sandbox: a copy NAME.service of the unit as installed
-# (with the test's drop-in) whose ExecStart= is COMMAND, plus further [Service] lines; prints the
-# main process's status, then its output in the journal on one line.
-sandboxed() {
-    local name=$1 command=$2 extra=$3 units=$root/etc/systemd/system
-    sed -e "s|^ExecStart=.*|ExecStart=$command|" -e 's/^Restart=.*/Restart=no/' \
-        "$root/lib/systemd/system/zolvek.service" >"$units/$name.service"
-    mkdir -p "$units/$name.service.d"
-    cp "$units/zolvek.service.d/test.conf" "$units/$name.service.d/"
-    printf '[Service]\n%s\n' "$extra" >"$units/$name.service.d/extra.conf"
-    inside systemctl daemon-reload
-    inside systemctl start --wait "$name.service"
-    printf '%s %s' "$(prop_of "$name.service" ExecMainStatus)" "$(inside journalctl -u "$name" -o cat | tr '\n' ' ')"
-}
 
 # OpenGL on llvmpipe in the kiosk's sandbox: glxgears for five seconds (status 124: still
 # drawing when timeout ended it); then the same under MemoryDenyWriteExecute=.
