@@ -215,6 +215,14 @@ wait_window || say "window=none"
 say "state-started=$(prop ActiveState)"
 # The README's command, as an installer types it.
 say "scan-log=$(scan | head -n1)"
+# cage and the window in the unit's own cgroup (where stop, the journal and the limits reach):
+# how many of each run elsewhere.
+unit_cgroup=$(prop ControlGroup)
+outside() {
+    inside sh -c "n=0; for e in /proc/[0-9]*/exe; do [ \"\$(readlink \$e)\" = $1 ] || continue
+        d=\${e%/exe}; grep -qx '0::$unit_cgroup' \$d/cgroup || n=\$((n+1)); done; echo \$n"
+}
+say "cgroup $unit_cgroup cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek) cage-outside=$(outside /usr/bin/cage) window-outside=$(outside /opt/zolvek/zolvek)"
 # Written by the window itself, not by systemd about the unit.
 say "scan-log-of-unit=$(inside journalctl _SYSTEMD_UNIT=zolvek.service --since "$started" -o cat | grep -m1 -F "scan barcode=\"$barcode\"")"
 

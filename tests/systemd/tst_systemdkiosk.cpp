@@ -29,6 +29,7 @@ class TestSystemdKiosk : public QObject {
 private slots:
     void initTestCase();
     void scanAnsweredInUnitJournal();
+    void kioskInItsUnit();
     void seatReachable();
     void restartLeavesOneKiosk();
     void killedWindowRestarts();
@@ -128,6 +129,14 @@ void TestSystemdKiosk::scanAnsweredInUnitJournal() {
     QVERIFY2(fact(QStringLiteral("scan-log=")).startsWith(expected), qPrintable(report_));
     // ...written by a process of the unit itself, not of a session scope.
     QVERIFY2(fact(QStringLiteral("scan-log-of-unit=")).startsWith(expected), qPrintable(report_));
+}
+
+void TestSystemdKiosk::kioskInItsUnit() {
+    // cage and the window run in zolvek.service's own cgroup, not in a session scope.
+    QCOMPARE(fact(QStringLiteral("cgroup "), QStringLiteral("cage")), QStringLiteral("1"));
+    QCOMPARE(fact(QStringLiteral("cgroup "), QStringLiteral("window")), QStringLiteral("1"));
+    QCOMPARE(fact(QStringLiteral("cgroup "), QStringLiteral("cage-outside")), QStringLiteral("0"));
+    QCOMPARE(fact(QStringLiteral("cgroup "), QStringLiteral("window-outside")), QStringLiteral("0"));
 }
 
 void TestSystemdKiosk::seatReachable() {
