@@ -33,7 +33,6 @@ endforeach()
 install(FILES ${ZOLVEK_PACKAGING_DIR}/zolvek.service DESTINATION /lib/systemd/system COMPONENT system)
 install(FILES ${ZOLVEK_PACKAGING_DIR}/zolvek.sysusers DESTINATION /usr/lib/sysusers.d
   RENAME zolvek.conf COMPONENT system)
-install(FILES ${ZOLVEK_PACKAGING_DIR}/zolvek.pam DESTINATION /etc/pam.d RENAME zolvek COMPONENT system)
 install(FILES ${ZOLVEK_PACKAGING_DIR}/zolvek.default DESTINATION /etc/default RENAME zolvek
   COMPONENT system)
 
@@ -51,12 +50,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What is only loaded at run time: Qt's Wayland platform, the fonts the window asks for, the kiosk
-# compositor with Xwayland, the Turkish locale, and the tools of the maintainer scripts and wrappers.
+# compositor with Xwayland, the seat daemon that gives it the display, the Turkish locale, and the
+# tools of the maintainer scripts and wrappers.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, cage, xwayland, fonts-liberation, fonts-crosextra-carlito, \
-fonts-dejavu-core, fonts-dejavu-extra, locales | locales-all, systemd, libpam-systemd")
+fonts-dejavu-core, fonts-dejavu-extra, locales | locales-all, systemd, seatd")
 # xset for the desktop autostart; mount.cifs for the sales PC's share in /etc/fstab.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-xserver-utils, cifs-utils")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ZOLVEK_PACKAGING_DIR}/debian/preinst
   ${ZOLVEK_PACKAGING_DIR}/debian/postinst ${ZOLVEK_PACKAGING_DIR}/debian/prerm
   ${ZOLVEK_PACKAGING_DIR}/debian/postrm ${ZOLVEK_PACKAGING_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,8 @@ private slots:
     void conffiles();
     void shopFilesSurvive_data();
     void shopFilesSurvive();
+    void oldPamSessionGoes_data();
+    void oldPamSessionGoes();
 
 private:
     QTemporaryDir output_;
@@ -113,7 +116,7 @@ void TestDebPackage::controlData_data() {
     // Only loaded at run time, so no shared-library scan can find them.
     for (const char* runtime :
          {"qt6-wayland", "cage", "xwayland", "fonts-liberation", "fonts-crosextra-carlito",
-          "fonts-dejavu-core", "fonts-dejavu-extra", "libpam-systemd", "locales | locales-all"})
+          "fonts-dejavu-core", "fonts-dejavu-extra", "seatd", "locales | locales-all"})
         QTest::newRow(runtime) << "Depends" << runtime;
     // The share of the sales PC, mounted through /etc/fstab, needs mount.cifs.
     QTest::newRow("cifs-utils") << "Recommends"
@@ -147,7 +150,7 @@ void TestDebPackage::fileList_data() {
     QTest::newRow("text pointer") << "./opt/zolvek/cursors/default/cursors/xterm" << true << "-rw-r--r--";
     QTest::newRow("unit") << "./lib/systemd/system/zolvek.service" << true << "-rw-r--r--";
     QTest::newRow("kiosk user") << "./usr/lib/sysusers.d/zolvek.conf" << true << "-rw-r--r--";
-    QTest::newRow("PAM session") << "./etc/pam.d/zolvek" << true << "-rw-r--r--";
+    QTest::newRow("no PAM session") << "./etc/pam.d/zolvek" << false << "";
     QTest::newRow("locale setting") << "./etc/default/zolvek" << true << "-rw-r--r--";
     // The shop's own files: never in the package, or dpkg would replace and remove them.
     QTest::newRow("no QEL.dll") << "./opt/zolvek/QEL.dll" << false << "";
@@ -177,8 +180,8 @@ void TestDebPackage::conffiles() {
     QStringList listed = QString::fromUtf8(readAll(control.filePath(QStringLiteral("conffiles"))))
                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     listed.sort();
-    QCOMPARE(listed, (QStringList{"/etc/default/zolvek", "/etc/pam.d/zolvek"}));
-    for (const char* script : {"postinst", "prerm", "postrm"})
+    QCOMPARE(listed, (QStringList{"/etc/default/zolvek"}));
+    for (const char* script : {"preinst", "postinst", "prerm", "postrm"})
         QVERIFY2(QFileInfo(control.filePath(QString::fromLatin1(script))).isExecutable(), script);
 }
 
@@ -213,6 +216,10 @@ void TestDebPackage::shopFilesSurvive() {
                  readAll(root + QStringLiteral("/etc/passwd")).startsWith("zolvek:"),
              "the kiosk user was not created");
     QVERIFY(readAll(root + QStringLiteral("/etc/passwd")).contains(":/var/lib/zolvek:/usr/sbin/nologin"));
+    // In seatd's group, which hands cage the display and the input devices.
+    const QStringList groups = QString::fromUtf8(readAll(root + QStringLiteral("/etc/group"))).split(QLatin1Char('\n'));
+    QVERIFY2(!groups.filter(QRegularExpression(QStringLiteral("^video:[^:]*:[0-9]+:(.*,)?zolvek(,|$)"))).isEmpty(),
+             qPrintable(groups.join(QLatin1Char('\n'))));
     if (before.isEmpty()) {
         QCOMPARE(readAll(settings), readAll(folder + QStringLiteral("/QEL.dll.example")));
     } else if (before == QLatin1String("link")) {
@@ -247,6 +254,64 @@ void TestDebPackage::shopFilesSurvive() {
     QVERIFY2(step.status == 0, qPrintable(step.out + step.err));
     QCOMPARE(readAll(folder + QStringLiteral("/QEL.key")), QByteArray("parola\n"));
     QCOMPARE(readAll(folder + QStringLiteral("/slayt/1.jpg")), QByteArray("slide"));
+}
+
+void TestDebPackage::oldPamSessionGoes_data() {
+    QTest::addColumn<bool>("edited"); // the shop changed /etc/pam.d/zolvek
+
+    QTest::newRow("as installed") << false;
+    QTest::newRow("changed by the shop") << true;
+}
+
+void TestDebPackage::oldPamSessionGoes() {
+    QFETCH(bool, edited);
+
+    // Earlier packages shipped the conffile /etc/pam.d/zolvek; an upgrade removes it, keeping a
+    // changed one as .dpkg-bak. The earlier package is this one rebuilt with that file and an
+    // earlier version, its maintainer scripts without the removal.
+    if (::geteuid() != 0)
+        QSKIP("installing into a scratch root with dpkg needs root");
+    QTemporaryDir scratch;
+    const QString tree = scratch.filePath(QStringLiteral("old"));
+    QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--raw-extract"), deb_, tree}).status, 0);
+    const QByteArray session = "auth     required pam_unix.so nullok\naccount  required pam_unix.so\n"
+                               "session  required pam_unix.so\nsession  required pam_systemd.so\n";
+    QVERIFY(QDir().mkpath(tree + QStringLiteral("/etc/pam.d")));
+    QVERIFY(write(tree + QStringLiteral("/etc/pam.d/zolvek"), session));
+    QVERIFY(write(tree + QStringLiteral("/DEBIAN/conffiles"), "/etc/default/zolvek\n/etc/pam.d/zolvek\n"));
+    QVERIFY(QFile::remove(tree + QStringLiteral("/DEBIAN/preinst")));
+    for (const char* script : {"postinst", "postrm"}) {
+        const QString path = tree + QStringLiteral("/DEBIAN/") + QString::fromLatin1(script);
+        QByteArray text = readAll(path);
+        text.replace("dpkg-maintscript-helper rm_conffile /etc/pam.d/zolvek -- \"$@\"\n", "");
+        QVERIFY(write(path, text));
+    }
+    QByteArray control = readAll(tree + QStringLiteral("/DEBIAN/control"));
+    control.replace("\nVersion: " ZOLVEK_VERSION "\n", "\nVersion: 0.0.1\n");
+    QVERIFY(control.contains("\nVersion: 0.0.1\n"));
+    QVERIFY(write(tree + QStringLiteral("/DEBIAN/control"), control));
+    const QString old = scratch.filePath(QStringLiteral("zolvek_0.0.1_amd64.deb"));
+    const Run built = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--build"), tree, old});
+    QVERIFY2(built.status == 0, qPrintable(built.out + built.err));
+
+    const QString root = scratch.filePath(QStringLiteral("root"));
+    QVERIFY(makeScratchRoot(root));
+    Run step = dpkg(root, {QStringLiteral("--install"), old});
+    QVERIFY2(step.status == 0, qPrintable(step.out + step.err));
+    const QString file = root + QStringLiteral("/etc/pam.d/zolvek");
+    QCOMPARE(readAll(file), session);
+    const QByteArray changed = session + "session  optional pam_limits.so\n";
+    if (edited)
+        QVERIFY(write(file, changed));
+
+    step = dpkg(root, {QStringLiteral("--install"), deb_});
+    QVERIFY2(step.status == 0, qPrintable(step.out + step.err));
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(QFileInfo::exists(file + QStringLiteral(".dpkg-bak")), edited);
+    if (edited)
+        QCOMPARE(readAll(file + QStringLiteral(".dpkg-bak")), changed);
+    QCOMPARE(QDir(root + QStringLiteral("/etc/pam.d")).entryList(QDir::Files).filter(QStringLiteral("dpkg-")),
+             edited ? QStringList{QStringLiteral("zolvek.dpkg-bak")} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestDebPackage)

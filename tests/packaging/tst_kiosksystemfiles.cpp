@@ -31,6 +31,7 @@ class TestKioskSystemFiles : public QObject {
 private slots:
     void unitSettings_data();
     void unitSettings();
+    void staysInItsUnit();
     void systemdAcceptsUnit();
     void localeInOnePlace();
     void scanLogOnInDefaults();
@@ -47,7 +48,11 @@ void TestKioskSystemFiles::unitSettings_data() {
     QTest::newRow("restart on failure") << "Restart=on-failure";
     QTest::newRow("never gives up") << "StartLimitIntervalSec=0";
     QTest::newRow("locale file") << "EnvironmentFile=/etc/default/zolvek";
-    QTest::newRow("seat session") << "PAMName=zolvek";
+    // The seat comes from seatd, whose socket belongs to the group video.
+    QTest::newRow("seat daemon") << "Wants=seatd.service";
+    QTest::newRow("seat backend and runtime folder")
+        << "Environment=LIBSEAT_BACKEND=seatd XDG_RUNTIME_DIR=/run/zolvek";
+    QTest::newRow("runtime folder made") << "RuntimeDirectory=zolvek";
     QTest::newRow("own terminal") << "TTYPath=/dev/tty1";
     QTest::newRow("console never blanks") << "ExecStartPre=-+/bin/sh -c 'setterm --term linux --blank 0 "
                                              "--powersave off --powerdown 0 </dev/tty1 >/dev/tty1'";
@@ -56,6 +61,16 @@ void TestKioskSystemFiles::unitSettings_data() {
 void TestKioskSystemFiles::unitSettings() {
     QFETCH(QString, line);
     QVERIFY2(lines(QStringLiteral("zolvek.service")).contains(line), qPrintable(line));
+}
+
+void TestKioskSystemFiles::staysInItsUnit() {
+    // A PAM session with pam_systemd would move cage and the window into a logind session scope,
+    // out of the unit's reach.
+    QCOMPARE(lines(QStringLiteral("zolvek.service")).filter(QRegularExpression(QStringLiteral("^PAMName="))),
+             QStringList());
+    const QStringList users = lines(QStringLiteral("zolvek.sysusers"));
+    QVERIFY(users.contains(QStringLiteral("m zolvek video")));
+    QVERIFY(users.contains(QStringLiteral("m zolvek render")));
 }
 
 void TestKioskSystemFiles::systemdAcceptsUnit() {

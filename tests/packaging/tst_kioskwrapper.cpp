@@ -9,8 +9,12 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QDeadlineTimer>
+#include <csignal>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +58,7 @@ class TestKioskWrapper : public QObject {
 private slots:
     void keepsWindowStatus_data();
     void keepsWindowStatus();
+    void stopEndsCageAndWindow();
     void desktopRestartsWhileDisplayLives_data();
     void desktopRestartsWhileDisplayLives();
 };
@@ -111,6 +116,67 @@ void TestKioskWrapper::keepsWindowStatus() {
                  QStringLiteral("%1/cursors default wayland;xcb").arg(folder));
     }
     // The status file lives only as long as the wrapper.
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("tmp.*")}, QDir::Files), QStringList());
+}
+
+void TestKioskWrapper::stopEndsCageAndWindow() {
+    // SIGTERM to the wrapper alone, as systemctl stop sends it first: the wrapper passes it on to
+    // cage, cage closes its display, the window ends with it, and the wrapper ends by SIGTERM (a
+    // clean stop for systemd, never restarted) once cage has, not before.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("opt"));
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(bin));
+    QVERIFY(QFile::copy(QStringLiteral(ZOLVEK_PACKAGING_DIR "/zolvek-kiosk"),
+                        folder + QStringLiteral("/zolvek-kiosk")));
+    const QString wrapper = folder + QStringLiteral("/zolvek-kiosk");
+    QVERIFY(QFile::setPermissions(wrapper,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray state = QFile::encodeName(dir.path());
+    // The window runs until the display goes, then fails as a Wayland client does.
+    QVERIFY(writeScript(folder + QStringLiteral("/zolvek"),
+                        "touch '" + state + "/running'\n"
+                        "while [ ! -e '" + state + "/closed' ]; do sleep 0.05; done\nexit 1\n"));
+    // cage: on SIGTERM closes the display, waits for its client, notes that it ended, exits 0.
+    QVERIFY(writeScript(bin + QStringLiteral("/cage"),
+                        "while [ \"$1\" != -- ]; do shift; done; shift\n"
+                        "trap 'touch \"" + state + "/closed\"' TERM\n"
+                        "\"$@\" & client=$!\n"
+                        "wait $client; wait $client\n"
+                        "sleep 0.3; touch '" + state + "/cage-ended'\nexit 0\n"));
+
+    const QByteArray path = "PATH=" + QFile::encodeName(bin) + ':' + qgetenv("PATH");
+    const QByteArray tmp = "TMPDIR=" + state;
+    const QByteArray program = QFile::encodeName(wrapper);
+    char* argv[] = {const_cast<char*>(program.constData()), nullptr};
+    char* envp[] = {const_cast<char*>(path.constData()), const_cast<char*>(tmp.constData()), nullptr};
+    // Its own process group, so that nothing of it survives the test whatever happens.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.constData(), nullptr, &attributes, argv, envp);
+    ::posix_spawnattr_destroy(&attributes);
+    QCOMPARE(spawned, 0);
+    const pid_t group = pid;
+    const auto reap = qScopeGuard([&pid, group] {
+        ::kill(-group, SIGKILL);
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("running"))), 30000);
+    QCOMPARE(::kill(pid, SIGTERM), 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (QDeadlineTimer deadline(30000); ended == 0 && !deadline.hasExpired(); QTest::qWait(20))
+        ended = ::waitpid(pid, &status, WNOHANG);
+    QCOMPARE(ended, pid);
+    pid = -1;
+    QVERIFY2(WIFSIGNALED(status), qPrintable(QStringLiteral("exited with %1").arg(WEXITSTATUS(status))));
+    QCOMPARE(WTERMSIG(status), SIGTERM);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("closed"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("cage-ended"))));
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("tmp.*")}, QDir::Files), QStringList());
 }
 

@@ -1,0 +1,289 @@
+#!/usr/bin/env bash
+# Boots a minimal Debian 12 under its own systemd in a systemd-nspawn container, installs the
+# package there and runs zolvek.service as a shop PC does, with cage drawing into an Xvfb of the
+# container (its x11 backend) where xdotool types. Reports what it saw, one "key=value" or
+# "skip: why" line at a time, for the test to judge. The booted tree is removed on every path;
+# the tree as mmdebstrap made it is cached (a tar file, keyed by its package list) in CACHE.
+# Usage: boot-kiosk.sh DEB PROGRAM_FILES CACHE WORK
+#   PROGRAM_FILES: a folder whose files (QEL.dll, QEL.key, the database) go to /opt/zolvek.
+set -uo pipefail
+deb=$1 files=$2 cache=$3 work=$4
+barcode=${ZOLVEK_TEST_BARCODE:-8690504012345}
+
+say() { printf '%s\n' "$*"; }
+skip() {
+    say "skip: $*"
+    exit 0
+}
+fail() {
+    say "error: $*"
+    exit 1
+}
+
+for tool in systemd-nspawn mmdebstrap nsenter dpkg-deb sha256sum; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (packages systemd-container, mmdebstrap)"
+done
+[[ $(id -u) -eq 0 ]] || skip "booting a container with systemd-nspawn needs root"
+
+# What the tree holds: the package's dependencies (the first of each set of alternatives), the
+# init system, and the test's display and typing tools. mesa-utils: OpenGL on llvmpipe.
+depends=$(dpkg-deb --field "$deb" Depends) || fail "cannot read the package's dependencies"
+packages=$(printf '%s\n' "$depends" | tr ',' '\n' | sed -e 's/|.*//' -e 's/(.*)//' -e 's/[[:space:]]//g' |
+    grep -v '^$' | sort -u | tr '\n' ',')
+packages+="systemd-sysv,dbus,xvfb,xdotool,mesa-utils"
+sources=()
+for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [[ -s $file ]] && sources+=("$file")
+done
+((${#sources[@]})) || skip "this machine has no Debian package sources configured"
+key=$( (
+    printf '%s\n' "$packages"
+    cat "${sources[@]}"
+    mmdebstrap --version
+) | sha256sum | cut -c1-16)
+tarball=$cache/debian12-$key.tar
+
+mkdir -p "$cache" "$work" || fail "cannot create $cache or $work"
+if [[ ! -s $tarball ]]; then
+    say "building the container tree (mmdebstrap, cached as $tarball)"
+    rm -rf "$cache"/debian12-*.tar "$cache"/partial-*.tar
+    if ! mmdebstrap --variant=minbase --format=tar --include="$packages" bookworm "$cache/partial-$key.tar" \
+        "${sources[@]}" \
+        >"$cache/mmdebstrap.log" 2>&1; then
+        rm -f "$cache/partial-$key.tar"
+        if grep -qE 'Failed to fetch|Temporary failure resolving|Could not connect|Unable to connect|apt-get update( -error-on=any)? failed' \
+            "$cache/mmdebstrap.log"; then
+            skip "the Debian package registry is not reachable: $(grep -m1 -E '^(E|W):' "$cache/mmdebstrap.log")"
+        fi
+        cat "$cache/mmdebstrap.log"
+        fail "mmdebstrap failed"
+    fi
+    mv "$cache/partial-$key.tar" "$tarball"
+fi
+
+# Trees of earlier runs that were killed before they could clean up.
+for old in "$work"/root.*; do
+    [[ -d $old ]] || continue
+    pid=${old##*.}
+    kill -0 "$pid" 2>/dev/null || rm -rf --one-file-system "$old"
+done
+root=$work/root.$$
+console=$work/console.$$.log
+nspawn_pid=
+leader=
+alive() { kill -0 "$1" 2>/dev/null; }
+# Waits up to $2 tenths of a second for process $1 to end.
+await_end() {
+    local i
+    for ((i = 0; i < $2; i++)); do
+        alive "$1" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+cleanup() {
+    if [[ -n $nspawn_pid ]] && alive "$nspawn_pid"; then
+        # SIGTERM asks the container's systemd to power off; then it is killed.
+        kill -TERM "$nspawn_pid" 2>/dev/null
+        if ! await_end "$nspawn_pid" 300; then
+            [[ -n $leader ]] && kill -KILL "$leader" 2>/dev/null
+            kill -KILL "$nspawn_pid" 2>/dev/null
+            await_end "$nspawn_pid" 100
+        fi
+    fi
+    rm -rf --one-file-system "$root"
+    rm -f "$console"
+    [[ -e $root ]] && say "error: the container tree $root could not be removed"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+
+mkdir "$root" && tar -C "$root" -xf "$tarball" || fail "cannot unpack the container tree"
+cp "$deb" "$root/root/zolvek.deb" && mkdir -p "$root/root/program" && cp -a "$files"/. "$root/root/program/" ||
+    fail "cannot copy into the container tree"
+
+# The test's display: an Xvfb, ready once its socket is there. cage reaches it through the
+# abstract socket, as its own /tmp is private.
+cat >"$root/etc/systemd/system/test-display.service" <<'EOF'
+[Service]
+ExecStart=/usr/bin/Xvfb :5 -screen 0 1024x768x24 -nolisten tcp
+ExecStartPost=/bin/sh -c 'while [ ! -S /tmp/.X11-unix/X5 ]; do sleep 0.1; done'
+EOF
+# Only what a container lacks is changed: it has no virtual terminals and no display devices.
+mkdir -p "$root/etc/systemd/system/zolvek.service.d"
+cat >"$root/etc/systemd/system/zolvek.service.d/test.conf" <<'EOF'
+[Unit]
+ConditionPathExists=
+Wants=test-display.service
+After=test-display.service
+[Service]
+StandardInput=null
+TTYReset=no
+TTYVHangup=no
+TTYVTDisallocate=no
+Environment=WLR_BACKENDS=x11 DISPLAY=:5
+EOF
+
+# bpf(): the container's systemd attaches the units' IP address filters with it.
+SYSTEMD_NSPAWN_UNIFIED_HIERARCHY=1 systemd-nspawn --quiet --directory="$root" --boot --register=no \
+    --keep-unit --private-network --system-call-filter=bpf --console=pipe </dev/null >"$console" 2>&1 &
+nspawn_pid=$!
+for ((i = 0; i < 100; i++)); do
+    leader=$(cat "/proc/$nspawn_pid/task/$nspawn_pid/children" 2>/dev/null | awk '{print $1}')
+    [[ -n $leader ]] && break
+    kill -0 "$nspawn_pid" 2>/dev/null || break
+    sleep 0.1
+done
+inside() {
+    nsenter --target "$leader" --all -- env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"
+}
+booted=
+# Until its systemd answers on its bus and has finished starting up, for at most two minutes.
+boot_end=$((SECONDS + 120))
+while ((SECONDS < boot_end)); do
+    [[ -n $leader ]] && alive "$nspawn_pid" || break
+    booted=$(timeout $((boot_end - SECONDS + 1)) nsenter --target "$leader" --all -- \
+        systemctl is-system-running --wait 2>&1)
+    [[ $booted == running || $booted == degraded ]] && break
+    sleep 1
+done
+if [[ $booted != running && $booted != degraded ]]; then
+    skip "systemd-nspawn could not boot a container here (${booted:-no init}): $(tail -n 20 "$console")"
+fi
+say "booted=$booted"
+
+# Installed as on a shop PC: dpkg with the dependencies already there, then the shop's files.
+install_log=$(inside dpkg -i /root/zolvek.deb 2>&1) || fail "dpkg -i failed: $install_log"
+inside sh -c 'cp /root/program/* /opt/zolvek/ && chown zolvek: /opt/zolvek/QEL.key && chmod 0600 /opt/zolvek/QEL.key' ||
+    fail "cannot lay out the shop's files"
+inside systemctl daemon-reload
+
+count() { # processes in the container running this executable
+    inside sh -c "n=0; for e in /proc/[0-9]*/exe; do [ \"\$(readlink \$e)\" = $1 ] && n=\$((n+1)); done; echo \$n"
+}
+window_pid() {
+    inside sh -c 'for e in /proc/[0-9]*/exe; do [ "$(readlink $e)" = /opt/zolvek/zolvek ] && { p=${e#/proc/}; echo ${p%/exe}; }; done' | head -n1
+}
+prop() { inside systemctl show -P "$1" zolvek.service; }
+wait_window() { # until a window runs, or 60 s
+    for ((i = 0; i < 600; i++)); do
+        [[ $(count /opt/zolvek/zolvek) -ge 1 ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Types the barcode until the journal shows it answered, or 60 s, and prints the line. With no
+# argument it reads the journal with the README's command, journalctl -u zolvek; else only
+# since the time given.
+scan() {
+    local since=(${1:+--since "$1"})
+    inside env DISPLAY=:5 xdotool mousemove 512 384
+    for ((i = 0; i < 20; i++)); do
+        inside env DISPLAY=:5 xdotool type --delay 30 "$barcode"
+        inside env DISPLAY=:5 xdotool key Return
+        sleep 1
+        inside journalctl -u zolvek "${since[@]}" | grep -o "scan barcode=\"$barcode\".*" && return 0
+        sleep 2
+    done
+    return 1
+}
+
+prop_of() { inside systemctl show -P "$2" "$1"; }
+# Runs a command once in the kiosk's own sandbox: a copy NAME.service of the unit as installed
+# (with the test's drop-in) whose ExecStart= is COMMAND, plus further [Service] lines; prints the
+# main process's status, then its output in the journal on one line.
+sandboxed() {
+    local name=$1 command=$2 extra=$3 units=$root/etc/systemd/system
+    sed -e "s|^ExecStart=.*|ExecStart=$command|" -e 's/^Restart=.*/Restart=no/' \
+        "$root/lib/systemd/system/zolvek.service" >"$units/$name.service"
+    mkdir -p "$units/$name.service.d"
+    cp "$units/zolvek.service.d/test.conf" "$units/$name.service.d/"
+    printf '[Service]\n%s\n' "$extra" >"$units/$name.service.d/extra.conf"
+    inside systemctl daemon-reload
+    inside systemctl start --wait "$name.service"
+    printf '%s %s' "$(prop_of "$name.service" ExecMainStatus)" "$(inside journalctl -u "$name" -o cat | tr '\n' ' ')"
+}
+
+# seatd's socket, as the kiosk's sandbox sees it (status 0: the kiosk user may connect). Each
+# copy shares the kiosk's runtime folder, which goes when the copy ends: none runs beside it.
+seat=$(sandboxed zolvek-seat "/usr/bin/test -S /run/seatd.sock -a -w /run/seatd.sock" "")
+say "seat-socket-writable=$([[ ${seat%% *} == 0 ]] && echo yes || echo "no: $seat")"
+
+started=$(inside date '+%Y-%m-%d %H:%M:%S')
+inside systemctl start zolvek.service
+wait_window || say "window=none"
+say "state-started=$(prop ActiveState)"
+# The README's command, as an installer types it.
+say "scan-log=$(scan | head -n1)"
+# cage and the window in the unit's own cgroup (where stop, the journal and the limits reach):
+# how many of each run elsewhere.
+unit_cgroup=$(prop ControlGroup)
+outside() {
+    inside sh -c "n=0; for e in /proc/[0-9]*/exe; do [ \"\$(readlink \$e)\" = $1 ] || continue
+        d=\${e%/exe}; grep -qx '0::$unit_cgroup' \$d/cgroup || n=\$((n+1)); done; echo \$n"
+}
+say "cgroup $unit_cgroup cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek) cage-outside=$(outside /usr/bin/cage) window-outside=$(outside /opt/zolvek/zolvek)"
+# Written by the window itself, not by systemd about the unit.
+say "scan-log-of-unit=$(inside journalctl _SYSTEMD_UNIT=zolvek.service --since "$started" -o cat | grep -m1 -F "scan barcode=\"$barcode\"")"
+
+inside systemctl restart zolvek.service
+wait_window
+sleep 2
+say "after-restart cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek)"
+
+restarts=$(prop NRestarts)
+old=$(window_pid)
+inside sh -c "kill -KILL $old"
+for ((i = 0; i < 200; i++)); do
+    new=$(window_pid)
+    [[ -n $new && $new != "$old" ]] && break
+    sleep 0.1
+done
+say "after-kill restarts=$(($(prop NRestarts) - restarts)) window-changed=$([[ -n $new && $new != "$old" ]] && echo yes || echo no) state=$(prop ActiveState)"
+
+sleep 2
+t0=$(date +%s%N)
+inside systemctl stop zolvek.service
+t1=$(date +%s%N)
+say "after-stop cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek) state=$(prop ActiveState) result=$(prop Result) ms=$(((t1 - t0) / 1000000))"
+
+inside systemctl start zolvek.service
+wait_window
+sleep 3
+restarts=$(prop NRestarts)
+before=$(prop ActiveState)
+inside env DISPLAY=:5 xdotool mousemove 512 384 key space
+for ((i = 0; i < 100; i++)); do
+    [[ $(prop ActiveState) != active ]] && break
+    sleep 0.1
+done
+sleep 4 # twice RestartSec: a restart would have come by now
+say "after-space before=$before state=$(prop ActiveState) result=$(prop Result) restarts=$(($(prop NRestarts) - restarts)) cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek)"
+
+# OpenGL on llvmpipe in the kiosk's sandbox: glxgears for five seconds (status 124: still
+# drawing when timeout ended it); then the same under MemoryDenyWriteExecute=.
+gl=$(sandboxed zolvek-gl "/usr/bin/timeout 5 /usr/bin/glxgears -info" \
+    "Environment=LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe")
+say "llvmpipe-status=${gl%% *} renderer=$(grep -o 'GL_RENDERER *= *llvmpipe' <<<"$gl" | grep -o llvmpipe)"
+gl=$(sandboxed zolvek-gl-mdwe "/usr/bin/timeout 5 /usr/bin/glxgears -info" \
+    "Environment=LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+MemoryDenyWriteExecute=yes")
+say "llvmpipe-status-mdwe=${gl%% *}"
+
+# The README's advice for a database file: IPAddressDeny=any. First that the filter bites here
+# (a connection to a closed port of the loopback, refused at once without it, gets no answer
+# in three seconds: status 124), then the kiosk under it.
+net=$(sandboxed zolvek-net "/usr/bin/timeout 3 /bin/bash -c 'exec 3<>/dev/tcp/127.0.0.1/9'" "IPAddressDeny=any")
+say "ip-denied-connect=${net%% *}"
+printf '[Service]\nIPAddressDeny=any\n' >"$root/etc/systemd/system/zolvek.service.d/no-network.conf"
+inside systemctl daemon-reload
+started=$(inside date '+%Y-%m-%d %H:%M:%S')
+inside systemctl start zolvek.service
+wait_window
+say "scan-log-without-network=$(scan "$started" | head -n1)"
+inside systemctl stop zolvek.service
+rm "$root/etc/systemd/system/zolvek.service.d/no-network.conf"
+inside systemctl daemon-reload
+
+say "exposure=$(inside systemd-analyze security zolvek.service 2>&1 | sed -n 's/.*Overall exposure level for zolvek.service: \([0-9.]*\).*/\1/p')"
+exit 0

@@ -1,0 +1,206 @@
+// The Debian package under a real systemd: boot-kiosk.sh boots a minimal Debian 12 in a
+// systemd-nspawn container, installs the package built from this tree and runs zolvek.service
+// with cage in an Xvfb of the container. What it saw is judged here: a typed barcode is answered
+// and logged under the unit, restart leaves one kiosk, a killed window comes back, stop leaves no
+// cage and no window, Space leaves the unit down, OpenGL on llvmpipe runs in the unit's sandbox,
+// and systemd-analyze rates the unit's exposure at 3.0 or less.
+
+#include "tempprogramfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+namespace {
+
+const QString kBarcode = QStringLiteral("8690504012345");
+
+} // namespace
+
+class TestSystemdKiosk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void scanAnsweredInUnitJournal();
+    void kioskInItsUnit();
+    void seatReachable();
+    void restartLeavesOneKiosk();
+    void killedWindowRestarts();
+    void stopEndsCageAndWindow();
+    void spaceLeavesUnitDown();
+    void openGlRunsInSandbox();
+    void databaseFileNeedsNoNetwork();
+    void exposure();
+
+private:
+    // The value of "key=value" on the line that starts with prefix (the first word of it, or
+    // the whole rest of the line for a line "key=...").
+    QString fact(const QString& prefix, const QString& key = QString()) const;
+
+    QString report_;
+};
+
+void TestSystemdKiosk::initTestCase() {
+    if (!ZOLVEK_HAS_WINDOW)
+        QSKIP("the window is not part of this build");
+    if (::geteuid() != 0)
+        QSKIP("booting a container with systemd-nspawn needs root");
+    for (const char* tool : {"systemd-nspawn", "mmdebstrap", "dpkg-deb"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed (packages systemd-container, mmdebstrap)")
+                                 .arg(QString::fromLatin1(tool))));
+
+    QTemporaryDir output;
+    QVERIFY(output.isValid());
+    QProcess cpack;
+    cpack.setWorkingDirectory(QStringLiteral(ZOLVEK_BINARY_DIR));
+    cpack.setProcessChannelMode(QProcess::MergedChannels);
+    cpack.start(QStringLiteral(ZOLVEK_CPACK),
+                {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), output.path(),
+                 QStringLiteral("--config"), QStringLiteral(ZOLVEK_BINARY_DIR "/CPackConfig.cmake")});
+    QVERIFY(cpack.waitForFinished(280000));
+    QVERIFY2(cpack.exitCode() == 0, cpack.readAll().constData());
+    const QStringList debs = QDir(output.path()).entryList({QStringLiteral("zolvek_*.deb")}, QDir::Files);
+    QCOMPARE(debs.size(), 1);
+
+    // The shop's files: a password-protected database written by zolvek-mkdb, QEL.dll naming it
+    // where it will lie in the container, and QEL.key.
+    zolvek::testsupport::TempProgramFolder files;
+    QVERIFY2(!files.writeDatabase(QStringLiteral("barkod;urun;satis\n%1;Kavrulmuş Fındık İçi 1 kg;1249.9\n")
+                                      .arg(kBarcode),
+                                  {QStringLiteral("gizli")})
+                  .isEmpty(),
+             qPrintable(files.errorString()));
+    QVERIFY(files.writeSettingsText("[ayar]\r\nip=/opt/zolvek/urunler.mdb\r\n"));
+    QVERIFY(files.writePasswordSetting(QStringLiteral("gizli")));
+
+    QProcess boot;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZOLVEK_TEST_BARCODE"), kBarcode);
+    boot.setProcessEnvironment(environment);
+    boot.setProcessChannelMode(QProcess::MergedChannels);
+    boot.start(QStringLiteral("bash"),
+               {QStringLiteral(ZOLVEK_BOOT_SCRIPT), output.filePath(debs.first()), files.path(),
+                QStringLiteral(ZOLVEK_BINARY_DIR "/systemd-test/cache"),
+                QStringLiteral(ZOLVEK_BINARY_DIR "/systemd-test/work")});
+    // The script bounds each of its steps; this only catches a hang of the script itself.
+    if (!boot.waitForFinished(1100000)) {
+        boot.terminate();
+        boot.waitForFinished(60000);
+    }
+    report_ = QString::fromUtf8(boot.readAll());
+    qInfo().noquote() << report_;
+    const QRegularExpressionMatch skip =
+        QRegularExpression(QStringLiteral("^skip: (.*)$"), QRegularExpression::MultilineOption).match(report_);
+    if (skip.hasMatch())
+        QSKIP(qPrintable(skip.captured(1)));
+    QVERIFY2(boot.exitStatus() == QProcess::NormalExit && boot.exitCode() == 0, qPrintable(report_));
+    QVERIFY2(!report_.contains(QStringLiteral("error: ")), qPrintable(report_));
+    // The booted container's tree is gone with the container.
+    QCOMPARE(QDir(QStringLiteral(ZOLVEK_BINARY_DIR "/systemd-test/work")).entryList({QStringLiteral("root.*")}),
+             QStringList());
+}
+
+QString TestSystemdKiosk::fact(const QString& prefix, const QString& key) const {
+    for (const QString& line : report_.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(prefix))
+            continue;
+        if (key.isEmpty())
+            return line.mid(prefix.size());
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("(?:^| )%1=(\\S*)").arg(QRegularExpression::escape(key)))
+                .match(line);
+        return match.hasMatch() ? match.captured(1) : QString();
+    }
+    return QString();
+}
+
+void TestSystemdKiosk::scanAnsweredInUnitJournal() {
+    QCOMPARE(fact(QStringLiteral("state-started=")), QStringLiteral("active"));
+    // journalctl -u zolvek, as the README has it, shows the window's line for the scan...
+    const QString expected = QStringLiteral("scan barcode=\"%1\" result=found ms=").arg(kBarcode);
+    QVERIFY2(fact(QStringLiteral("scan-log=")).startsWith(expected), qPrintable(report_));
+    // ...written by a process of the unit itself, not of a session scope.
+    QVERIFY2(fact(QStringLiteral("scan-log-of-unit=")).startsWith(expected), qPrintable(report_));
+}
+
+void TestSystemdKiosk::kioskInItsUnit() {
+    // cage and the window run in zolvek.service's own cgroup, not in a session scope.
+    QCOMPARE(fact(QStringLiteral("cgroup "), QStringLiteral("cage")), QStringLiteral("1"));
+    QCOMPARE(fact(QStringLiteral("cgroup "), QStringLiteral("window")), QStringLiteral("1"));
+    QCOMPARE(fact(QStringLiteral("cgroup "), QStringLiteral("cage-outside")), QStringLiteral("0"));
+    QCOMPARE(fact(QStringLiteral("cgroup "), QStringLiteral("window-outside")), QStringLiteral("0"));
+}
+
+void TestSystemdKiosk::seatReachable() {
+    // seatd's socket, through which cage asks for the display and the input devices on a PC.
+    QCOMPARE(fact(QStringLiteral("seat-socket-writable=")), QStringLiteral("yes"));
+}
+
+void TestSystemdKiosk::restartLeavesOneKiosk() {
+    QCOMPARE(fact(QStringLiteral("after-restart"), QStringLiteral("cage")), QStringLiteral("1"));
+    QCOMPARE(fact(QStringLiteral("after-restart"), QStringLiteral("window")), QStringLiteral("1"));
+}
+
+void TestSystemdKiosk::killedWindowRestarts() {
+    QCOMPARE(fact(QStringLiteral("after-kill"), QStringLiteral("restarts")), QStringLiteral("1"));
+    QCOMPARE(fact(QStringLiteral("after-kill"), QStringLiteral("window-changed")), QStringLiteral("yes"));
+    QCOMPARE(fact(QStringLiteral("after-kill"), QStringLiteral("state")), QStringLiteral("active"));
+}
+
+void TestSystemdKiosk::stopEndsCageAndWindow() {
+    QCOMPARE(fact(QStringLiteral("after-stop"), QStringLiteral("cage")), QStringLiteral("0"));
+    QCOMPARE(fact(QStringLiteral("after-stop"), QStringLiteral("window")), QStringLiteral("0"));
+    QCOMPARE(fact(QStringLiteral("after-stop"), QStringLiteral("state")), QStringLiteral("inactive"));
+    // Within the stop timeout: systemd had to kill nothing.
+    QCOMPARE(fact(QStringLiteral("after-stop"), QStringLiteral("result")), QStringLiteral("success"));
+}
+
+void TestSystemdKiosk::spaceLeavesUnitDown() {
+    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("before")), QStringLiteral("active"));
+    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("state")), QStringLiteral("inactive"));
+    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("result")), QStringLiteral("success"));
+    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("restarts")), QStringLiteral("0"));
+    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("cage")), QStringLiteral("0"));
+    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("window")), QStringLiteral("0"));
+}
+
+void TestSystemdKiosk::openGlRunsInSandbox() {
+    // glxgears on llvmpipe in the unit's sandbox, still drawing when timeout ended it (124).
+    QVERIFY2(fact(QStringLiteral("llvmpipe-status=")).startsWith(QStringLiteral("124 renderer=llvmpipe")),
+             qPrintable(report_));
+    // Why the unit has no MemoryDenyWriteExecute=: under it the same program does not last.
+    qInfo().noquote() << "llvmpipe under MemoryDenyWriteExecute=yes:" << fact(QStringLiteral("llvmpipe-status-mdwe="));
+}
+
+void TestSystemdKiosk::databaseFileNeedsNoNetwork() {
+    // IPAddressDeny=any, as the README offers it for a database file, does hold the window's
+    // sandbox off the network here (a connection gets no answer: timeout's 124)...
+    QCOMPARE(fact(QStringLiteral("ip-denied-connect=")), QStringLiteral("124"));
+    // ...and the kiosk under it still answers a scan from its file.
+    QVERIFY2(fact(QStringLiteral("scan-log-without-network="))
+                 .startsWith(QStringLiteral("scan barcode=\"%1\" result=found ms=").arg(kBarcode)),
+             qPrintable(report_));
+}
+
+void TestSystemdKiosk::exposure() {
+    const QString score = fact(QStringLiteral("exposure="));
+    bool number = false;
+    const double exposure = score.toDouble(&number);
+    QVERIFY2(number, qPrintable(report_));
+    qInfo().noquote() << "systemd-analyze security zolvek.service:" << score;
+    QFile record(QStringLiteral(ZOLVEK_BINARY_DIR "/systemd-test/exposure.txt"));
+    QVERIFY(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    record.write(score.toUtf8() + '\n');
+    QVERIFY2(exposure <= 3.0, qPrintable(score));
+}
+
+QTEST_GUILESS_MAIN(TestSystemdKiosk)
+#include "tst_systemdkiosk.moc"
