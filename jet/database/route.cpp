@@ -70,6 +70,15 @@ std::optional<IndexKey> expectedKey(PageReader& pages, const ColumnInfo& key, co
     return std::nullopt;
 }
 
+// Whether an entry's key stands for the row's key: on an index over one column it is that key
+// exactly, so that an entry which runs into the next (a lost entry-mask bit) does not pass; on
+// one over more columns it begins with it.
+bool keyAgrees(Bytes entryKey, const IndexKey& rowKey, const IndexInfo& index) {
+    if (index.columns.size() == 1)
+        return std::equal(entryKey.begin(), entryKey.end(), rowKey.begin(), rowKey.end());
+    return entryKeyStartsWith(entryKey, rowKey);
+}
+
 // What an index search came to.
 struct IndexAnswer {
     enum class Kind { Found, Miss, Unusable } kind = Kind::Unusable;
@@ -78,12 +87,15 @@ struct IndexAnswer {
     std::uint32_t page = 0;
     std::string why;    // Unusable
     bool stale = false; // a wanted entry led to a deleted row
+    // A wanted entry whose row holds another value, none, or cannot be read: if the scan does
+    // not find the value either, the table and its index contradict each other.
+    std::optional<IndexEntry> contradicted;
 };
 
 // Checks an entry against its row: the row is live and holds the value the key encodes.
 // nullopt: the value cannot be encoded, so the entry says nothing either way.
-std::optional<bool> entryAgrees(PageReader& pages, const TableInfo& table, const ColumnInfo& key,
-                                const IndexEntryView& entry) {
+std::optional<bool> entryAgrees(PageReader& pages, const TableInfo& table, const IndexInfo& index,
+                                const ColumnInfo& key, const IndexEntryView& entry) {
     RowPages buffers;
     std::uint32_t at = 0;
     auto row = readRowAt(pages, table, entry.page, entry.row, buffers, at);
@@ -92,7 +104,7 @@ std::optional<bool> entryAgrees(PageReader& pages, const TableInfo& table, const
     const auto expected = expectedKey(pages, key, *std::get<std::optional<RowView>>(row), at);
     if (!expected)
         return std::nullopt;
-    return entryKeyStartsWith(entry.key, *expected);
+    return keyAgrees(entry.key, *expected, index);
 }
 
 void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& index, const ColumnInfo& key,
@@ -107,7 +119,7 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
     // The neighbours of the wanted keys stand for the index as a whole: their rows must exist
     // and hold what their keys say.
     for (const IndexEntry& e : range.around) {
-        if (entryAgrees(pages, table, key, e.view()) == false) {
+        if (entryAgrees(pages, table, index, key, e.view()) == false) {
             answer.why = "an index entry does not match its row";
             return;
         }
@@ -121,6 +133,7 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
         auto row = readRowAt(pages, table, e.page, e.row, answer.pages, at);
         if (auto* err = std::get_if<Error>(&row)) {
             answer.why = "an index entry leads to a damaged row: " + err->detail;
+            answer.contradicted = e;
             return;
         }
         auto& view = std::get<std::optional<RowView>>(row);
@@ -135,8 +148,9 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
             return;
         }
         const auto expected = expectedKey(pages, key, *view, at);
-        if (expected && !entryKeyStartsWith(e.key, *expected)) {
+        if (expected && !keyAgrees(e.key, *expected, index)) {
             answer.why = "an index entry does not match its row";
+            answer.contradicted = e;
             return;
         }
         // Another value with the same letters and digits: "-1" shares its sort codes with "1".
@@ -147,7 +161,19 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
         answer.page = at;
         return;
     }
+    // A miss is believed only where the tree around it is what a correct one is.
+    if (Error e = checkRangeNeighbours(pages, table, index, range)) {
+        answer.why = "the index is damaged: " + e.detail;
+        return;
+    }
     answer.kind = IndexAnswer::Kind::Miss;
+}
+
+// The failure when the index names a row for the value that the table does not hold.
+Error contradiction(const IndexEntry& entry) {
+    return damaged(entry.page, "index page " + std::to_string(entry.leaf) + " names row " +
+                                   std::to_string(entry.row) + " of data page " + std::to_string(entry.page) +
+                                   " for the value, and the table holds the value in no row");
 }
 
 } // namespace
@@ -200,6 +226,7 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
     const IndexChoice choice = d->useIndexes ? chooseIndex(d->pages.format(), info, *key)
                                              : IndexChoice{nullptr, {}, "asked to scan"};
     route.scanReason = choice.whyNot;
+    std::optional<IndexEntry> contradicted;
     if (choice.index) {
         const KeyPrefix prefix =
             number ? numberKeyPrefix(key->type, *number) : textKeyPrefix(value, d->pages.format().textKeys);
@@ -208,6 +235,7 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
             IndexAnswer answer;
             searchIndex(d->pages, info, *choice.index, *key, *prefix.bytes, matcher, answer);
             route.scanReason = answer.why;
+            contradicted = answer.contradicted;
             if (answer.kind == IndexAnswer::Kind::Found) {
                 route.index = choice.index->name;
                 decodeMatch(*answer.row, answer.page);
@@ -247,6 +275,8 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
         return failed;
     if (e)
         return e;
+    if (!found && contradicted)
+        return contradiction(*contradicted);
     return found;
 }
 
@@ -271,7 +301,7 @@ Result<LookupPlan> Database::lookupPlan(std::u16string_view tableName, std::u16s
     int checked = 0;
     bool agrees = true;
     const Error e = jet::forEachIndexEntry(d->pages, info, *choice.index, [&](const IndexEntryView& entry) {
-        const auto ok = entryAgrees(d->pages, info, *key, entry);
+        const auto ok = entryAgrees(d->pages, info, *choice.index, *key, entry);
         if (ok == false)
             agrees = false;
         return agrees && ++checked < kCheckedEntries;

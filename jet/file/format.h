@@ -341,6 +341,7 @@ struct Format {
     // lack the 4 bytes at 8 that Jet 4.0 pages have: previous page at 8, next at 12, tail at 16.
     struct IndexPageLayout {
         std::size_t tablePage = 0;
+        std::size_t previousPage = 0;
         std::size_t nextPage = 0;
         std::size_t prefixLength = 0;
         std::size_t prefixLengthSize = 0; // bytes: 2 in Jet 4.0, 1 in Jet 3
@@ -409,6 +410,7 @@ inline constexpr Format kJet4Format{
     .usageMap = {.inlineBitmapSize = usage_map::kInlineBitmapSize,
                  .pagesPerMapPage = usage_map::kPagesPerMapPage},
     .indexPage = {.tablePage = index_page::kTablePage,
+                  .previousPage = index_page::kPreviousPage,
                   .nextPage = index_page::kNextPage,
                   .prefixLength = index_page::kPrefixLength,
                   .prefixLengthSize = 2,
@@ -473,6 +475,7 @@ inline constexpr Format kJet3Format{
     // Index pages as the Access 97 files show them: the entry mask at 0x16, the first entry at
     // 0xF8; the byte at 21 is 0x01 on node pages, 0x00 on leaves.
     .indexPage = {.tablePage = 4,
+                  .previousPage = 8,
                   .nextPage = 12,
                   .prefixLength = 20,
                   .prefixLengthSize = 1,

@@ -1,10 +1,13 @@
 // Damaged, truncated and foreign files: every operation returns a failure kind, nothing
 // crashes, nothing loops. Runs under AddressSanitizer and UndefinedBehaviorSanitizer too.
 
+#include "indexbytefiles.h"
 #include "jet_open.h"
 #include "mkdb_run.h"
 #include "page_patch.h"
 #include "sharedtestdata.h"
+
+#include "jet/index/index_key.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -157,6 +160,11 @@ enum class IndexDamage {
     Truncated,     // the file ends inside the first leaf
     StaleEntry,    // the row of an entry deleted, the entry kept
     WrongRow,      // two leaf entries lead to each other's rows
+    // Stale copies, as a torn write or an old cached page leaves them: a page replaced by
+    // another page of the same kind and owner.
+    LastLeafOverRoot,     // the last leaf written over the root
+    NeighbourOverRoot,    // the leaf next to the root in the file written over it
+    LeafOverLeaf,         // the first leaf replaced by the last
 };
 
 const jet::Format::IndexPageLayout& indexLayout(const FileBytes& b) {
@@ -195,6 +203,20 @@ void putBigEndian32(FileBytes& b, std::size_t at, std::uint32_t v) {
         b[at + std::size_t(i)] = std::uint8_t(v >> (24 - 8 * i));
 }
 
+// The leaves in their order, from the leftmost one along the next pointers.
+std::vector<std::uint32_t> leavesFrom(const FileBytes& b, std::uint32_t first) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t p = first; p != 0 && out.size() < 10000 && pageAt(b, p) < b.size();
+         p = get32(b, pageAt(b, p) + indexLayout(b).nextPage))
+        out.push_back(p);
+    return out;
+}
+
+void copyPage(FileBytes& b, std::uint32_t from, std::uint32_t to) {
+    const std::size_t size = fileFormat(b).pageSize;
+    std::copy_n(b.begin() + std::ptrdiff_t(pageAt(b, from)), size, b.begin() + std::ptrdiff_t(pageAt(b, to)));
+}
+
 // The leftmost leaf below root: each node's first entry ends with its child page.
 std::uint32_t firstLeaf(const FileBytes& b, std::uint32_t root) {
     std::uint32_t p = root;
@@ -227,10 +249,20 @@ IndexedTable indexedTable(const QString& file) {
              QStringLiteral("row517"), QStringLiteral("row600"), QStringLiteral("row999")}};
 }
 
+// The 3000 generated rows written with an index, or the shared Access 97 file named.
+Fixture indexedFixture(const QTemporaryDir& dir, const QString& file) {
+    if (file.isEmpty())
+        return writtenFile(dir, {"--generate", "3000"}, QString());
+    Fixture f;
+    f.bytes = toBytes(readWholeFile(zolvek::testsupport::sharedTestFile(file)));
+    return f;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
 Q_DECLARE_METATYPE(IndexDamage)
+Q_DECLARE_METATYPE(zolvek::testsupport::IndexByte)
 
 class DamagedFiles : public QObject {
     Q_OBJECT
@@ -459,6 +491,9 @@ private slots:
             {"file ends inside the index", IndexDamage::Truncated},
             {"entry of a deleted row", IndexDamage::StaleEntry},
             {"entries lead to the wrong rows", IndexDamage::WrongRow},
+            {"stale copy: the last leaf over the root", IndexDamage::LastLeafOverRoot},
+            {"stale copy: the neighbouring leaf over the root", IndexDamage::NeighbourOverRoot},
+            {"stale copy: the last leaf over the first", IndexDamage::LeafOverLeaf},
         };
         for (const QString& file : {QString(), QStringLiteral("testIndexCodesV1997.mdb")}) {
             for (const auto& [what, damage] : damages) {
@@ -478,15 +513,9 @@ private slots:
         QFETCH(IndexDamage, damage);
         QFETCH(bool, walkFails);
         QTemporaryDir dir;
-        Fixture f;
-        if (file.isEmpty()) {
-            f = writtenFile(dir, {"--generate", "3000"}, QString());
-        } else {
-            const QString path = zolvek::testsupport::sharedTestFile(file);
-            if (path.isEmpty())
-                QSKIP("shared Jet test data not present");
-            f.bytes = toBytes(readWholeFile(path));
-        }
+        if (!file.isEmpty() && zolvek::testsupport::sharedTestFile(file).isEmpty())
+            QSKIP("shared Jet test data not present");
+        Fixture f = indexedFixture(dir, file);
         FileBytes& b = f.bytes;
         QVERIFY(!b.empty());
         const IndexedTable subject = indexedTable(file);
@@ -565,6 +594,20 @@ private slots:
             setRowEntry(b, page, row, rowEntry(b, page, row) | jet::data_page::kRowDeleted);
             break;
         }
+        case IndexDamage::LastLeafOverRoot:
+            copyPage(b, leavesFrom(b, leaf).back(), root);
+            break;
+        case IndexDamage::NeighbourOverRoot: {
+            const auto leaves = leavesFrom(b, leaf);
+            const std::uint32_t nearest = *std::min_element(leaves.begin(), leaves.end(), [&](auto x, auto y) {
+                return std::abs(std::int64_t(x) - root) < std::abs(std::int64_t(y) - root);
+            });
+            copyPage(b, nearest, root);
+            break;
+        }
+        case IndexDamage::LeafOverLeaf:
+            copyPage(b, leavesFrom(b, leaf).back(), leaf);
+            break;
         case IndexDamage::WrongRow: {
             // The first two entries' row numbers swapped (they share the page, rows 0 and 1, and
             // have keys of one length).
@@ -601,6 +644,114 @@ private slots:
             info, index->name,
             [&](std::span<const std::uint8_t>, std::uint32_t, std::uint8_t) { return ++entries > 0; });
         QCOMPARE(int(walked.kind), int(walkFails ? jet::ErrorKind::Damaged : jet::ErrorKind::None));
+    }
+
+    // One byte of a written index changed, each way leaving keys in order and counts that
+    // match: the look-up still gives the scan's answer.
+    void oneIndexByte_data() {
+        QTest::addColumn<zolvek::testsupport::IndexByte>("which");
+        QTest::newRow("entry-mask bit cleared in a leaf") << zolvek::testsupport::IndexByte::MergedEntries;
+        QTest::newRow("entry-mask bit set in the root") << zolvek::testsupport::IndexByte::RootMaskBit;
+    }
+
+    void oneIndexByte() {
+        QFETCH(zolvek::testsupport::IndexByte, which);
+        QTemporaryDir dir;
+        QString error;
+        const QString path = runMkdb(dir, QStringLiteral("products.mdb"), {}, zolvek::testsupport::indexByteCsv(),
+                                     &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        QVERIFY2(zolvek::testsupport::changeIndexByte(path, which, &error), qPrintable(error));
+        auto opened = openPath(path);
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        const std::u16string wanted[] = {u"urun", u"satis"};
+        for (const char16_t* value : {u"8699999999999", u"8690000000001", u"8690000000002", u"8690000000010",
+                                      u"8690000001500", u"8690000003000", u"8690000004000"}) {
+            db.setUseIndexes(false);
+            const auto scanned = db.findFirst(u"urunler", u"barkod", value, wanted);
+            db.setUseIndexes(true);
+            const auto indexed = db.findFirst(u"urunler", u"barkod", value, wanted);
+            QVERIFY(!jet::failure(scanned));
+            const QString what = QString::fromStdU16String(value);
+            if (const jet::Error* e = jet::failure(indexed)) {
+                QVERIFY2(e->kind == jet::ErrorKind::Damaged, qPrintable(what));
+                continue;
+            }
+            const auto& s = std::get<std::optional<jet::Row>>(scanned);
+            const auto& a = std::get<std::optional<jet::Row>>(indexed);
+            QVERIFY2(bool(a) == bool(s), qPrintable(what));
+            for (std::size_t i = 0; a && i < a->size(); ++i)
+                QCOMPARE(text(a->at(i)), text(s->at(i)));
+        }
+    }
+
+    // A row changed under its index entry: the index names a row for the barcode that holds
+    // another one, and the table holds the barcode nowhere. The table and its index contradict
+    // each other, which is damage, not "not found".
+    void indexContradictsTable_data() {
+        QTest::addColumn<QString>("file"); // empty: a file zolvek-mkdb writes
+        QTest::newRow("written") << QString();
+        QTest::newRow("Access 97") << QStringLiteral("testIndexCodesV1997.mdb");
+    }
+
+    void indexContradictsTable() {
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        if (!file.isEmpty() && zolvek::testsupport::sharedTestFile(file).isEmpty())
+            QSKIP("shared Jet test data not present");
+        Fixture f = indexedFixture(dir, file);
+        FileBytes& b = f.bytes;
+        QVERIFY(!b.empty());
+        const IndexedTable subject = indexedTable(file);
+        const std::u16string value = subject.values[2].toStdU16String();
+        // The row that the value's index entry names, and the value's first character in it.
+        std::uint32_t dataPage = 0;
+        std::uint16_t dataRow = 0;
+        {
+            auto intact = jet::Database::openBytes(b, u"");
+            QVERIFY(!jet::failure(intact));
+            auto& db = std::get<jet::Database>(intact);
+            auto t = db.table(subject.table);
+            QVERIFY(!jet::failure(t));
+            const auto& info = std::get<jet::TableInfo>(t);
+            const auto key = jet::textIndexKey(value, fileFormat(b).textKeys);
+            QVERIFY(key);
+            for (const auto& index : info.indexes)
+                QVERIFY(!db.forEachIndexEntry(info, index.name, [&](auto entry, std::uint32_t page, std::uint8_t row) {
+                    if (std::equal(entry.begin(), entry.end(), key->begin(), key->end())) {
+                        dataPage = page;
+                        dataRow = row;
+                    }
+                    return true;
+                }));
+        }
+        QVERIFY(dataPage != 0);
+        const std::size_t start = rowStart(b, dataPage, dataRow);
+        const std::size_t end = pageAt(b, dataPage + 1);
+        const QByteArray stored = fileFormat(b).singleByteText
+                                      ? QString::fromStdU16String(value).toLatin1()
+                                      : QByteArray(reinterpret_cast<const char*>(value.data()),
+                                                   qsizetype(value.size() * 2));
+        const auto at = std::search(b.begin() + std::ptrdiff_t(start), b.begin() + std::ptrdiff_t(end),
+                                    stored.begin(), stored.end());
+        QVERIFY(at != b.begin() + std::ptrdiff_t(end));
+        *at = '9'; // "9000000001500", "9ow137": a value no row holds
+
+        auto opened = jet::Database::openBytes(b, u"");
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        db.setUseIndexes(false);
+        const auto scanned = db.findFirst(subject.table, subject.column, value, subject.wanted);
+        QVERIFY(!jet::failure(scanned));
+        QVERIFY(!std::get<std::optional<jet::Row>>(scanned));
+        db.setUseIndexes(true);
+        const auto indexed = db.findFirst(subject.table, subject.column, value, subject.wanted);
+        const jet::Error* e = jet::failure(indexed);
+        QVERIFY2(e, "the index's entry for the value was taken for a miss");
+        QCOMPARE(int(e->kind), int(jet::ErrorKind::Damaged));
+        QCOMPARE(e->page, dataPage);
+        QVERIFY2(QString::fromStdString(e->detail).contains(QStringLiteral("index page")), e->detail.c_str());
     }
 
     // Inputs the fuzzer found, kept with the outcome they must have.
