@@ -36,7 +36,33 @@ Result<Database> Database::openFile(const std::string& path, const std::u16strin
     auto source = openFileSource(path);
     if (auto* e = std::get_if<Error>(&source))
         return *e;
-    return fromSource(std::move(std::get<std::unique_ptr<PageSource>>(source)), password);
+    auto opened = fromSource(std::move(std::get<std::unique_ptr<PageSource>>(source)), password);
+    if (auto* db = std::get_if<Database>(&opened)) {
+        db->d->path = path;
+        db->d->password = password;
+    }
+    return opened;
+}
+
+bool Database::reopenIfChanged(Error& failure) {
+    if (failure.kind != ErrorKind::Damaged || !d || d->path.empty())
+        return false;
+    auto source = openFileSource(d->path);
+    auto* fresh = std::get_if<std::unique_ptr<PageSource>>(&source);
+    if (!fresh || (*fresh)->size() == d->openedSize)
+        return false; // the same size as before: the damage is the file's own
+    const std::uint64_t size = (*fresh)->size();
+    failure.detail += kChangedWhileRead;
+    auto header = readHeader(**fresh);
+    if (std::holds_alternative<Error>(header) || !passwordMatches(std::get<Header>(header), d->password))
+        return false;
+    auto state = std::make_unique<State>(std::move(std::get<Header>(header)), std::move(*fresh));
+    state->path = std::move(d->path);
+    state->password = std::move(d->password);
+    state->useIndexes = d->useIndexes;
+    state->openedSize = size;
+    d = std::move(state);
+    return true;
 }
 
 Result<Database> Database::openBytes(std::vector<std::uint8_t> bytes, const std::u16string& password) {
@@ -48,8 +74,11 @@ Result<Database> Database::fromSource(std::unique_ptr<PageSource> source, const 
     if (auto* e = std::get_if<Error>(&header))
         return *e;
     if (!passwordMatches(std::get<Header>(header), password))
-        return notFound();
-    return Database(std::make_unique<State>(std::move(std::get<Header>(header)), std::move(source)));
+        return wrongPassword();
+    const std::uint64_t size = source->size();
+    Database db(std::make_unique<State>(std::move(std::get<Header>(header)), std::move(source)));
+    db.d->openedSize = size;
+    return db;
 }
 
 Error Database::checkPassword(const std::string& path, const std::u16string& password) {
@@ -60,7 +89,7 @@ Error Database::checkPassword(const std::string& path, const std::u16string& pas
     if (auto* e = std::get_if<Error>(&header))
         return *e;
     if (!passwordMatches(std::get<Header>(header), password))
-        return Error{ErrorKind::WrongPassword, 0, "wrong password"};
+        return wrongPassword();
     return {};
 }
 

@@ -181,6 +181,19 @@ Error contradiction(const IndexEntry& entry) {
 Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, std::u16string_view columnName,
                                                std::u16string_view value,
                                                std::span<const std::u16string> wanted, std::stop_token stop) {
+    auto found = findFirstOnce(tableName, columnName, value, wanted, stop);
+    if (auto* e = std::get_if<Error>(&found); e && reopenIfChanged(*e)) {
+        found = findFirstOnce(tableName, columnName, value, wanted, stop);
+        d->route.fileChanged = true;
+        if (auto* again = std::get_if<Error>(&found); again && again->detail.find(kChangedWhileRead) == std::string::npos)
+            again->detail += kChangedWhileRead;
+    }
+    return found;
+}
+
+Result<std::optional<Row>> Database::findFirstOnce(std::u16string_view tableName, std::u16string_view columnName,
+                                                   std::u16string_view value,
+                                                   std::span<const std::u16string> wanted, std::stop_token stop) {
     if (d)
         d->route = {};
     auto t = tableWithColumn(tableName, columnName);
@@ -309,6 +322,7 @@ Result<LookupPlan> Database::lookupPlan(std::u16string_view tableName, std::u16s
     if (e) {
         plan.why = LookupPlan::WhyNot::Damaged;
         plan.whyNot = "the index is damaged: " + e.detail;
+        plan.damagedPage = e.page;
         return plan;
     }
     if (!agrees) {

@@ -129,11 +129,23 @@ void DatabaseConnectionTest::password() {
         QVERIFY(findsSimit(connection));
         return;
     }
-    // A wrong password must tell nothing more than a missing file does.
+    // A wrong password looks like a missing file to the caller of open(); the reader's own
+    // answer tells them apart, with nothing looked up on the path again.
     QCOMPARE(connection.lastError(), DbError::FileNotFound);
+    QVERIFY(connection.passwordRefused());
     platform::Connection missing;
     QVERIFY(!openLikeLookup(missing, folder->filePath(QStringLiteral("yok.mdb")), given));
     QCOMPARE(missing.lastError(), connection.lastError());
+    QVERIFY(!missing.passwordRefused());
+    // A file that is there when asked afterwards, though the open found none (a share's
+    // cache right after a delete), is still a missing file, not a wrong password.
+    platform::Connection vanished;
+    vanished.impl()->openDatabase = [](const std::string&, const std::u16string&) -> jet::Result<jet::Database> {
+        return jet::Error{jet::ErrorKind::NotFound, 0, "file not found"};
+    };
+    QVERIFY(!openLikeLookup(vanished, file, given));
+    QCOMPARE(vanished.lastError(), DbError::FileNotFound);
+    QVERIFY(!vanished.passwordRefused());
 }
 
 void DatabaseConnectionTest::passwordPropertyCounts() {

@@ -301,7 +301,8 @@ private slots:
                 row("Jet 4.0 version on Jet 3 pages") << Damage::Version << 1 << damaged;
             } else {
                 // Read as Jet 3, the date-masked Jet 4.0 password area is a password nobody gave.
-                row("Jet 3 version on Jet 4.0 pages") << Damage::Version << 0 << notFound;
+                row("Jet 3 version on Jet 4.0 pages")
+                    << Damage::Version << 0 << int(jet::ErrorKind::WrongPassword);
             }
             row("Access 2007 version") << Damage::Version << 2 << int(jet::ErrorKind::NewerFormat);
             row("Access 2007 signature") << Damage::AceSignature << 0 << int(jet::ErrorKind::NewerFormat);

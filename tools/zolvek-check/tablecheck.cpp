@@ -138,7 +138,10 @@ void reportIndexUse(Report& report, jet::Database& database) {
         report.warning(
             QStringLiteral("Barkod aramasında dizin kullanılmıyor: %1. Her arama tablonun tamamını "
                            "okur (%2 bayt).")
-                .arg(whyNoIndex(plan->why), bytes),
+                .arg(plan->why == jet::LookupPlan::WhyNot::Damaged
+                         ? whyNoIndex(plan->why) + QStringLiteral(" (%1. sayfa)").arg(plan->damagedPage)
+                         : whyNoIndex(plan->why),
+                     bytes),
             QStringLiteral("satış programında barkod sütununa dizin (ya da birincil anahtar) ekleyin."));
     }
 }
