@@ -1,10 +1,12 @@
 // Open + list + scan + look-up on arbitrary bytes: whatever the bytes, the reader must return
-// a value (an Error or data) without a crash, undefined behaviour or an endless loop.
+// a value (an Error or data) without a crash, undefined behaviour or an endless loop, and a
+// look-up through an index must give the scan's answer (or a failure, or say why it scanned).
 
 #include "jet/database/database.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -14,11 +16,38 @@ constexpr std::size_t kMaxTables = 8;
 constexpr std::size_t kMaxRows = 5000;
 constexpr std::size_t kMaxEntries = 5000;
 
+bool sameValue(const jet::Value& a, const jet::Value& b) {
+    return a.kind == b.kind && a.text == b.text && a.exact == b.exact && a.boolean == b.boolean &&
+           a.binary == b.binary &&
+           (a.number == b.number || (a.number != a.number && b.number != b.number));
+}
+
+// The index's answer against the scan's on the same bytes: the same row, none for none, or a
+// failure. An index answer that differs from the scan's is a finding: a false "not found" or
+// a row of another barcode. A look-up that fell back to the scan says why.
 void lookUp(jet::Database& db, std::u16string_view table, std::u16string_view column,
             std::u16string_view value) {
     static const std::u16string wanted[] = {u"urun", u"satis"};
-    (void)db.findFirst(table, column, value, wanted);
+    db.setUseIndexes(false);
+    const auto scanned = db.findFirst(table, column, value, wanted);
+    db.setUseIndexes(true);
+    const auto indexed = db.findFirst(table, column, value, wanted);
     (void)db.findFirst(table, column, value, {});
+    if (db.lastRoute().index.empty())
+        return; // scanned, for the reason the route gives
+    const auto* s = std::get_if<std::optional<jet::Row>>(&scanned);
+    const auto* i = std::get_if<std::optional<jet::Row>>(&indexed);
+    if (!s || !i)
+        return; // a failure either way is a clean answer
+    if (s->has_value() != i->has_value())
+        std::abort();
+    if (s->has_value()) {
+        if ((*s)->size() != (*i)->size())
+            std::abort();
+        for (std::size_t k = 0; k < (*s)->size(); ++k)
+            if (!sameValue((**s)[k], (**i)[k]))
+                std::abort();
+    }
 }
 
 } // namespace
