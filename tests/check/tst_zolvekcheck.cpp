@@ -652,6 +652,9 @@ void TestZolvekCheck::damagedIndex_data() {
         << int(IndexByte::MergedEntries) << "8699999999999" << QStringList{"Ad:     FIRST\n", "Fiyat:  1,00\n"};
     QTest::newRow("a root entry split")
         << int(IndexByte::RootMaskBit) << "8690000000001" << QStringList{"Ad:     Ürün 1\n", "Fiyat:  2,00\n"};
+    QTest::newRow("a row changed under its entry")
+        << int(IndexByte::RowUnderEntry) << "8690000001500"
+        << QStringList{"Ad:     \n", "Fiyat:  0,00\n", "Veritabanı bozuk: ", "index page ", "of data page "};
     QTest::newRow("a leaf over the root, barcode")
         << -1 << "8690000000001" << QStringList{"Ad:     Ürün 1\n", "Fiyat:  2,00\n"};
     QTest::newRow("a leaf over the root, full check")
@@ -684,6 +687,7 @@ void TestZolvekCheck::damagedIndex() {
                                            : runCheck({QStringLiteral("--barcode"), barcode, folder.path()});
     verifyFragments(run, fragments);
     QVERIFY2(!run.out.contains(QStringLiteral("Kayıtlı Değil")), qPrintable(run.out));
+    QVERIFY2(!run.out.contains(QStringLiteral("kayıtlı ürün yok")), qPrintable(run.out));
 }
 
 void TestZolvekCheck::realAccessFiles_data() {

@@ -26,6 +26,15 @@ bool changeIndexByte(const QString& path, IndexByte which, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return fail(file.errorString());
+    if (which == IndexByte::RowUnderEntry) {
+        const QString value = QStringLiteral("8690000001500");
+        const QByteArray stored(reinterpret_cast<const char*>(value.utf16()), value.size() * 2);
+        const QByteArray whole = file.readAll();
+        const qsizetype at = whole.indexOf(stored);
+        if (at < 0 || whole.indexOf(stored, at + 1) >= 0)
+            return fail(QStringLiteral("8690000001500 is not stored once"));
+        return file.seek(at) && file.write("9", 1) == 1 ? true : fail(file.errorString());
+    }
     if (!file.seek(page * kPageSize))
         return fail(QStringLiteral("too short"));
     // A leaf (type 4) or a node (type 3) of the table's index.

@@ -15,11 +15,14 @@ enum class IndexByte {
     // entry splits in two, and the one that leads to leaf 53 then holds a key below the
     // barcodes of leaf 53, still in order.
     RootMaskBit,
+    // The row of 8690000001500 made to hold 9690000001500: its index entry names a row that
+    // holds another barcode, and no row holds 8690000001500.
+    RowUnderEntry,
 };
 
 QString indexByteCsv();
 
-// Changes the byte in the database at path. false (with why in error) when the file is not
+// Changes the byte in the database at path (text is stored as UTF-16LE). false (with why in error) when the file is not
 // laid out as above.
 bool changeIndexByte(const QString& path, IndexByte which, QString* error = nullptr);
 

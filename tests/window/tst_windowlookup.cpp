@@ -202,9 +202,14 @@ void WindowLookupTest::damagedIndexShowsTheScansAnswer_data() {
     QTest::newRow("two leaf entries run together") << IndexByte::MergedEntries << "8699999999999"
                                                    << "FIRST" << "1,00";
     QTest::newRow("a root entry split") << IndexByte::RootMaskBit << "8690000000001" << "Ürün 1" << "2,00";
+    // The index names a row for the barcode that the table does not hold: as for a database
+    // that cannot be read.
+    QTest::newRow("a row changed under its entry") << IndexByte::RowUnderEntry << "8690000001500" << ""
+                                                   << "0,00";
 }
 
-// One changed byte in the barkod index: the window shows what reading the table shows.
+// One changed byte in the barkod index or under it: the window shows what reading the table
+// shows, or an unreadable database where table and index contradict each other.
 void WindowLookupTest::damagedIndexShowsTheScansAnswer() {
     QFETCH(IndexByte, which);
     QFETCH(QString, barcode);

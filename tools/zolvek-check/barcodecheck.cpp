@@ -19,13 +19,13 @@ int checkBarcode(const CheckContext& context, const QString& barcode, QTextStrea
     if (result.stage != lookup::Stage::None)
         out << QStringLiteral("HATA: pencere bu aşamada başarısız olur: %1. Ayrıntı için: zolvek-check %2\n")
                    .arg(stageText(result.stage), context.programFolder);
+    else if (!result.found)
+        out << QStringLiteral("Bu barkodla kayıtlı ürün yok.\n");
     if (result.error == platform::DbError::Damaged && !result.detail.isEmpty())
         out << QStringLiteral("Veritabanı bozuk: %1. sayfa (%2).\n").arg(result.page).arg(result.detail);
     if (result.detail.contains(QLatin1String(jet::kChangedWhileRead)))
         out << QStringLiteral("Dosya okunurken değişti (satış programı yazıyor ya da yedek geri yükleniyor "
                               "olabilir); birkaç saniye sonra yeniden deneyin.\n");
-    else if (!result.found)
-        out << QStringLiteral("Bu barkodla kayıtlı ürün yok.\n");
     out.flush();
     return static_cast<int>(exitStage(result.stage));
 }
