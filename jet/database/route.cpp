@@ -162,7 +162,7 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
         return;
     }
     // A miss is believed only where the tree around it is what a correct one is.
-    if (Error e = checkRangeNeighbours(pages, table, index, range)) {
+    if (Error e = checkRangeNeighbours(pages, table, range)) {
         answer.why = "the index is damaged: " + e.detail;
         return;
     }

@@ -48,7 +48,6 @@ public:
     }
 
     bool leaf() const { return leaf_; }
-    std::uint32_t number() const { return number_; }
     std::uint32_t previous() const { return *readLE<std::uint32_t>(page_, layout_->previousPage); }
     std::uint32_t next() const { return *readLE<std::uint32_t>(page_, layout_->nextPage); }
 
@@ -289,8 +288,7 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
     return range;
 }
 
-Error checkRangeNeighbours(PageReader& pages, const TableInfo& table, const IndexInfo& index,
-                           const IndexRange& range) {
+Error checkRangeNeighbours(PageReader& pages, const TableInfo& table, const IndexRange& range) {
     std::unordered_set<std::uint32_t> seen;
     IndexPage page;
     IndexKey key;
@@ -324,7 +322,6 @@ Error checkRangeNeighbours(PageReader& pages, const TableInfo& table, const Inde
         if (!range.around.empty() && less(key, range.around.back().key))
             return damaged(range.lastNext, "index leaves out of key order");
     }
-    (void)index;
     return {};
 }
 

@@ -50,7 +50,6 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
 // What a correct tree guarantees around a range, checked before a miss through it is believed:
 // the leaves its first and last leaf name as neighbours exist, are leaves of the table that
 // point back, and hold keys in order with the range's. Reads up to two pages.
-Error checkRangeNeighbours(PageReader& pages, const TableInfo& table, const IndexInfo& index,
-                           const IndexRange& range);
+Error checkRangeNeighbours(PageReader& pages, const TableInfo& table, const IndexRange& range);
 
 } // namespace jet

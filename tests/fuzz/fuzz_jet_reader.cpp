@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr std::size_t kMaxTables = 8;
 constexpr std::size_t kMaxRows = 5000;
 constexpr std::size_t kMaxEntries = 5000;
+constexpr std::size_t kMaxSampled = 8; // values of a table looked up, besides its last row's
 
 bool sameValue(const jet::Value& a, const jet::Value& b) {
     return a.kind == b.kind && a.text == b.text && a.exact == b.exact && a.boolean == b.boolean &&
@@ -71,14 +73,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto* table = std::get_if<jet::TableInfo>(&info);
         if (!table)
             continue;
+        // Text values of each index's first column that the table holds (the first row's, those
+        // of rows 2, 4, 8 ... and the last one's), to look up through the index and by scanning.
+        struct Keyed {
+            std::size_t column;
+            std::vector<std::u16string> values;
+            std::optional<std::u16string> last;
+        };
+        std::vector<Keyed> keyed;
+        for (std::size_t i = 0; i < table->columns.size(); ++i)
+            for (const auto& index : table->indexes)
+                if (!index.columns.empty() && index.columns.front() == table->columns[i].number &&
+                    table->columns[i].type == jet::ColumnType::Text) {
+                    keyed.push_back({i, {}, {}});
+                    break;
+                }
         std::size_t rows = 0;
         (void)db->scan(*table, [&](const jet::Row& row) {
             for (const auto& v : row) {
                 if (v.kind == jet::Value::Kind::DateTime)
                     (void)jet::formatDateTime(v.number);
             }
+            for (Keyed& k : keyed) {
+                if (k.column >= row.size() || row[k.column].kind != jet::Value::Kind::Text)
+                    continue;
+                if ((rows & (rows - 1)) == 0 && k.values.size() < kMaxSampled)
+                    k.values.push_back(row[k.column].text);
+                k.last = row[k.column].text;
+            }
             return ++rows < kMaxRows;
         });
+        for (const Keyed& k : keyed) {
+            for (const auto& value : k.values)
+                lookUp(*db, table->name, table->columns[k.column].name, value);
+            if (k.last)
+                lookUp(*db, table->name, table->columns[k.column].name, *k.last);
+        }
         for (const auto& c : table->columns) {
             if (c.type == jet::ColumnType::Text || c.type == jet::ColumnType::Memo) {
                 lookUp(*db, table->name, c.name, u"One");
