@@ -13,6 +13,8 @@
 #include "jet/read/usage_map.h"
 #include "jet/read/value_decode.h"
 
+#include <algorithm>
+
 namespace jet {
 
 namespace {
@@ -156,6 +158,19 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
         // Another value with the same letters and digits: "-1" shares its sort codes with "1".
         if (!std::get<bool>(matches))
             continue;
+        // The scan meets only rows on the pages the table's usage map names: a row elsewhere
+        // is one the table does not hold, whatever its page says.
+        auto mapped = readUsageMap(pages, table.usageMap);
+        if (auto* err = std::get_if<Error>(&mapped)) {
+            answer.why = "the table's usage map is damaged: " + err->detail;
+            return;
+        }
+        const auto& tablePages = std::get<std::vector<std::uint32_t>>(mapped);
+        if (std::find(tablePages.begin(), tablePages.end(), e.page) == tablePages.end()) {
+            answer.why = "an index entry leads to a row on a page the table does not name";
+            answer.contradicted = e;
+            return;
+        }
         answer.kind = IndexAnswer::Kind::Found;
         answer.row = view;
         answer.page = at;

@@ -3,6 +3,8 @@
 // look-up through an index must give the scan's answer (or a failure, or say why it scanned).
 
 #include "jet/database/database.h"
+#include "jet/index/index_key.h"
+#include "jet/read/name_match.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +26,41 @@ bool sameValue(const jet::Value& a, const jet::Value& b) {
            (a.number == b.number || (a.number != a.number && b.number != b.number));
 }
 
+// Whether every entry of the index whose key begins with the text value's is the value's own
+// key: then a row the scan finds before the index's is one the index lists under another key
+// (a row's bytes changed under an entry elsewhere), which no look-up through the index can see
+// without reading the whole table.
+bool indexSoundForValue(jet::Database& db, std::u16string_view table, std::u16string_view column,
+                        std::u16string_view value) {
+    const jet::Format* format = jet::formatOf(db.header().version);
+    auto info = db.table(table);
+    const auto* t = std::get_if<jet::TableInfo>(&info);
+    if (!format || !t)
+        return false;
+    const jet::ColumnInfo* c = jet::findColumn(*t, column);
+    if (!c || c->type != jet::ColumnType::Text)
+        return false;
+    const auto prefix = jet::textMatchPrefix(value, format->textKeys);
+    const auto key = jet::textIndexKey(value, format->textKeys);
+    if (!prefix || !key)
+        return false;
+    bool sound = true;
+    std::size_t entries = 0;
+    const jet::Error e = db.forEachIndexEntry(*t, db.lastRoute().index, [&](std::span<const std::uint8_t> k,
+                                                                            std::uint32_t, std::uint8_t) {
+        if (k.size() >= prefix->size() && std::equal(prefix->begin(), prefix->end(), k.begin()))
+            sound = sound && std::equal(k.begin(), k.end(), key->begin(), key->end());
+        else if (std::lexicographical_compare(prefix->begin(), prefix->end(), k.begin(), k.end()))
+            return false; // past the value's entries
+        return ++entries < kMaxEntries;
+    });
+    return sound && !e && entries < kMaxEntries;
+}
+
 // The index's answer against the scan's on the same bytes: the same row, none for none, or a
-// failure. An index answer that differs from the scan's is a finding: a false "not found" or
-// a row of another barcode. A look-up that fell back to the scan says why.
+// failure. An index answer that differs from the scan's is a finding: a false "not found", a
+// row of another barcode, or another row of the barcode than the first (where the index's own
+// entries for the value do not account for it). A look-up that fell back to the scan says why.
 void lookUp(jet::Database& db, std::u16string_view table, std::u16string_view column,
             std::u16string_view value) {
     static const std::u16string wanted[] = {u"urun", u"satis"};
@@ -44,11 +78,11 @@ void lookUp(jet::Database& db, std::u16string_view table, std::u16string_view co
     if (s->has_value() != i->has_value())
         std::abort();
     if (s->has_value()) {
-        if ((*s)->size() != (*i)->size())
+        bool same = (*s)->size() == (*i)->size();
+        for (std::size_t k = 0; same && k < (*s)->size(); ++k)
+            same = sameValue((**s)[k], (**i)[k]);
+        if (!same && !indexSoundForValue(db, table, column, value))
             std::abort();
-        for (std::size_t k = 0; k < (*s)->size(); ++k)
-            if (!sameValue((**s)[k], (**i)[k]))
-                std::abort();
     }
 }
 

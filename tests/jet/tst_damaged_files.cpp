@@ -85,14 +85,15 @@ void randomize(FileBytes& b, std::size_t from, std::size_t to, quint32 seed) {
     std::copy(r.begin(), r.end(), b.begin() + std::ptrdiff_t(from));
 }
 
-// Sets the bit of page in the inline usage map row that mapPointer names.
-bool mapPage(FileBytes& b, std::uint32_t mapPointer, std::uint32_t page) {
+// Sets (or clears) the bit of page in the inline usage map row that mapPointer names.
+bool mapPage(FileBytes& b, std::uint32_t mapPointer, std::uint32_t page, bool set = true) {
     const std::size_t map = rowStart(b, mapPointer >> 8, std::uint16_t(mapPointer & 0xFF));
     const std::uint32_t bit = page - get32(b, map + jet::usage_map::kInlineStartPage);
     if (b[map + jet::usage_map::kType] != jet::usage_map::kInline ||
         bit >= fileFormat(b).usageMap.inlineBitmapSize * 8)
         return false;
-    b[map + jet::usage_map::kInlineBitmap + bit / 8] |= std::uint8_t(1 << bit % 8);
+    std::uint8_t& byte = b[map + jet::usage_map::kInlineBitmap + bit / 8];
+    byte = set ? std::uint8_t(byte | 1 << bit % 8) : std::uint8_t(byte & ~(1 << bit % 8));
     return true;
 }
 
@@ -247,6 +248,22 @@ IndexedTable indexedTable(const QString& file) {
             {u"name", u"data"},
             {QStringLiteral("row0"), QStringLiteral("ROW1"), QStringLiteral("row137"),
              QStringLiteral("row517"), QStringLiteral("row600"), QStringLiteral("row999")}};
+}
+
+// Makes the first character of value, stored in the row, a '9': "9000000001500", "9ow137".
+bool spoilValue(FileBytes& b, std::uint32_t page, std::uint16_t row, std::u16string_view value) {
+    const std::size_t start = rowStart(b, page, row);
+    const std::size_t end = pageAt(b, page + 1);
+    const QString text = QString::fromStdU16String(std::u16string(value));
+    const QByteArray stored = fileFormat(b).singleByteText
+                                  ? text.toLatin1()
+                                  : QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const auto at = std::search(b.begin() + std::ptrdiff_t(start), b.begin() + std::ptrdiff_t(end), stored.begin(),
+                                stored.end());
+    if (at == b.begin() + std::ptrdiff_t(end))
+        return false;
+    *at = '9';
+    return true;
 }
 
 // The 3000 generated rows written with an index, or the shared Access 97 file named.
@@ -692,12 +709,16 @@ private slots:
     // each other, which is damage, not "not found".
     void indexContradictsTable_data() {
         QTest::addColumn<QString>("file"); // empty: a file zolvek-mkdb writes
-        QTest::newRow("written") << QString();
-        QTest::newRow("Access 97") << QStringLiteral("testIndexCodesV1997.mdb");
+        QTest::addColumn<bool>("unmapped"); // the row's page left out of the usage map, not its value changed
+        QTest::newRow("written, the row holds another value") << QString() << false;
+        QTest::newRow("Access 97, the row holds another value") << QStringLiteral("testIndexCodesV1997.mdb")
+                                                                 << false;
+        QTest::newRow("written, the row's page not the table's") << QString() << true;
     }
 
     void indexContradictsTable() {
         QFETCH(QString, file);
+        QFETCH(bool, unmapped);
         QTemporaryDir dir;
         if (!file.isEmpty() && zolvek::testsupport::sharedTestFile(file).isEmpty())
             QSKIP("shared Jet test data not present");
@@ -728,16 +749,12 @@ private slots:
                 }));
         }
         QVERIFY(dataPage != 0);
-        const std::size_t start = rowStart(b, dataPage, dataRow);
-        const std::size_t end = pageAt(b, dataPage + 1);
-        const QByteArray stored = fileFormat(b).singleByteText
-                                      ? QString::fromStdU16String(value).toLatin1()
-                                      : QByteArray(reinterpret_cast<const char*>(value.data()),
-                                                   qsizetype(value.size() * 2));
-        const auto at = std::search(b.begin() + std::ptrdiff_t(start), b.begin() + std::ptrdiff_t(end),
-                                    stored.begin(), stored.end());
-        QVERIFY(at != b.begin() + std::ptrdiff_t(end));
-        *at = '9'; // "9000000001500", "9ow137": a value no row holds
+        if (unmapped) {
+            QVERIFY(f.usageMap != 0);
+            QVERIFY(mapPage(b, f.usageMap, dataPage, false));
+        } else {
+            QVERIFY(spoilValue(b, dataPage, dataRow, value)); // a value no row holds
+        }
 
         auto opened = jet::Database::openBytes(b, u"");
         QVERIFY(!jet::failure(opened));
@@ -749,7 +766,7 @@ private slots:
         db.setUseIndexes(true);
         const auto indexed = db.findFirst(subject.table, subject.column, value, subject.wanted);
         const jet::Error* e = jet::failure(indexed);
-        QVERIFY2(e, "the index's entry for the value was taken for a miss");
+        QVERIFY2(e, "table and index contradict each other, and the look-up did not fail");
         QCOMPARE(int(e->kind), int(jet::ErrorKind::Damaged));
         QCOMPARE(e->page, dataPage);
         QVERIFY2(QString::fromStdString(e->detail).contains(QStringLiteral("index page")), e->detail.c_str());
