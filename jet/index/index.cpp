@@ -127,7 +127,8 @@ struct WalkedLeaves {
 };
 
 // Walks the leaves from `first` along their next pointers; visit(entry, leaf) returns false to
-// stop. Each leaf after the first must point back at the one before it.
+// stop. Each leaf after the first must point back at the one before it, and each leaf read
+// holds its keys in order to its end.
 template <typename Visit>
 Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
                  std::unordered_set<std::uint32_t>& seen, Visit visit, WalkedLeaves* walked = nullptr) {
@@ -152,8 +153,11 @@ Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
                 }
                 previous.assign(entry.key.begin(), entry.key.end());
                 any = true;
-                stopped = !visit(entry, n);
-                return !stopped;
+                // After the visit stops, the rest of the leaf is still read for its order: an
+                // entry garbled into a high key must not hide the ones after it.
+                if (!stopped)
+                    stopped = !visit(entry, n);
+                return true;
             }))
             return e;
         if (disorder)

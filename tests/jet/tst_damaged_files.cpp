@@ -787,6 +787,37 @@ private slots:
         QCOMPARE(int(exercise(jet::Database::openBytes(toBytes(readWholeFile(path)), u"password")).kind),
                  kind);
     }
+
+    // Inputs on which the fuzzer found the index's answer other than the scan's.
+    void fuzzAnswerRegressions_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("barcode");
+        // A leaf entry garbled into a high key just after the wanted one, its row's value
+        // without known codes, and the entry of 0000000000007 after it, out of order.
+        QTest::newRow("garbled entry hides the rest of its leaf")
+            << "garbled-entry-hides-its-leaf.mdb" << "0000000000007";
+    }
+
+    void fuzzAnswerRegressions() {
+        QFETCH(QString, file);
+        QFETCH(QString, barcode);
+        auto opened = jet::Database::openBytes(
+            toBytes(readWholeFile(QStringLiteral(ZOLVEK_JET_REGRESSION_DIR "/") + file)), u"");
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        const std::u16string wanted[] = {u"urun", u"satis"};
+        db.setUseIndexes(false);
+        const auto scanned = db.findFirst(u"urunler", u"barkod", barcode.toStdU16String(), wanted);
+        db.setUseIndexes(true);
+        const auto indexed = db.findFirst(u"urunler", u"barkod", barcode.toStdU16String(), wanted);
+        QVERIFY(!jet::failure(scanned));
+        QVERIFY(std::get<std::optional<jet::Row>>(scanned));
+        if (jet::failure(indexed))
+            return; // a clean failure
+        const auto& a = std::get<std::optional<jet::Row>>(indexed);
+        QVERIFY2(a, db.lastRoute().index.empty() ? "scanned" : "a false miss through the index");
+        QCOMPARE(text(a->at(0)), text(std::get<std::optional<jet::Row>>(scanned)->at(0)));
+    }
 };
 
 QTEST_GUILESS_MAIN(DamagedFiles)
