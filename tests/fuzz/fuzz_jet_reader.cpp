@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -57,10 +59,72 @@ bool indexSoundForValue(jet::Database& db, std::u16string_view table, std::u16st
     return sound && !e && entries < kMaxEntries;
 }
 
+// The key a value has in an ascending index over its column alone, where its codes are known.
+std::optional<jet::IndexKey> columnKey(const jet::Value& v, const jet::Format& format) {
+    switch (v.kind) {
+    case jet::Value::Kind::Null:
+        return jet::nullIndexKey();
+    case jet::Value::Kind::Text:
+        return jet::textIndexKey(v.text, format.textKeys);
+    case jet::Value::Kind::Double:
+        return jet::doubleIndexKey(v.number);
+    case jet::Value::Kind::Exact: {
+        char* end = nullptr;
+        const long long n = std::strtoll(v.exact.c_str(), &end, 10);
+        if (*end != 0 || n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+        return jet::longIndexKey(std::int32_t(n));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whether the index the last look-up used holds an entry whose key no row's value has: a row's
+// bytes changed under its entry. A value the table then holds in that row is one the index
+// cannot find, and no look-up through it sees that without reading the whole table.
+bool rowChangedUnderIndex(jet::Database& db, std::u16string_view table, std::u16string_view column) {
+    const jet::Format* format = jet::formatOf(db.header().version);
+    auto info = db.table(table);
+    const auto* t = std::get_if<jet::TableInfo>(&info);
+    if (!format || !t)
+        return false;
+    const jet::ColumnInfo* c = jet::findColumn(*t, column);
+    std::size_t at = 0;
+    while (c && at < t->columns.size() && &t->columns[at] != c)
+        ++at;
+    bool single = false;
+    for (const auto& index : t->indexes)
+        single = single || (index.name == db.lastRoute().index && index.columns.size() == 1);
+    if (!c || !single)
+        return false;
+    std::set<jet::IndexKey> keys;
+    bool known = true;
+    std::size_t rows = 0;
+    if (db.scan(*t, [&](const jet::Row& row) {
+            const auto key = at < row.size() ? columnKey(row[at], *format) : std::nullopt;
+            known = known && key;
+            if (key)
+                keys.insert(*key);
+            return known && ++rows < kMaxRows;
+        }) ||
+        !known || rows >= kMaxRows)
+        return false;
+    bool orphan = false;
+    std::size_t entries = 0;
+    const jet::Error e = db.forEachIndexEntry(*t, db.lastRoute().index, [&](std::span<const std::uint8_t> k,
+                                                                            std::uint32_t, std::uint8_t) {
+        orphan = !keys.count(jet::IndexKey(k.begin(), k.end()));
+        return !orphan && ++entries < kMaxEntries;
+    });
+    return orphan && !e;
+}
+
 // The index's answer against the scan's on the same bytes: the same row, none for none, or a
-// failure. An index answer that differs from the scan's is a finding: a false "not found", a
-// row of another barcode, or another row of the barcode than the first (where the index's own
-// entries for the value do not account for it). A look-up that fell back to the scan says why.
+// failure. An index answer that differs from the scan's is a finding: a false "not found" (unless
+// a row changed under the index), a row of another barcode, or another row of the barcode than
+// the first (unless the index's own entries for the value are whole). A look-up that fell back
+// to the scan says why.
 void lookUp(jet::Database& db, std::u16string_view table, std::u16string_view column,
             std::u16string_view value) {
     static const std::u16string wanted[] = {u"urun", u"satis"};
@@ -75,8 +139,11 @@ void lookUp(jet::Database& db, std::u16string_view table, std::u16string_view co
     const auto* i = std::get_if<std::optional<jet::Row>>(&indexed);
     if (!s || !i)
         return; // a failure either way is a clean answer
-    if (s->has_value() != i->has_value())
-        std::abort();
+    if (s->has_value() != i->has_value()) {
+        if (!s->has_value() || !rowChangedUnderIndex(db, table, column))
+            std::abort();
+        return;
+    }
     if (s->has_value()) {
         bool same = (*s)->size() == (*i)->size();
         for (std::size_t k = 0; same && k < (*s)->size(); ++k)
