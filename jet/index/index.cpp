@@ -174,13 +174,15 @@ Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
 
 // From the root down to a leaf: pick(entry, child) returns true at the entry whose child to
 // follow; when it takes none, the last entry's child is followed. The root is alone on its
-// level (no neighbours), and each child's last entry repeats the node entry that led to it.
+// level (no neighbours), each child's last entry repeats the node entry that led to it, and the
+// leaf has no previous page exactly when every node's first entry led to it.
 template <typename Pick>
 Result<std::uint32_t> descend(PageReader& pages, const TableInfo& table, const IndexInfo& index,
                               std::unordered_set<std::uint32_t>& seen, Pick pick) {
     IndexPage page;
     std::uint32_t n = index.rootPage;
     IndexKey expected, last;
+    bool leftmost = true;
     for (bool root = true;; root = false) {
         if (Error e = page.read(pages, table, n, seen))
             return e;
@@ -193,12 +195,16 @@ Result<std::uint32_t> descend(PageReader& pages, const TableInfo& table, const I
                 return damaged(n, "index page's last entry differs from the node entry that leads to it");
         }
         if (page.leaf()) {
+            if ((page.previous() == 0) != leftmost)
+                return damaged(n, leftmost ? "the index's first leaf has a previous page"
+                                           : "index leaf without a previous page, though entries lie before it");
             seen.erase(n);
             return n;
         }
         std::uint32_t child = 0;
         bool any = false;
         if (Error e = page.forEach([&](const IndexEntryView& entry, std::uint32_t c) {
+                leftmost = leftmost && !any;
                 any = true;
                 child = c;
                 expected.assign(entry.key.begin(), entry.key.end());

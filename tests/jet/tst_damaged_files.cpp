@@ -166,6 +166,9 @@ enum class IndexDamage {
     LastLeafOverRoot,     // the last leaf written over the root
     NeighbourOverRoot,    // the leaf next to the root in the file written over it
     LeafOverLeaf,         // the first leaf replaced by the last
+    // The root's first entry split where its key's codes end (an entry-mask bit too many), so
+    // that the first leaf's values lead to the second leaf, and that leaf's previous page 0.
+    RootSplitSecondLeafFirst,
 };
 
 const jet::Format::IndexPageLayout& indexLayout(const FileBytes& b) {
@@ -512,6 +515,7 @@ private slots:
             {"stale copy: the last leaf over the root", IndexDamage::LastLeafOverRoot},
             {"stale copy: the neighbouring leaf over the root", IndexDamage::NeighbourOverRoot},
             {"stale copy: the last leaf over the first", IndexDamage::LeafOverLeaf},
+            {"root entry split, second leaf looks first", IndexDamage::RootSplitSecondLeafFirst},
         };
         for (const QString& file : {QString(), QStringLiteral("testIndexCodesV1997.mdb")}) {
             for (const auto& [what, damage] : damages) {
@@ -626,6 +630,15 @@ private slots:
         case IndexDamage::LeafOverLeaf:
             copyPage(b, leavesFrom(b, leaf).back(), leaf);
             break;
+        case IndexDamage::RootSplitSecondLeafFirst: {
+            const std::size_t first = pageAt(b, root) + layout.firstEntry;
+            std::size_t split = 1;
+            while (b[first + split] >= 0x10)
+                ++split;
+            b[pageAt(b, root) + layout.entryMask + split / 8] |= std::uint8_t(1 << split % 8);
+            put32(b, pageAt(b, leavesFrom(b, leaf).at(1)) + layout.previousPage, 0);
+            break;
+        }
         case IndexDamage::WrongRow: {
             // The first two entries' row numbers swapped (they share the page, rows 0 and 1, and
             // have keys of one length).
