@@ -82,7 +82,8 @@ std::optional<jet::IndexKey> columnKey(const jet::Value& v, const jet::Format& f
 
 // Whether the index the last look-up used holds an entry whose key no row's value has: a row's
 // bytes changed under its entry. A value the table then holds in that row is one the index
-// cannot find, and no look-up through it sees that without reading the whole table.
+// cannot find, and no look-up through it sees that without reading the whole table. A table
+// that does not read whole, or holds values without known key codes, cannot be judged: true.
 bool rowChangedUnderIndex(jet::Database& db, std::u16string_view table, std::u16string_view column) {
     const jet::Format* format = jet::formatOf(db.header().version);
     auto info = db.table(table);
@@ -109,7 +110,7 @@ bool rowChangedUnderIndex(jet::Database& db, std::u16string_view table, std::u16
             return known && ++rows < kMaxRows;
         }) ||
         !known || rows >= kMaxRows)
-        return false;
+        return true;
     bool orphan = false;
     std::size_t entries = 0;
     const jet::Error e = db.forEachIndexEntry(*t, db.lastRoute().index, [&](std::span<const std::uint8_t> k,
