@@ -50,11 +50,13 @@ public:
 
     // User tables (not system tables), in catalog order.
     Result<std::vector<std::u16string>> tableNames();
-    // Table names match case-insensitively, as in Jet.
+    // Table names match case-insensitively, as in Jet. Like findFirst, reads a file that changed
+    // size under it afresh, once.
     Result<TableInfo> table(std::u16string_view name);
 
     // Every live row in file order (data pages in page order within the table's usage map).
     // visit returns false to stop early. A stop request ends the scan with ErrorKind::Cancelled.
+    // A Damaged failure met while the file changed size says so (kChangedWhileRead).
     Error scan(const TableInfo& table, const std::function<bool(const Row&)>& visit,
                std::stop_token stop = {});
 
@@ -95,6 +97,7 @@ private:
     // restored meanwhile), marks the failure as met on a changing file and, if the fresh file
     // opens with the same password, reads on from it. true: retry on the fresh file.
     bool reopenIfChanged(Error& failure);
+    Result<TableInfo> tableOnce(std::u16string_view name);
     Result<std::optional<Row>> findFirstOnce(std::u16string_view table, std::u16string_view column,
                                              std::u16string_view value, std::span<const std::u16string> wanted,
                                              std::stop_token stop);

@@ -61,6 +61,7 @@ bool Database::reopenIfChanged(Error& failure) {
     state->password = std::move(d->password);
     state->useIndexes = d->useIndexes;
     state->openedSize = size;
+    state->reopened = d->reopened + 1;
     d = std::move(state);
     return true;
 }

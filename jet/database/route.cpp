@@ -196,13 +196,15 @@ Error contradiction(const IndexEntry& entry) {
 Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, std::u16string_view columnName,
                                                std::u16string_view value,
                                                std::span<const std::u16string> wanted, std::stop_token stop) {
+    const unsigned reopened = d ? d->reopened : 0;
     auto found = findFirstOnce(tableName, columnName, value, wanted, stop);
     if (auto* e = std::get_if<Error>(&found); e && reopenIfChanged(*e)) {
         found = findFirstOnce(tableName, columnName, value, wanted, stop);
-        d->route.fileChanged = true;
         if (auto* again = std::get_if<Error>(&found); again && again->detail.find(kChangedWhileRead) == std::string::npos)
             again->detail += kChangedWhileRead;
     }
+    if (d && d->reopened != reopened)
+        d->route.fileChanged = true; // here, or in the table read on the way
     return found;
 }
 

@@ -25,6 +25,7 @@ struct Database::State {
     std::string path;
     std::u16string password;
     std::uint64_t openedSize = 0;
+    unsigned reopened = 0; // times the file was opened afresh after it changed
 
     // The header has been decoded, so its version is one formatOf() knows.
     State(Header h, std::unique_ptr<PageSource> source)

@@ -63,6 +63,7 @@ private slots:
     void writesNothing();
     void fileShrinkingUnderAnOpenConnection();
     void hangingOpenTimesOut();
+    void fileGrownAfterOpen();
     void overrunQueryLetsGoOfTheConnection();
 
 private:
@@ -358,6 +359,29 @@ void DatabaseConnectionTest::fileShrinkingUnderAnOpenConnection() {
     QVERIFY(!rows.open(byBarcode(QStringLiteral("1")), connection));
     QVERIFY(rows.lastError() != DbError::None);
     QCOMPARE(rows.eof(), std::nullopt);
+}
+
+// The file grows between the open and the query (a share that reported the size it had before
+// a copy finished): the query reads the file afresh, within the same budget, and finds the row.
+void DatabaseConnectionTest::fileGrownAfterOpen() {
+    const QString file = folder->writeDatabase(QStringLiteral("barkod;urun;satis\n1;Simit;5\n"), {});
+    QString csv = QStringLiteral("barkod;urun;satis\n");
+    for (int i = 1; i <= 5000; ++i)
+        csv += QStringLiteral("%1;Ürün %1;1\n").arg(i);
+    const QString larger = folder->writeDatabase(csv, {}, QStringLiteral("larger.mdb"));
+    QVERIFY(!file.isEmpty() && !larger.isEmpty());
+    platform::Connection connection;
+    QVERIFY(openLikeLookup(connection, file, QString()));
+    QFile grown(file);
+    QFile source(larger);
+    QVERIFY(source.open(QIODevice::ReadOnly) && grown.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(grown.write(source.readAll()) > 0);
+    grown.close();
+
+    platform::Recordset rows;
+    QVERIFY2(rows.open(byBarcode(QStringLiteral("4999")), connection), qPrintable(rows.errorDetail()));
+    QCOMPARE(rows.eof(), std::optional<bool>(false));
+    QCOMPARE(rows.field(QStringLiteral("urun"))->text, QStringLiteral("Ürün 4999"));
 }
 
 void DatabaseConnectionTest::hangingOpenTimesOut() {

@@ -357,6 +357,25 @@ private slots:
         QCOMPARE(int(jet::failure(cut)->kind), int(jet::ErrorKind::Damaged));
         QVERIFY2(jet::failure(cut)->detail.find("changed while it was read") != std::string::npos,
                  jet::failure(cut)->detail.c_str());
+
+        // A whole-table read that meets the change says so too, and the next read is of the file
+        // as it now is.
+        const QString small = runMkdb(dir, QStringLiteral("small.mdb"), {"--generate", "100"}, QString());
+        QVERIFY(QFile::remove(path) && QFile::copy(small, path));
+        auto reopened = openPath(path);
+        QVERIFY(!jet::failure(reopened));
+        auto& again = std::get<jet::Database>(reopened);
+        auto table = again.table(u"urunler");
+        QVERIFY(!jet::failure(table));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(readWholeFile(larger)) > 0);
+        file.close();
+        std::size_t rows = 0;
+        const jet::Error scanned =
+            again.scan(std::get<jet::TableInfo>(table), [&](const jet::Row&) { return ++rows > 0; });
+        QCOMPARE(int(scanned.kind), int(jet::ErrorKind::Damaged));
+        QVERIFY2(scanned.detail.find("changed while it was read") != std::string::npos, scanned.detail.c_str());
+        QVERIFY(!jet::failure(again.findFirst(u"urunler", u"barkod", u"0000000004998", kWanted)));
     }
 };
 
