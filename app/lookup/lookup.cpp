@@ -4,7 +4,6 @@
 #include "priceformat.h"
 #include "programfolder.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 namespace zolvek::lookup {
@@ -43,14 +42,15 @@ void recordFailure(LookupReport& report, Stage stage, platform::DbError error) {
     report.error = error;
 }
 
-Stage stageOfOpenFailure(platform::DbError error, const QString& location) {
-    switch (error) {
+// The stage from the reader's own answer: the database path is touched only by the bounded
+// open, never again on this thread (a share that hangs would freeze the window).
+Stage stageOfOpenFailure(const platform::Connection& connection) {
+    if (connection.passwordRefused())
+        return Stage::Password;
+    switch (connection.lastError()) {
     case platform::DbError::WrongPassword:
     case platform::DbError::PasswordFileRefused:
         return Stage::Password;
-    case platform::DbError::FileNotFound:
-        // The access layer reports a wrong password as a missing file; the file is there.
-        return QFileInfo(location).isFile() ? Stage::Password : Stage::DatabaseOpen;
     default:
         return Stage::DatabaseOpen;
     }
@@ -96,12 +96,17 @@ LookupReport runLookup(LookupView& view, const QString& programFolder) {
     if (!passwordUsable)
         recordFailure(report, Stage::Password, platform::DbError::PasswordFileRefused);
     else if (!connection.open())
-        recordFailure(report, stageOfOpenFailure(connection.lastError(), location), connection.lastError());
+        recordFailure(report, stageOfOpenFailure(connection), connection.lastError());
 
     const QString barcode = trimSpaces(view.barcodeText());
     platform::Recordset products;
-    if (!products.open({QStringLiteral("urunler"), QStringLiteral("barkod"), barcode}, connection))
+    if (!products.open({QStringLiteral("urunler"), QStringLiteral("barkod"), barcode}, connection)) {
+        if (report.stage == Stage::None) {
+            report.page = products.errorPage();
+            report.detail = products.errorDetail();
+        }
         recordFailure(report, stageOfQueryFailure(products.lastError()), products.lastError());
+    }
 
     // A failing end-of-data test leads into the found branch, whose reads then fail.
     const std::optional<bool> atEnd = products.eof();

@@ -28,6 +28,8 @@ struct LookupReport {
     bool found = false; // a product row was found
     Stage stage = Stage::None;
     platform::DbError error = platform::DbError::None; // the access layer's reason, where it gave one
+    quint32 page = 0;    // for DbError::Damaged from the query: the page at fault
+    QString detail;      // the reader's own words for a failed query
 };
 
 // Runs the look-up on the view's barcode, reading QEL.dll and QEL.key in programFolder.

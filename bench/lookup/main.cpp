@@ -223,9 +223,9 @@ int main(int argc, char** argv) {
     std::printf("%7d rows, Access 97: look-up %.3f ms (median of %d)\n", jet3Size.rows, median(jet3.ms),
                 jet3Size.lookupRuns);
 
-    const auto jet3Indexed = jet3IndexedFigures([](int rows, int runs, const QStringList& options) {
+    const auto jet3Indexed = jet3IndexedFigures([](int rows, int runs, const QStringList& mkdbOptions) {
         Measured m;
-        return measureIndexed(rows, runs, m, options) ? std::optional(m.ms) : std::nullopt;
+        return measureIndexed(rows, runs, m, mkdbOptions) ? std::optional(m.ms) : std::nullopt;
     });
     if (!jet3Indexed)
         return 1;

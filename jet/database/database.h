@@ -26,6 +26,9 @@ namespace jet {
 
 class PageSource;
 
+// Ends the detail of a failure met while the file changed size under the read.
+inline constexpr const char* kChangedWhileRead = " (the file changed while it was read)";
+
 class Database {
 public:
     Database();
@@ -35,25 +38,28 @@ public:
 
     // Reads pages with pread as needed. A file with a database password (or an .accdb file
     // encrypted under one) opens only with that exact password; a wrong one fails with
-    // ErrorKind::NotFound, the same as a missing file. An encrypted .accdb's derived key is
-    // kept in memory for the next open of the same file with the same password.
+    // ErrorKind::WrongPassword (the access layer shows it to its callers as a missing file, as
+    // Jet does). An encrypted .accdb's derived key is kept in memory for the next open of the
+    // same file with the same password.
     static Result<Database> openFile(const std::string& path, const std::u16string& password);
     // The same over a copy of the file held in memory.
     static Result<Database> openBytes(std::vector<std::uint8_t> bytes, const std::u16string& password);
 
-    // Checks only the header: ErrorKind::WrongPassword for a wrong password, so that a diagnosis
-    // can tell it from a missing file. Never reveals the stored password.
+    // Checks only the header: ErrorKind::WrongPassword for a wrong password, as opening gives.
+    // Never reveals the stored password.
     static Error checkPassword(const std::string& path, const std::u16string& password);
 
     const Header& header() const;
 
     // User tables (not system tables), in catalog order.
     Result<std::vector<std::u16string>> tableNames();
-    // Table names match case-insensitively, as in Jet.
+    // Table names match case-insensitively, as in Jet. Like findFirst, reads a file that changed
+    // size under it afresh, once.
     Result<TableInfo> table(std::u16string_view name);
 
     // Every live row in file order (data pages in page order within the table's usage map).
     // visit returns false to stop early. A stop request ends the scan with ErrorKind::Cancelled.
+    // A Damaged failure met while the file changed size says so (kChangedWhileRead).
     Error scan(const TableInfo& table, const std::function<bool(const Row&)>& visit,
                std::stop_token stop = {});
 
@@ -62,7 +68,8 @@ public:
     // on a number column the value must read as a number (WrongColumnType otherwise, as Jet's
     // type mismatch) and equals rows holding that number. An ascending index that begins with
     // the column answers where its keys are known; the answer is the scan's in every case.
-    // Only the matching row is decoded. nullopt: no row matches.
+    // Only the matching row is decoded. nullopt: no row matches. A file opened by path that
+    // fails as damaged while it changes under the read is opened afresh and read once more.
     Result<std::optional<Row>> findFirst(std::u16string_view table, std::u16string_view column,
                                          std::u16string_view value, std::span<const std::u16string> wanted,
                                          std::stop_token stop = {});
@@ -88,6 +95,16 @@ public:
 private:
     struct State;
     explicit Database(std::unique_ptr<State> state);
+    // After a Damaged failure of a file opened by path, or a table or column the catalog read at
+    // the open no longer leads to (the first pages are read at the open; the file was replaced
+    // since): when the file, opened afresh, has another size than it had (a share that still
+    // reported the old size, a file grown or restored meanwhile), marks the failure as met on a changing file and, if the fresh file
+    // opens with the same password, reads on from it. true: retry on the fresh file.
+    bool reopenIfChanged(Error& failure);
+    Result<TableInfo> tableOnce(std::u16string_view name);
+    Result<std::optional<Row>> findFirstOnce(std::u16string_view table, std::u16string_view column,
+                                             std::u16string_view value, std::span<const std::u16string> wanted,
+                                             std::stop_token stop);
     Result<TableInfo> tableWithColumn(std::u16string_view table, std::u16string_view column);
     static Result<Database> fromSource(std::unique_ptr<PageSource> source, const std::u16string& password);
     std::unique_ptr<State> d;

@@ -65,7 +65,42 @@ Result<Database> Database::openFile(const std::string& path, const std::u16strin
     auto source = openFileSource(path);
     if (auto* e = std::get_if<Error>(&source))
         return *e;
-    return fromSource(std::move(std::get<std::unique_ptr<PageSource>>(source)), password);
+    auto opened = fromSource(std::move(std::get<std::unique_ptr<PageSource>>(source)), password);
+    if (auto* db = std::get_if<Database>(&opened)) {
+        db->d->path = path;
+        db->d->password = password;
+    }
+    return opened;
+}
+
+bool Database::reopenIfChanged(Error& failure) {
+    const bool changeShows = failure.kind == ErrorKind::Damaged || failure.kind == ErrorKind::NoSuchTable ||
+                             failure.kind == ErrorKind::NoSuchColumn;
+    if (!changeShows || !d || d->path.empty())
+        return false;
+    auto source = openFileSource(d->path);
+    auto* fresh = std::get_if<std::unique_ptr<PageSource>>(&source);
+    if (!fresh || (*fresh)->size() == d->openedSize)
+        return false; // the same size as before: the damage is the file's own
+    const std::uint64_t size = (*fresh)->size();
+    failure.detail += kChangedWhileRead;
+    FileHead head;
+    auto header = readHeader(**fresh, head);
+    if (std::holds_alternative<Error>(header) || !passwordMatches(std::get<Header>(header), d->password))
+        return false;
+    // An encrypted file's key comes from the kept one when its header is unchanged.
+    auto cipher = officeCipher(std::get<Header>(header), **fresh, d->password);
+    if (std::holds_alternative<Error>(cipher))
+        return false;
+    auto state = std::make_unique<State>(std::move(std::get<Header>(header)), std::move(*fresh), std::move(head),
+                                         std::move(std::get<std::shared_ptr<const office::PageCipher>>(cipher)));
+    state->path = std::move(d->path);
+    state->password = std::move(d->password);
+    state->useIndexes = d->useIndexes;
+    state->openedSize = size;
+    state->reopened = d->reopened + 1;
+    d = std::move(state);
+    return true;
 }
 
 Result<Database> Database::openBytes(std::vector<std::uint8_t> bytes, const std::u16string& password) {
@@ -78,12 +113,15 @@ Result<Database> Database::fromSource(std::unique_ptr<PageSource> source, const 
     if (auto* e = std::get_if<Error>(&header))
         return *e;
     if (!passwordMatches(std::get<Header>(header), password))
-        return notFound();
+        return wrongPassword();
     auto cipher = officeCipher(std::get<Header>(header), *source, password);
     if (auto* e = std::get_if<Error>(&cipher))
-        return e->kind == ErrorKind::WrongPassword ? notFound() : *e;
-    return Database(std::make_unique<State>(std::move(std::get<Header>(header)), std::move(source), std::move(head),
-                                            std::move(std::get<std::shared_ptr<const office::PageCipher>>(cipher))));
+        return *e;
+    const std::uint64_t size = source->size();
+    Database db(std::make_unique<State>(std::move(std::get<Header>(header)), std::move(source), std::move(head),
+                                        std::move(std::get<std::shared_ptr<const office::PageCipher>>(cipher))));
+    db.d->openedSize = size;
+    return db;
 }
 
 Error Database::checkPassword(const std::string& path, const std::u16string& password) {
@@ -96,7 +134,7 @@ Error Database::checkPassword(const std::string& path, const std::u16string& pas
     if (auto* e = std::get_if<Error>(&header))
         return *e;
     if (!passwordMatches(std::get<Header>(header), password))
-        return Error{ErrorKind::WrongPassword, 0, "wrong password"};
+        return wrongPassword();
     auto cipher = officeCipher(std::get<Header>(header), file, password);
     if (auto* e = std::get_if<Error>(&cipher))
         return *e;

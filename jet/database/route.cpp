@@ -13,6 +13,8 @@
 #include "jet/read/usage_map.h"
 #include "jet/read/value_decode.h"
 
+#include <algorithm>
+
 namespace jet {
 
 namespace {
@@ -74,6 +76,15 @@ std::optional<IndexKey> expectedKey(PageReader& pages, const ColumnInfo& key, co
     return std::nullopt;
 }
 
+// Whether an entry's key stands for the row's key: on an index over one column it is that key
+// exactly, so that an entry which runs into the next (a lost entry-mask bit) does not pass; on
+// one over more columns it begins with it.
+bool keyAgrees(Bytes entryKey, const IndexKey& rowKey, const IndexInfo& index) {
+    if (index.columns.size() == 1)
+        return std::equal(entryKey.begin(), entryKey.end(), rowKey.begin(), rowKey.end());
+    return entryKeyStartsWith(entryKey, rowKey);
+}
+
 // What an index search came to.
 struct IndexAnswer {
     enum class Kind { Found, Miss, Unusable } kind = Kind::Unusable;
@@ -82,12 +93,15 @@ struct IndexAnswer {
     std::uint32_t page = 0;
     std::string why;    // Unusable
     bool stale = false; // a wanted entry led to a deleted row
+    // A wanted entry whose row holds another value, none, or cannot be read: if the scan does
+    // not find the value either, the table and its index contradict each other.
+    std::optional<IndexEntry> contradicted;
 };
 
 // Checks an entry against its row: the row is live and holds the value the key encodes.
 // nullopt: the value cannot be encoded, so the entry says nothing either way.
-std::optional<bool> entryAgrees(PageReader& pages, const TableInfo& table, const ColumnInfo& key,
-                                const IndexEntryView& entry) {
+std::optional<bool> entryAgrees(PageReader& pages, const TableInfo& table, const IndexInfo& index,
+                                const ColumnInfo& key, const IndexEntryView& entry) {
     RowPages buffers;
     std::uint32_t at = 0;
     auto row = readRowAt(pages, table, entry.page, entry.row, buffers, at);
@@ -96,7 +110,7 @@ std::optional<bool> entryAgrees(PageReader& pages, const TableInfo& table, const
     const auto expected = expectedKey(pages, key, *std::get<std::optional<RowView>>(row), at);
     if (!expected)
         return std::nullopt;
-    return entryKeyStartsWith(entry.key, *expected);
+    return keyAgrees(entry.key, *expected, index);
 }
 
 void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& index, const ColumnInfo& key,
@@ -111,7 +125,7 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
     // The neighbours of the wanted keys stand for the index as a whole: their rows must exist
     // and hold what their keys say.
     for (const IndexEntry& e : range.around) {
-        if (entryAgrees(pages, table, key, e.view()) == false) {
+        if (entryAgrees(pages, table, index, key, e.view()) == false) {
             answer.why = "an index entry does not match its row";
             return;
         }
@@ -125,6 +139,7 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
         auto row = readRowAt(pages, table, e.page, e.row, answer.pages, at);
         if (auto* err = std::get_if<Error>(&row)) {
             answer.why = "an index entry leads to a damaged row: " + err->detail;
+            answer.contradicted = e;
             return;
         }
         auto& view = std::get<std::optional<RowView>>(row);
@@ -139,19 +154,45 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
             return;
         }
         const auto expected = expectedKey(pages, key, *view, at);
-        if (expected && !entryKeyStartsWith(e.key, *expected)) {
+        if (expected && !keyAgrees(e.key, *expected, index)) {
             answer.why = "an index entry does not match its row";
+            answer.contradicted = e;
             return;
         }
         // Another value with the same letters and digits: "-1" shares its sort codes with "1".
         if (!std::get<bool>(matches))
             continue;
+        // The scan meets only rows on the pages the table's usage map names: a row elsewhere
+        // is one the table does not hold, whatever its page says.
+        auto mapped = readUsageMap(pages, table.usageMap);
+        if (auto* err = std::get_if<Error>(&mapped)) {
+            answer.why = "the table's usage map is damaged: " + err->detail;
+            return;
+        }
+        const auto& tablePages = std::get<std::vector<std::uint32_t>>(mapped);
+        if (std::find(tablePages.begin(), tablePages.end(), e.page) == tablePages.end()) {
+            answer.why = "an index entry leads to a row on a page the table does not name";
+            answer.contradicted = e;
+            return;
+        }
         answer.kind = IndexAnswer::Kind::Found;
         answer.row = view;
         answer.page = at;
         return;
     }
+    // A miss is believed only where the tree around it is what a correct one is.
+    if (Error e = checkRangeNeighbours(pages, table, range)) {
+        answer.why = "the index is damaged: " + e.detail;
+        return;
+    }
     answer.kind = IndexAnswer::Kind::Miss;
+}
+
+// The failure when the index names a row for the value that the table does not hold.
+Error contradiction(const IndexEntry& entry) {
+    return damaged(entry.page, "index page " + std::to_string(entry.leaf) + " names row " +
+                                   std::to_string(entry.row) + " of data page " + std::to_string(entry.page) +
+                                   " for the value, and the table holds the value in no row");
 }
 
 } // namespace
@@ -159,6 +200,21 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
 Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, std::u16string_view columnName,
                                                std::u16string_view value,
                                                std::span<const std::u16string> wanted, std::stop_token stop) {
+    const unsigned reopened = d ? d->reopened : 0;
+    auto found = findFirstOnce(tableName, columnName, value, wanted, stop);
+    if (auto* e = std::get_if<Error>(&found); e && reopenIfChanged(*e)) {
+        found = findFirstOnce(tableName, columnName, value, wanted, stop);
+        if (auto* again = std::get_if<Error>(&found); again && again->detail.find(kChangedWhileRead) == std::string::npos)
+            again->detail += kChangedWhileRead;
+    }
+    if (d && d->reopened != reopened)
+        d->route.fileChanged = true; // here, or in the table read on the way
+    return found;
+}
+
+Result<std::optional<Row>> Database::findFirstOnce(std::u16string_view tableName, std::u16string_view columnName,
+                                                   std::u16string_view value,
+                                                   std::span<const std::u16string> wanted, std::stop_token stop) {
     if (d)
         d->route = {};
     auto t = tableWithColumn(tableName, columnName);
@@ -204,6 +260,7 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
     const IndexChoice choice = d->useIndexes ? chooseIndex(d->pages.format(), info, *key)
                                              : IndexChoice{nullptr, {}, "asked to scan"};
     route.scanReason = choice.whyNot;
+    std::optional<IndexEntry> contradicted;
     if (choice.index) {
         const KeyPrefix prefix =
             number ? numberKeyPrefix(key->type, *number) : textKeyPrefix(value, d->pages.format().textKeys);
@@ -212,6 +269,7 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
             IndexAnswer answer;
             searchIndex(d->pages, info, *choice.index, *key, *prefix.bytes, matcher, answer);
             route.scanReason = answer.why;
+            contradicted = answer.contradicted;
             if (answer.kind == IndexAnswer::Kind::Found) {
                 route.index = choice.index->name;
                 decodeMatch(*answer.row, answer.page);
@@ -251,6 +309,8 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
         return failed;
     if (e)
         return e;
+    if (!found && contradicted)
+        return contradiction(*contradicted);
     return found;
 }
 
@@ -275,7 +335,7 @@ Result<LookupPlan> Database::lookupPlan(std::u16string_view tableName, std::u16s
     int checked = 0;
     bool agrees = true;
     const Error e = jet::forEachIndexEntry(d->pages, info, *choice.index, [&](const IndexEntryView& entry) {
-        const auto ok = entryAgrees(d->pages, info, *key, entry);
+        const auto ok = entryAgrees(d->pages, info, *choice.index, *key, entry);
         if (ok == false)
             agrees = false;
         return agrees && ++checked < kCheckedEntries;
@@ -283,6 +343,7 @@ Result<LookupPlan> Database::lookupPlan(std::u16string_view tableName, std::u16s
     if (e) {
         plan.why = LookupPlan::WhyNot::Damaged;
         plan.whyNot = "the index is damaged: " + e.detail;
+        plan.damagedPage = e.page;
         return plan;
     }
     if (!agrees) {

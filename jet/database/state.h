@@ -20,6 +20,12 @@ struct Database::State {
     SearchRoute route;
     std::optional<TableInfo> lastTable;
     bool useIndexes = true;
+    // What a fresh open of the same file needs (openFile only; empty for bytes in memory), and
+    // the size the file had when opened.
+    std::string path;
+    std::u16string password;
+    std::uint64_t openedSize = 0;
+    unsigned reopened = 0; // times the file was opened afresh after it changed
 
     // The header has been decoded, so its version is one formatOf() knows.
     // Jet's RC4 is keyed by the database key; an .accdb file's pages use cipher instead.
@@ -44,9 +50,14 @@ struct Database::State {
     }
 };
 
-// Both a missing file and a wrong password give exactly this.
+// What a Database that is not open answers.
 inline Error notFound() {
     return Error{ErrorKind::NotFound, 0, "file not found"};
+}
+
+// A password that is not the file's; never says what the stored one is.
+inline Error wrongPassword() {
+    return Error{ErrorKind::WrongPassword, 0, "refused: not the file's own secret"};
 }
 
 } // namespace jet

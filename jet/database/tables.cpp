@@ -30,6 +30,16 @@ Result<std::vector<std::u16string>> Database::tableNames() {
 }
 
 Result<TableInfo> Database::table(std::u16string_view name) {
+    auto found = tableOnce(name);
+    if (auto* e = std::get_if<Error>(&found); e && reopenIfChanged(*e)) {
+        found = tableOnce(name);
+        if (auto* again = std::get_if<Error>(&found); again && again->detail.find(kChangedWhileRead) == std::string::npos)
+            again->detail += kChangedWhileRead;
+    }
+    return found;
+}
+
+Result<TableInfo> Database::tableOnce(std::u16string_view name) {
     if (!d)
         return notFound();
     auto entries = d->tables();
@@ -72,7 +82,11 @@ Error Database::scan(const TableInfo& table, const std::function<bool(const Row&
             return visit(values);
         },
         stop);
-    return failed ? failed : e;
+    // Rows already visited cannot be taken back: a file that changed says so and is read
+    // afresh from the next call on.
+    Error result = failed ? failed : e;
+    reopenIfChanged(result);
+    return result;
 }
 
 Error Database::forEachIndexEntry(

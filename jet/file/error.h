@@ -9,7 +9,7 @@ namespace jet {
 // What went wrong, as a value. Nothing in jet/ throws across its interface.
 enum class ErrorKind {
     None,
-    NotFound, // no such file (a wrong password is reported the same way by Database::open)
+    NotFound, // no such file
     NotAFile, // a folder or a device
     AccessDenied,
     Io,            // the operating system failed a read
@@ -17,7 +17,7 @@ enum class ErrorKind {
     NewerFormat,   // a version byte the reader does not know (or a signature of the other family)
     Damaged,       // see Error::page
     Truncated,     // the file ends inside its first page: a copy cut short
-    WrongPassword, // only from checkPassword(); Database::open reports NotFound
+    WrongPassword, // the database password given is not the file's
     NoSuchTable,
     NoSuchColumn,
     WrongColumnType, // a look-up on a column of another type, or a value that does not fit it

@@ -48,7 +48,20 @@ public:
     }
 
     bool leaf() const { return leaf_; }
+    std::uint32_t previous() const { return *readLE<std::uint32_t>(page_, layout_->previousPage); }
     std::uint32_t next() const { return *readLE<std::uint32_t>(page_, layout_->nextPage); }
+
+    // The key of the page's first or last entry; damaged when it has none.
+    Error edgeKey(bool last, IndexKey& out) {
+        bool any = false;
+        if (Error e = forEach([&](const IndexEntryView& entry, std::uint32_t) {
+                out.assign(entry.key.begin(), entry.key.end());
+                any = true;
+                return last;
+            }))
+            return e;
+        return any ? Error{} : damaged(number_, "index page without entries");
+    }
 
     // Calls visit(entry, child) for each entry, the shared prefix put back in front; child is 0 on
     // leaves. visit returns false to stop.
@@ -107,18 +120,31 @@ private:
     IndexKey whole_;
 };
 
-// Walks the leaves from `first` along their next pointers; visit returns false to stop.
+// The leaves a walk read: the first and last, and the pointers leading out of them.
+struct WalkedLeaves {
+    std::uint32_t first = 0, firstPrevious = 0;
+    std::uint32_t last = 0, lastNext = 0;
+};
+
+// Walks the leaves from `first` along their next pointers; visit(entry, leaf) returns false to
+// stop. Each leaf after the first must point back at the one before it, and each leaf read
+// holds its keys in order to its end.
 template <typename Visit>
 Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
-                 std::unordered_set<std::uint32_t>& seen, Visit visit) {
+                 std::unordered_set<std::uint32_t>& seen, Visit visit, WalkedLeaves* walked = nullptr) {
     IndexPage page;
     IndexKey previous;
     bool any = false, stopped = false;
+    std::uint32_t before = 0;
     for (std::uint32_t n = first; n != 0 && !stopped;) {
         if (Error e = page.read(pages, table, n, seen))
             return e;
         if (!page.leaf())
             return damaged(n, "index node where a leaf belongs");
+        if (n == first && walked)
+            *walked = {n, page.previous(), n, page.next()};
+        if (n != first && page.previous() != before)
+            return damaged(n, "index leaf does not point back at the leaf before it");
         bool disorder = false;
         if (Error e = page.forEach([&](const IndexEntryView& entry, std::uint32_t) {
                 if (any && less(entry.key, previous)) {
@@ -127,36 +153,61 @@ Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
                 }
                 previous.assign(entry.key.begin(), entry.key.end());
                 any = true;
-                stopped = !visit(entry);
-                return !stopped;
+                // After the visit stops, the rest of the leaf is still read for its order: an
+                // entry garbled into a high key must not hide the ones after it.
+                if (!stopped)
+                    stopped = !visit(entry, n);
+                return true;
             }))
             return e;
         if (disorder)
             return damaged(n, "index entries out of order");
+        if (walked) {
+            walked->last = n;
+            walked->lastNext = page.next();
+        }
+        before = n;
         n = page.next();
     }
     return {};
 }
 
 // From the root down to a leaf: pick(entry, child) returns true at the entry whose child to
-// follow; when it takes none, the last entry's child is followed.
+// follow; when it takes none, the last entry's child is followed. The root is alone on its
+// level (no neighbours), each child's last entry repeats the node entry that led to it, and the
+// leaf has no previous page exactly when every node's first entry led to it.
 template <typename Pick>
 Result<std::uint32_t> descend(PageReader& pages, const TableInfo& table, const IndexInfo& index,
                               std::unordered_set<std::uint32_t>& seen, Pick pick) {
     IndexPage page;
     std::uint32_t n = index.rootPage;
-    while (true) {
+    IndexKey expected, last;
+    bool leftmost = true;
+    for (bool root = true;; root = false) {
         if (Error e = page.read(pages, table, n, seen))
             return e;
+        if (root && (page.previous() != 0 || page.next() != 0))
+            return damaged(n, "index root has neighbours: it is not the index's root");
+        if (!root) {
+            if (Error e = page.edgeKey(true, last))
+                return e;
+            if (last != expected)
+                return damaged(n, "index page's last entry differs from the node entry that leads to it");
+        }
         if (page.leaf()) {
+            if ((page.previous() == 0) != leftmost)
+                return damaged(n, leftmost ? "the index's first leaf has a previous page"
+                                           : "index leaf without a previous page, though entries lie before it");
             seen.erase(n);
             return n;
         }
         std::uint32_t child = 0;
         bool any = false;
         if (Error e = page.forEach([&](const IndexEntryView& entry, std::uint32_t c) {
+                leftmost = leftmost && !any;
                 any = true;
                 child = c;
+                expected.assign(entry.key.begin(), entry.key.end());
                 return !pick(entry);
             }))
             return e;
@@ -175,7 +226,7 @@ Error forEachIndexEntry(PageReader& pages, const TableInfo& table, const IndexIn
     if (auto* e = std::get_if<Error>(&leaf))
         return *e;
     return walkLeaves(pages, table, std::get<std::uint32_t>(leaf), seen,
-                      [&](const IndexEntryView& e) { return visit(e); });
+                      [&](const IndexEntryView& e, std::uint32_t) { return visit(e); });
 }
 
 Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, const IndexInfo& index,
@@ -191,27 +242,97 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
 
     IndexRange range;
     std::optional<IndexEntry> before;
-    const auto copy = [](const IndexEntryView& v) {
-        return IndexEntry{{v.key.begin(), v.key.end()}, v.page, v.row};
+    const auto copy = [](const IndexEntryView& v, std::uint32_t onLeaf) {
+        return IndexEntry{{v.key.begin(), v.key.end()}, v.page, v.row, onLeaf};
     };
-    const Error e =
-        walkLeaves(pages, table, std::get<std::uint32_t>(leaf), seen, [&](const IndexEntryView& entry) {
+    WalkedLeaves walked;
+    const Error walkFailed = walkLeaves(
+        pages, table, std::get<std::uint32_t>(leaf), seen,
+        [&](const IndexEntryView& entry, std::uint32_t onLeaf) {
             if (startsWith(entry.key, prefix)) {
-                range.matches.push_back(copy(entry));
+                range.matches.push_back(copy(entry, onLeaf));
                 return true;
             }
             if (less(entry.key, prefix)) {
-                before = copy(entry);
+                before = copy(entry, onLeaf);
                 return true;
             }
-            range.around.push_back(copy(entry));
+            range.around.push_back(copy(entry, onLeaf));
             return false;
-        });
-    if (e)
-        return e;
+        },
+        &walked);
+    if (walkFailed)
+        return walkFailed;
+    range.firstLeaf = walked.first;
+    range.lastLeaf = walked.last;
+    range.lastNext = walked.lastNext;
+    // A walk that starts at or past the wanted keys: the entry just before them is the previous
+    // leaf's last, and it must lie below them.
+    if (!before && walked.firstPrevious != 0) {
+        IndexPage previous;
+        if (Error e = previous.read(pages, table, walked.firstPrevious, seen))
+            return e;
+        if (!previous.leaf() || previous.next() != walked.first)
+            return damaged(walked.firstPrevious, "index leaf's previous page is not the leaf before it");
+        IndexKey last;
+        if (Error e = previous.edgeKey(true, last))
+            return e;
+        if (!less(last, prefix))
+            return damaged(walked.first, "index leaves do not bracket the wanted key");
+        IndexEntry entry;
+        bool any = false;
+        if (Error e = previous.forEach([&](const IndexEntryView& v, std::uint32_t) {
+                entry = copy(v, walked.firstPrevious);
+                any = true;
+                return true;
+            }))
+            return e;
+        if (any)
+            before = std::move(entry);
+        range.previousRead = true;
+    } else if (!before) {
+        range.previousRead = true; // the first leaf: nothing lies before it
+    }
     if (before)
         range.around.insert(range.around.begin(), *before);
     return range;
+}
+
+Error checkRangeNeighbours(PageReader& pages, const TableInfo& table, const IndexRange& range) {
+    std::unordered_set<std::uint32_t> seen;
+    IndexPage page;
+    IndexKey key;
+    if (!range.previousRead) {
+        // The first leaf walked began below the wanted keys; its previous leaf must end below that.
+        if (Error e = page.read(pages, table, range.firstLeaf, seen))
+            return e;
+        const std::uint32_t previous = page.previous();
+        IndexKey first;
+        if (Error e = page.edgeKey(false, first))
+            return e;
+        if (previous != 0) {
+            if (Error e = page.read(pages, table, previous, seen))
+                return e;
+            if (!page.leaf() || page.next() != range.firstLeaf)
+                return damaged(previous, "index leaf's previous page is not the leaf before it");
+            if (Error e = page.edgeKey(true, key))
+                return e;
+            if (less(first, key))
+                return damaged(range.firstLeaf, "index leaves out of key order");
+        }
+    }
+    if (range.lastNext != 0) {
+        seen.clear();
+        if (Error e = page.read(pages, table, range.lastNext, seen))
+            return e;
+        if (!page.leaf() || page.previous() != range.lastLeaf)
+            return damaged(range.lastNext, "index leaf's next page is not the leaf after it");
+        if (Error e = page.edgeKey(false, key))
+            return e;
+        if (!range.around.empty() && less(key, range.around.back().key))
+            return damaged(range.lastNext, "index leaves out of key order");
+    }
+    return {};
 }
 
 } // namespace jet

@@ -24,6 +24,7 @@ struct IndexEntry {
     IndexKey key;
     std::uint32_t page = 0;
     std::uint8_t row = 0;
+    std::uint32_t leaf = 0; // the index page that holds the entry
     IndexEntryView view() const { return {key, page, row}; }
 };
 
@@ -34,10 +35,21 @@ Error forEachIndexEntry(PageReader& pages, const TableInfo& table, const IndexIn
 struct IndexRange {
     std::vector<IndexEntry> matches; // keys that begin with the prefix, in index order
     std::vector<IndexEntry> around;  // the entry just before them and the one just after, if any
+    // The leaves walked, and what their pointers name beyond them.
+    std::uint32_t firstLeaf = 0, lastLeaf = 0, lastNext = 0;
+    bool previousRead = false; // the leaf before firstLeaf was read (or there is none)
 };
 
-// The entries whose keys begin with prefix, reading only the pages on the way to them.
+// The entries whose keys begin with prefix, reading only the pages on the way to them: the
+// root (alone on its level), nodes whose entries repeat their children's last entries, and
+// leaves linked both ways in key order. When the walk starts at a leaf whose first key is not
+// below the prefix, the leaf before it is read for the entry just before.
 Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, const IndexInfo& index,
                                   Bytes prefix);
+
+// What a correct tree guarantees around a range, checked before a miss through it is believed:
+// the leaves its first and last leaf name as neighbours exist, are leaves of the table that
+// point back, and hold keys in order with the range's. Reads up to two pages.
+Error checkRangeNeighbours(PageReader& pages, const TableInfo& table, const IndexRange& range);
 
 } // namespace jet

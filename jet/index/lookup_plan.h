@@ -12,6 +12,7 @@ struct SearchRoute {
     std::u16string index;       // the index used; empty when the table was scanned
     std::string scanReason;     // why it scanned
     bool missConfirmed = false; // the index found nothing and a scan confirmed it
+    bool fileChanged = false;   // the file changed while it was read and was read again afresh
 };
 
 // What a look-up on a column will do on this file before any value is known.
@@ -28,6 +29,7 @@ struct LookupPlan {
     std::u16string index; // the index the look-up uses; empty: it scans
     WhyNot why = WhyNot::None;
     std::string whyNot;          // why it scans, for people
+    std::uint32_t damagedPage = 0; // WhyNot::Damaged: the index page at fault
     bool missTrusted = false;    // a miss through the index needs no scan
     std::uint64_t scanBytes = 0; // bytes a scan of the table reads
 };

@@ -24,7 +24,7 @@ enum class DbError {
     AlreadyOpen,  // opening, or changing the connection string of, what is open
     NoCurrentRow, // reading a field of a result set at its end
     BadConnectionString,
-    FileNotFound, // also: a wrong password looks exactly like this to the caller of open()
+    FileNotFound, // also: a wrong password looks like this to the caller of open() (see passwordRefused())
     NotAFile,     // a folder, a device
     AccessDenied,
     NotJet4,             // not a Jet database at all
@@ -78,6 +78,9 @@ public:
 
     DbError lastError() const;
     quint32 errorPage() const; // for DbError::Damaged
+    // Whether the last open() failed because the password is not the file's: the reader's own
+    // answer, for the installation check and the scan log (lastError() says FileNotFound then).
+    bool passwordRefused() const;
 
     struct Impl;
     Impl* impl() const { return d.get(); }
@@ -114,6 +117,10 @@ public:
     bool isOpen() const;
 
     DbError lastError() const;
+    // For a failed open(): the page at fault (DbError::Damaged) and the reader's own words, for
+    // the installation check; never shown in the window.
+    quint32 errorPage() const;
+    QString errorDetail() const;
 
 private:
     bool openOnServer(const EqualsQuery& query, Connection::Impl& link);

@@ -70,7 +70,7 @@ bool Connection::open() {
     if (!opened)
         return d->fail(DbError::TimedOut);
     if (const jet::Error* error = jet::failure(*opened))
-        return d->fail(toDbError(error->kind), error->page);
+        return d->fail(toDbError(error->kind), error->page, error->kind == jet::ErrorKind::WrongPassword);
     d->database = std::make_shared<jet::Database>(std::move(std::get<jet::Database>(*opened)));
     d->firstQueryDeadline = deadline;
     return d->succeed();
@@ -95,6 +95,10 @@ DbError Connection::lastError() const {
 
 quint32 Connection::errorPage() const {
     return d->errorPage;
+}
+
+bool Connection::passwordRefused() const {
+    return d->passwordRefused;
 }
 
 } // namespace platform

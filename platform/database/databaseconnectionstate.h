@@ -17,14 +17,16 @@ namespace platform {
 struct Connection::Impl {
     explicit Impl(std::chrono::milliseconds lookupBudget) : budget(lookupBudget) {}
 
-    bool fail(DbError kind, quint32 page = 0) {
+    bool fail(DbError kind, quint32 page = 0, bool wrongPassword = false) {
         error = kind;
         errorPage = page;
+        passwordRefused = wrongPassword;
         return false;
     }
     bool succeed() {
         error = DbError::None;
         errorPage = 0;
+        passwordRefused = false;
         return true;
     }
 
@@ -56,6 +58,7 @@ struct Connection::Impl {
     std::optional<Deadline> firstQueryDeadline;
     DbError error = DbError::None;
     quint32 errorPage = 0;
+    bool passwordRefused = false;
 };
 
 } // namespace platform

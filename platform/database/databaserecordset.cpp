@@ -40,8 +40,10 @@ QueryAnswer findFirstRow(jet::Database& database, const std::u16string& table, c
 } // namespace
 
 struct Recordset::Impl {
-    bool fail(DbError kind) {
+    bool fail(DbError kind, const jet::Error& why = {}) {
         error = kind;
+        errorPage = why.page;
+        errorDetail = QString::fromStdString(why.detail);
         return false;
     }
 
@@ -50,6 +52,8 @@ struct Recordset::Impl {
     // The first matching row; nullopt: at the end. An entry is nullopt where the value cannot be read.
     std::optional<std::vector<std::optional<FieldValue>>> row;
     DbError error = DbError::None;
+    quint32 errorPage = 0;
+    QString errorDetail;
 };
 
 Recordset::Recordset() : d(std::make_unique<Impl>()) {}
@@ -77,7 +81,7 @@ bool Recordset::open(const EqualsQuery& query, Connection& connection) {
         return d->fail(DbError::TimedOut);
     }
     if (answer->error)
-        return d->fail(toDbError(answer->error.kind));
+        return d->fail(toDbError(answer->error.kind), answer->error);
 
     d->columns.clear();
     for (const std::u16string& name : answer->columns)
@@ -150,6 +154,14 @@ bool Recordset::isOpen() const {
 
 DbError Recordset::lastError() const {
     return d->error;
+}
+
+quint32 Recordset::errorPage() const {
+    return d->errorPage;
+}
+
+QString Recordset::errorDetail() const {
+    return d->errorDetail;
 }
 
 } // namespace platform

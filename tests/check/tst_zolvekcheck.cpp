@@ -3,6 +3,7 @@
 // and no password ever reaches the output.
 
 #include "checkrun.h"
+#include "indexbytefiles.h"
 #include "profileformat.h"
 #include "slidefiles.h"
 #include "slidepicture.h"
@@ -234,6 +235,7 @@ void verifyFragments(const CheckRun& run, const QStringList& fragments) {
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(zolvek::testsupport::IndexByte)
 
 class TestZolvekCheck : public QObject {
     Q_OBJECT
@@ -257,6 +259,8 @@ private slots:
     void progressGoesToStandardError();
     void damagedDataPages_data();
     void damagedDataPages();
+    void damagedIndex_data();
+    void damagedIndex();
     void realAccessFiles_data();
     void realAccessFiles();
     void windowUserPermissions_data();
@@ -832,6 +836,53 @@ void TestZolvekCheck::damagedDataPages() {
     verifyFragments(run, fragments.replaceInStrings(QStringLiteral("PAGE"), QString::number(first)));
     QCOMPARE(run.status, status);
     QVERIFY2(!run.out.contains(QStringLiteral("Kayıtlı Değil")), qPrintable(run.out));
+}
+
+void TestZolvekCheck::damagedIndex_data() {
+    using zolvek::testsupport::IndexByte;
+    QTest::addColumn<int>("damage"); // an IndexByte, or -1: the last leaf copied over the root
+    QTest::addColumn<QString>("barcode"); // empty: the full check
+    QTest::addColumn<QStringList>("fragments");
+    QTest::newRow("two leaf entries run together")
+        << int(IndexByte::MergedEntries) << "8699999999999" << QStringList{"Ad:     FIRST\n", "Fiyat:  1,00\n"};
+    QTest::newRow("a root entry split")
+        << int(IndexByte::RootMaskBit) << "8690000000001" << QStringList{"Ad:     Ürün 1\n", "Fiyat:  2,00\n"};
+    QTest::newRow("a row changed under its entry")
+        << int(IndexByte::RowUnderEntry) << "8690000001500"
+        << QStringList{"Ad:     \n", "Fiyat:  0,00\n", "Veritabanı bozuk: ", "index page ", "of data page "};
+    QTest::newRow("a leaf over the root, barcode")
+        << -1 << "8690000000001" << QStringList{"Ad:     Ürün 1\n", "Fiyat:  2,00\n"};
+    QTest::newRow("a leaf over the root, full check")
+        << -1 << QString() << QStringList{"dizinin sayfaları bozuk (62. sayfa)", "Sıkıştır ve Onar"};
+}
+
+// One changed byte or page in the barkod index: --barcode shows the scan's answer, the full
+// check names the damaged index page.
+void TestZolvekCheck::damagedIndex() {
+    QFETCH(int, damage);
+    QFETCH(QString, barcode);
+    QFETCH(QStringList, fragments);
+    TempProgramFolder folder;
+    const QString database = folder.writeDatabase(zolvek::testsupport::indexByteCsv(), {});
+    QVERIFY2(!database.isEmpty(), qPrintable(folder.errorString()));
+    QVERIFY(folder.writeSettings(database));
+    QString error;
+    if (damage >= 0) {
+        QVERIFY2(zolvek::testsupport::changeIndexByte(database, zolvek::testsupport::IndexByte(damage), &error),
+                 qPrintable(error));
+    } else {
+        QFile file(database);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(61 * 4096));
+        const QByteArray leaf = file.read(4096);
+        QVERIFY(file.seek(62 * 4096));
+        QCOMPARE(file.write(leaf), qint64(4096));
+    }
+    const CheckRun run = barcode.isEmpty() ? runCheck({folder.path()})
+                                           : runCheck({QStringLiteral("--barcode"), barcode, folder.path()});
+    verifyFragments(run, fragments);
+    QVERIFY2(!run.out.contains(QStringLiteral("Kayıtlı Değil")), qPrintable(run.out));
+    QVERIFY2(!run.out.contains(QStringLiteral("kayıtlı ürün yok")), qPrintable(run.out));
 }
 
 void TestZolvekCheck::realAccessFiles_data() {

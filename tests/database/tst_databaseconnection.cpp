@@ -63,6 +63,7 @@ private slots:
     void writesNothing();
     void fileShrinkingUnderAnOpenConnection();
     void hangingOpenTimesOut();
+    void fileGrownAfterOpen();
     void overrunQueryLetsGoOfTheConnection();
 
 private:
@@ -129,11 +130,23 @@ void DatabaseConnectionTest::password() {
         QVERIFY(findsSimit(connection));
         return;
     }
-    // A wrong password must tell nothing more than a missing file does.
+    // A wrong password looks like a missing file to the caller of open(); the reader's own
+    // answer tells them apart, with nothing looked up on the path again.
     QCOMPARE(connection.lastError(), DbError::FileNotFound);
+    QVERIFY(connection.passwordRefused());
     platform::Connection missing;
     QVERIFY(!openLikeLookup(missing, folder->filePath(QStringLiteral("yok.mdb")), given));
     QCOMPARE(missing.lastError(), connection.lastError());
+    QVERIFY(!missing.passwordRefused());
+    // A file that is there when asked afterwards, though the open found none (a share's
+    // cache right after a delete), is still a missing file, not a wrong password.
+    platform::Connection vanished;
+    vanished.impl()->openDatabase = [](const std::string&, const std::u16string&) -> jet::Result<jet::Database> {
+        return jet::Error{jet::ErrorKind::NotFound, 0, "file not found"};
+    };
+    QVERIFY(!openLikeLookup(vanished, file, given));
+    QCOMPARE(vanished.lastError(), DbError::FileNotFound);
+    QVERIFY(!vanished.passwordRefused());
 }
 
 void DatabaseConnectionTest::passwordPropertyCounts() {
@@ -346,6 +359,29 @@ void DatabaseConnectionTest::fileShrinkingUnderAnOpenConnection() {
     QVERIFY(!rows.open(byBarcode(QStringLiteral("1")), connection));
     QVERIFY(rows.lastError() != DbError::None);
     QCOMPARE(rows.eof(), std::nullopt);
+}
+
+// The file grows between the open and the query (a share that reported the size it had before
+// a copy finished): the query reads the file afresh, within the same budget, and finds the row.
+void DatabaseConnectionTest::fileGrownAfterOpen() {
+    const QString file = folder->writeDatabase(QStringLiteral("barkod;urun;satis\n1;Simit;5\n"), {});
+    QString csv = QStringLiteral("barkod;urun;satis\n");
+    for (int i = 1; i <= 5000; ++i)
+        csv += QStringLiteral("%1;Ürün %1;1\n").arg(i);
+    const QString larger = folder->writeDatabase(csv, {}, QStringLiteral("larger.mdb"));
+    QVERIFY(!file.isEmpty() && !larger.isEmpty());
+    platform::Connection connection;
+    QVERIFY(openLikeLookup(connection, file, QString()));
+    QFile grown(file);
+    QFile source(larger);
+    QVERIFY(source.open(QIODevice::ReadOnly) && grown.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(grown.write(source.readAll()) > 0);
+    grown.close();
+
+    platform::Recordset rows;
+    QVERIFY2(rows.open(byBarcode(QStringLiteral("4999")), connection), qPrintable(rows.errorDetail()));
+    QCOMPARE(rows.eof(), std::optional<bool>(false));
+    QCOMPARE(rows.field(QStringLiteral("urun"))->text, QStringLiteral("Ürün 4999"));
 }
 
 void DatabaseConnectionTest::hangingOpenTimesOut() {

@@ -89,10 +89,16 @@ put() {
 le32() {
     printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"
 }
+# copy FILE FROM TO: page FROM written over page TO, as a torn write or a stale cache leaves it.
+copy_page() {
+    dd if="$1" bs=$page_size skip="$2" count=1 2>/dev/null | dd of="$1" bs=$page_size seek="$3" conv=notrunc 2>/dev/null
+}
+index_pages=
 p=1
 while [ "$p" -lt "$pages" ]; do
     type=$(byte_at "$work/big.mdb" $((p * page_size)))
     if [ "$type" = 3 ] || [ "$type" = 4 ]; then
+        index_pages="$index_pages $p"
         at=$((p * page_size))
         for damage in type loop mask prefix owner child truncated; do
             f=$out/index-$p-$damage.mdb
@@ -109,6 +115,18 @@ while [ "$p" -lt "$pages" ]; do
         done
     fi
     p=$((p + 1))
+done
+
+# Stale copies: each index page written over every other index page of the table (same kind
+# and owner), the root replaced by each leaf among them.
+for from in $index_pages; do
+    for to in $index_pages; do
+        if [ "$from" != "$to" ]; then
+            f=$out/stale-$from-over-$to.mdb
+            cp "$work/big.mdb" "$f"
+            copy_page "$f" "$from" "$to"
+        fi
+    done
 done
 
 if [ -n "$shared" ] && [ -d "$shared" ]; then

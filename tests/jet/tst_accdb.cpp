@@ -216,7 +216,7 @@ private slots:
         for (const QString& wrong : wrongs) {
             auto opened = jet::Database::openFile(p, wrong.toStdU16String());
             QVERIFY(jet::failure(opened));
-            QCOMPARE(jet::failure(opened)->kind, jet::ErrorKind::NotFound);
+            QCOMPARE(jet::failure(opened)->kind, jet::ErrorKind::WrongPassword);
             QCOMPARE(jet::Database::checkPassword(p, wrong.toStdU16String()).kind, jet::ErrorKind::WrongPassword);
         }
         QCOMPARE(jet::Database::checkPassword(p, password.toStdU16String()).kind, jet::ErrorKind::None);
@@ -279,7 +279,7 @@ private slots:
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         const std::string p = path.toStdString();
         QVERIFY(!jet::failure(jet::Database::openFile(p, u"1234")));
-        QCOMPARE(jet::failure(jet::Database::openFile(p, u"12345"))->kind, jet::ErrorKind::NotFound);
+        QCOMPARE(jet::failure(jet::Database::openFile(p, u"12345"))->kind, jet::ErrorKind::WrongPassword);
         QVERIFY(!jet::failure(jet::Database::openFile(p, u"1234")));
         // The same file (same inode), its password salt changed in place: 1234 no longer opens it.
         QByteArray bytes = readAll(path);
@@ -289,7 +289,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadWrite));
         QCOMPARE(f.write(changed.left(4096)), qint64(4096));
         f.close();
-        QCOMPARE(jet::failure(jet::Database::openFile(p, u"1234"))->kind, jet::ErrorKind::NotFound);
+        QCOMPARE(jet::failure(jet::Database::openFile(p, u"1234"))->kind, jet::ErrorKind::WrongPassword);
     }
 
     // Headers that claim too much are refused at once, with a reason.
@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(rowsOf(std::get<jet::Database>(opened), u"urunler"),
                  QStringList{"8690000000001|Görünür ürün adı|12.5000"});
         QCOMPARE(jet::failure(jet::Database::openFile(secret.toStdString(), u"çok gizli"))->kind,
-                 jet::ErrorKind::NotFound);
+                 jet::ErrorKind::WrongPassword);
     }
 };
 

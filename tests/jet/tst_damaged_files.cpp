@@ -1,10 +1,13 @@
 // Damaged, truncated and foreign files: every operation returns a failure kind, nothing
 // crashes, nothing loops. Runs under AddressSanitizer and UndefinedBehaviorSanitizer too.
 
+#include "indexbytefiles.h"
 #include "jet_open.h"
 #include "mkdb_run.h"
 #include "page_patch.h"
 #include "sharedtestdata.h"
+
+#include "jet/index/index_key.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -82,14 +85,15 @@ void randomize(FileBytes& b, std::size_t from, std::size_t to, quint32 seed) {
     std::copy(r.begin(), r.end(), b.begin() + std::ptrdiff_t(from));
 }
 
-// Sets the bit of page in the inline usage map row that mapPointer names.
-bool mapPage(FileBytes& b, std::uint32_t mapPointer, std::uint32_t page) {
+// Sets (or clears) the bit of page in the inline usage map row that mapPointer names.
+bool mapPage(FileBytes& b, std::uint32_t mapPointer, std::uint32_t page, bool set = true) {
     const std::size_t map = rowStart(b, mapPointer >> 8, std::uint16_t(mapPointer & 0xFF));
     const std::uint32_t bit = page - get32(b, map + jet::usage_map::kInlineStartPage);
     if (b[map + jet::usage_map::kType] != jet::usage_map::kInline ||
         bit >= fileFormat(b).usageMap.inlineBitmapSize * 8)
         return false;
-    b[map + jet::usage_map::kInlineBitmap + bit / 8] |= std::uint8_t(1 << bit % 8);
+    std::uint8_t& byte = b[map + jet::usage_map::kInlineBitmap + bit / 8];
+    byte = set ? std::uint8_t(byte | 1 << bit % 8) : std::uint8_t(byte & ~(1 << bit % 8));
     return true;
 }
 
@@ -157,6 +161,14 @@ enum class IndexDamage {
     Truncated,     // the file ends inside the first leaf
     StaleEntry,    // the row of an entry deleted, the entry kept
     WrongRow,      // two leaf entries lead to each other's rows
+    // Stale copies, as a torn write or an old cached page leaves them: a page replaced by
+    // another page of the same kind and owner.
+    LastLeafOverRoot,     // the last leaf written over the root
+    NeighbourOverRoot,    // the leaf next to the root in the file written over it
+    LeafOverLeaf,         // the first leaf replaced by the last
+    // The root's first entry split where its key's codes end (an entry-mask bit too many), so
+    // that the first leaf's values lead to the second leaf, and that leaf's previous page 0.
+    RootSplitSecondLeafFirst,
 };
 
 const jet::Format::IndexPageLayout& indexLayout(const FileBytes& b) {
@@ -195,6 +207,20 @@ void putBigEndian32(FileBytes& b, std::size_t at, std::uint32_t v) {
         b[at + std::size_t(i)] = std::uint8_t(v >> (24 - 8 * i));
 }
 
+// The leaves in their order, from the leftmost one along the next pointers.
+std::vector<std::uint32_t> leavesFrom(const FileBytes& b, std::uint32_t first) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t p = first; p != 0 && out.size() < 10000 && pageAt(b, p) < b.size();
+         p = get32(b, pageAt(b, p) + indexLayout(b).nextPage))
+        out.push_back(p);
+    return out;
+}
+
+void copyPage(FileBytes& b, std::uint32_t from, std::uint32_t to) {
+    const std::size_t size = fileFormat(b).pageSize;
+    std::copy_n(b.begin() + std::ptrdiff_t(pageAt(b, from)), size, b.begin() + std::ptrdiff_t(pageAt(b, to)));
+}
+
 // The leftmost leaf below root: each node's first entry ends with its child page.
 std::uint32_t firstLeaf(const FileBytes& b, std::uint32_t root) {
     std::uint32_t p = root;
@@ -227,10 +253,36 @@ IndexedTable indexedTable(const QString& file) {
              QStringLiteral("row517"), QStringLiteral("row600"), QStringLiteral("row999")}};
 }
 
+// Makes the first character of value, stored in the row, a '9': "9000000001500", "9ow137".
+bool spoilValue(FileBytes& b, std::uint32_t page, std::uint16_t row, std::u16string_view value) {
+    const std::size_t start = rowStart(b, page, row);
+    const std::size_t end = pageAt(b, page + 1);
+    const QString text = QString::fromStdU16String(std::u16string(value));
+    const QByteArray stored = fileFormat(b).singleByteText
+                                  ? text.toLatin1()
+                                  : QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const auto at = std::search(b.begin() + std::ptrdiff_t(start), b.begin() + std::ptrdiff_t(end), stored.begin(),
+                                stored.end());
+    if (at == b.begin() + std::ptrdiff_t(end))
+        return false;
+    *at = '9';
+    return true;
+}
+
+// The 3000 generated rows written with an index, or the shared Access 97 file named.
+Fixture indexedFixture(const QTemporaryDir& dir, const QString& file) {
+    if (file.isEmpty())
+        return writtenFile(dir, {"--generate", "3000"}, QString());
+    Fixture f;
+    f.bytes = toBytes(readWholeFile(zolvek::testsupport::sharedTestFile(file)));
+    return f;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
 Q_DECLARE_METATYPE(IndexDamage)
+Q_DECLARE_METATYPE(zolvek::testsupport::IndexByte)
 
 class DamagedFiles : public QObject {
     Q_OBJECT
@@ -274,7 +326,8 @@ private slots:
                 row("Jet 4.0 version on .accdb pages") << Damage::Version << 1 << int(jet::ErrorKind::NewerFormat);
             } else {
                 // Read as Jet 3, the date-masked Jet 4.0 password area is a password nobody gave.
-                row("Jet 3 version on Jet 4.0 pages") << Damage::Version << 0 << notFound;
+                row("Jet 3 version on Jet 4.0 pages")
+                    << Damage::Version << 0 << int(jet::ErrorKind::WrongPassword);
             }
             if (!accdb)
                 row("Access 2007 version") << Damage::Version << 2 << int(jet::ErrorKind::NewerFormat);
@@ -468,6 +521,10 @@ private slots:
             {"file ends inside the index", IndexDamage::Truncated},
             {"entry of a deleted row", IndexDamage::StaleEntry},
             {"entries lead to the wrong rows", IndexDamage::WrongRow},
+            {"stale copy: the last leaf over the root", IndexDamage::LastLeafOverRoot},
+            {"stale copy: the neighbouring leaf over the root", IndexDamage::NeighbourOverRoot},
+            {"stale copy: the last leaf over the first", IndexDamage::LeafOverLeaf},
+            {"root entry split, second leaf looks first", IndexDamage::RootSplitSecondLeafFirst},
         };
         for (const QString& file : {QString(), QStringLiteral("testIndexCodesV1997.mdb")}) {
             for (const auto& [what, damage] : damages) {
@@ -487,15 +544,9 @@ private slots:
         QFETCH(IndexDamage, damage);
         QFETCH(bool, walkFails);
         QTemporaryDir dir;
-        Fixture f;
-        if (file.isEmpty()) {
-            f = writtenFile(dir, {"--generate", "3000"}, QString());
-        } else {
-            const QString path = zolvek::testsupport::sharedTestFile(file);
-            if (path.isEmpty())
-                QSKIP("shared Jet test data not present");
-            f.bytes = toBytes(readWholeFile(path));
-        }
+        if (!file.isEmpty() && zolvek::testsupport::sharedTestFile(file).isEmpty())
+            QSKIP("shared Jet test data not present");
+        Fixture f = indexedFixture(dir, file);
         FileBytes& b = f.bytes;
         QVERIFY(!b.empty());
         const IndexedTable subject = indexedTable(file);
@@ -574,6 +625,29 @@ private slots:
             setRowEntry(b, page, row, rowEntry(b, page, row) | jet::data_page::kRowDeleted);
             break;
         }
+        case IndexDamage::LastLeafOverRoot:
+            copyPage(b, leavesFrom(b, leaf).back(), root);
+            break;
+        case IndexDamage::NeighbourOverRoot: {
+            const auto leaves = leavesFrom(b, leaf);
+            const std::uint32_t nearest = *std::min_element(leaves.begin(), leaves.end(), [&](auto x, auto y) {
+                return std::abs(std::int64_t(x) - root) < std::abs(std::int64_t(y) - root);
+            });
+            copyPage(b, nearest, root);
+            break;
+        }
+        case IndexDamage::LeafOverLeaf:
+            copyPage(b, leavesFrom(b, leaf).back(), leaf);
+            break;
+        case IndexDamage::RootSplitSecondLeafFirst: {
+            const std::size_t first = pageAt(b, root) + layout.firstEntry;
+            std::size_t split = 1;
+            while (b[first + split] >= 0x10)
+                ++split;
+            b[pageAt(b, root) + layout.entryMask + split / 8] |= std::uint8_t(1 << split % 8);
+            put32(b, pageAt(b, leavesFrom(b, leaf).at(1)) + layout.previousPage, 0);
+            break;
+        }
         case IndexDamage::WrongRow: {
             // The first two entries' row numbers swapped (they share the page, rows 0 and 1, and
             // have keys of one length).
@@ -650,6 +724,114 @@ private slots:
         QCOMPARE(int(exercise(jet::Database::openBytes(b, u"password")).kind), kind);
     }
 
+    // One byte of a written index changed, each way leaving keys in order and counts that
+    // match: the look-up still gives the scan's answer.
+    void oneIndexByte_data() {
+        QTest::addColumn<zolvek::testsupport::IndexByte>("which");
+        QTest::newRow("entry-mask bit cleared in a leaf") << zolvek::testsupport::IndexByte::MergedEntries;
+        QTest::newRow("entry-mask bit set in the root") << zolvek::testsupport::IndexByte::RootMaskBit;
+    }
+
+    void oneIndexByte() {
+        QFETCH(zolvek::testsupport::IndexByte, which);
+        QTemporaryDir dir;
+        QString error;
+        const QString path = runMkdb(dir, QStringLiteral("products.mdb"), {}, zolvek::testsupport::indexByteCsv(),
+                                     &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        QVERIFY2(zolvek::testsupport::changeIndexByte(path, which, &error), qPrintable(error));
+        auto opened = openPath(path);
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        const std::u16string wanted[] = {u"urun", u"satis"};
+        for (const char16_t* value : {u"8699999999999", u"8690000000001", u"8690000000002", u"8690000000010",
+                                      u"8690000001500", u"8690000003000", u"8690000004000"}) {
+            db.setUseIndexes(false);
+            const auto scanned = db.findFirst(u"urunler", u"barkod", value, wanted);
+            db.setUseIndexes(true);
+            const auto indexed = db.findFirst(u"urunler", u"barkod", value, wanted);
+            QVERIFY(!jet::failure(scanned));
+            const QString what = QString::fromStdU16String(value);
+            if (const jet::Error* e = jet::failure(indexed)) {
+                QVERIFY2(e->kind == jet::ErrorKind::Damaged, qPrintable(what));
+                continue;
+            }
+            const auto& s = std::get<std::optional<jet::Row>>(scanned);
+            const auto& a = std::get<std::optional<jet::Row>>(indexed);
+            QVERIFY2(bool(a) == bool(s), qPrintable(what));
+            for (std::size_t i = 0; a && i < a->size(); ++i)
+                QCOMPARE(text(a->at(i)), text(s->at(i)));
+        }
+    }
+
+    // A row changed under its index entry: the index names a row for the barcode that holds
+    // another one, and the table holds the barcode nowhere. The table and its index contradict
+    // each other, which is damage, not "not found".
+    void indexContradictsTable_data() {
+        QTest::addColumn<QString>("file"); // empty: a file zolvek-mkdb writes
+        QTest::addColumn<bool>("unmapped"); // the row's page left out of the usage map, not its value changed
+        QTest::newRow("written, the row holds another value") << QString() << false;
+        QTest::newRow("Access 97, the row holds another value") << QStringLiteral("testIndexCodesV1997.mdb")
+                                                                 << false;
+        QTest::newRow("written, the row's page not the table's") << QString() << true;
+    }
+
+    void indexContradictsTable() {
+        QFETCH(QString, file);
+        QFETCH(bool, unmapped);
+        QTemporaryDir dir;
+        if (!file.isEmpty() && zolvek::testsupport::sharedTestFile(file).isEmpty())
+            QSKIP("shared Jet test data not present");
+        Fixture f = indexedFixture(dir, file);
+        FileBytes& b = f.bytes;
+        QVERIFY(!b.empty());
+        const IndexedTable subject = indexedTable(file);
+        const std::u16string value = subject.values[2].toStdU16String();
+        // The row that the value's index entry names, and the value's first character in it.
+        std::uint32_t dataPage = 0;
+        std::uint16_t dataRow = 0;
+        {
+            auto intact = jet::Database::openBytes(b, u"");
+            QVERIFY(!jet::failure(intact));
+            auto& db = std::get<jet::Database>(intact);
+            auto t = db.table(subject.table);
+            QVERIFY(!jet::failure(t));
+            const auto& info = std::get<jet::TableInfo>(t);
+            const auto key = jet::textIndexKey(value, fileFormat(b).textKeys);
+            QVERIFY(key);
+            for (const auto& index : info.indexes)
+                QVERIFY(!db.forEachIndexEntry(info, index.name, [&](auto entry, std::uint32_t page, std::uint8_t row) {
+                    if (std::equal(entry.begin(), entry.end(), key->begin(), key->end())) {
+                        dataPage = page;
+                        dataRow = row;
+                    }
+                    return true;
+                }));
+        }
+        QVERIFY(dataPage != 0);
+        if (unmapped) {
+            QVERIFY(f.usageMap != 0);
+            QVERIFY(mapPage(b, f.usageMap, dataPage, false));
+        } else {
+            QVERIFY(spoilValue(b, dataPage, dataRow, value)); // a value no row holds
+        }
+
+        auto opened = jet::Database::openBytes(b, u"");
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        db.setUseIndexes(false);
+        const auto scanned = db.findFirst(subject.table, subject.column, value, subject.wanted);
+        QVERIFY(!jet::failure(scanned));
+        QVERIFY(!std::get<std::optional<jet::Row>>(scanned));
+        db.setUseIndexes(true);
+        const auto indexed = db.findFirst(subject.table, subject.column, value, subject.wanted);
+        const jet::Error* e = jet::failure(indexed);
+        QVERIFY2(e, "table and index contradict each other, and the look-up did not fail");
+        QCOMPARE(int(e->kind), int(jet::ErrorKind::Damaged));
+        QCOMPARE(e->page, dataPage);
+        QVERIFY2(QString::fromStdString(e->detail).contains(QStringLiteral("index page")), e->detail.c_str());
+    }
+
     // Inputs the fuzzer found, kept with the outcome they must have.
     void fuzzRegressions_data() {
         QTest::addColumn<QString>("file");
@@ -664,6 +846,37 @@ private slots:
         QVERIFY(QFile::exists(path));
         QCOMPARE(int(exercise(jet::Database::openBytes(toBytes(readWholeFile(path)), u"password")).kind),
                  kind);
+    }
+
+    // Inputs on which the fuzzer found the index's answer other than the scan's.
+    void fuzzAnswerRegressions_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("barcode");
+        // A leaf entry garbled into a high key just after the wanted one, its row's value
+        // without known codes, and the entry of 0000000000007 after it, out of order.
+        QTest::newRow("garbled entry hides the rest of its leaf")
+            << "garbled-entry-hides-its-leaf.mdb" << "0000000000007";
+    }
+
+    void fuzzAnswerRegressions() {
+        QFETCH(QString, file);
+        QFETCH(QString, barcode);
+        auto opened = jet::Database::openBytes(
+            toBytes(readWholeFile(QStringLiteral(ZOLVEK_JET_REGRESSION_DIR "/") + file)), u"");
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        const std::u16string wanted[] = {u"urun", u"satis"};
+        db.setUseIndexes(false);
+        const auto scanned = db.findFirst(u"urunler", u"barkod", barcode.toStdU16String(), wanted);
+        db.setUseIndexes(true);
+        const auto indexed = db.findFirst(u"urunler", u"barkod", barcode.toStdU16String(), wanted);
+        QVERIFY(!jet::failure(scanned));
+        QVERIFY(std::get<std::optional<jet::Row>>(scanned));
+        if (jet::failure(indexed))
+            return; // a clean failure
+        const auto& a = std::get<std::optional<jet::Row>>(indexed);
+        QVERIFY2(a, db.lastRoute().index.empty() ? "scanned" : "a false miss through the index");
+        QCOMPARE(text(a->at(0)), text(std::get<std::optional<jet::Row>>(scanned)->at(0)));
     }
 };
 

@@ -318,6 +318,72 @@ private slots:
         QVERIFY(jet::failure(r));
         QCOMPARE(jet::failure(r)->kind, jet::ErrorKind::Cancelled);
     }
+
+    // A file rewritten larger under an open database (a share that still reports the old size,
+    // a backup restored): the pages past the old size are read from the file opened afresh, once.
+    void fileGrowsUnderTheRead_data() {
+        QTest::addColumn<bool>("indexed");
+        QTest::newRow("through the index") << true;
+        QTest::newRow("by scanning") << false;
+    }
+
+    void fileGrowsUnderTheRead() {
+        QFETCH(bool, indexed);
+        QTemporaryDir dir;
+        const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"), {"--generate", "100"}, QString());
+        const QString larger = runMkdb(dir, QStringLiteral("larger.mdb"), {"--generate", "5000"}, QString());
+        QVERIFY(!path.isEmpty() && !larger.isEmpty());
+        auto opened = openPath(path);
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        db.setUseIndexes(indexed);
+
+        // Rewritten in place after the open took its size: the descriptor sees the new bytes.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(readWholeFile(larger)) > 0);
+        file.close();
+
+        const auto found = db.findFirst(u"urunler", u"barkod", u"0000000004999", kWanted);
+        const jet::Error* e = jet::failure(found);
+        QVERIFY2(!e, e ? e->detail.c_str() : "");
+        const auto& row = std::get<std::optional<jet::Row>>(found);
+        QVERIFY(row);
+        QCOMPARE(text(row->at(0)), QStringLiteral("Ürün 4999"));
+        QVERIFY(db.lastRoute().fileChanged);
+        QVERIFY(!jet::failure(db.findFirst(u"urunler", u"barkod", u"0000000004000", kWanted)));
+        QVERIFY(!db.lastRoute().fileChanged);
+
+        // Cut short under the read: still damage, said to have met a changing file. (A barcode
+        // whose pages this open has not read yet: pages it holds answer as the file was.)
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(readWholeFile(larger).left(40 * 4096)) > 0);
+        file.close();
+        const auto cut = db.findFirst(u"urunler", u"barkod", u"0000000003000", kWanted);
+        QVERIFY(jet::failure(cut));
+        QCOMPARE(int(jet::failure(cut)->kind), int(jet::ErrorKind::Damaged));
+        QVERIFY2(jet::failure(cut)->detail.find("changed while it was read") != std::string::npos,
+                 jet::failure(cut)->detail.c_str());
+
+        // A whole-table read that meets the change (its pages now past the file's end) says so
+        // too, and the next read is of the file as it now is.
+        const QString small = runMkdb(dir, QStringLiteral("small.mdb"), {"--generate", "100"}, QString());
+        QVERIFY(QFile::remove(path) && QFile::copy(larger, path));
+        auto reopened = openPath(path);
+        QVERIFY(!jet::failure(reopened));
+        auto& again = std::get<jet::Database>(reopened);
+        auto table = again.table(u"urunler");
+        QVERIFY(!jet::failure(table));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(readWholeFile(small)) > 0);
+        file.close();
+        std::size_t rows = 0;
+        const jet::Error scanned =
+            again.scan(std::get<jet::TableInfo>(table), [&](const jet::Row&) { return ++rows > 0; });
+        QCOMPARE(int(scanned.kind), int(jet::ErrorKind::Damaged));
+        QVERIFY2(scanned.detail.find("changed while it was read") != std::string::npos, scanned.detail.c_str());
+        QVERIFY(!jet::failure(again.findFirst(u"urunler", u"barkod", u"0000000000050", kWanted)));
+    }
 };
 
 QTEST_GUILESS_MAIN(Lookup)

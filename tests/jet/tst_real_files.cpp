@@ -48,11 +48,11 @@ void checkOpens(const QString& path, const QString& password, bool opens) {
         return;
     }
     QCOMPARE(check.kind, jet::ErrorKind::WrongPassword);
+    // The reader tells a wrong password from a missing file, as the installation check needs.
     auto missing = openPath(path + QStringLiteral(".absent"), password);
     QVERIFY(jet::failure(missing));
-    QCOMPARE(e->kind, jet::ErrorKind::NotFound);
-    QCOMPARE(e->kind, jet::failure(missing)->kind);
-    QCOMPARE(e->detail, jet::failure(missing)->detail);
+    QCOMPARE(e->kind, jet::ErrorKind::WrongPassword);
+    QCOMPARE(jet::failure(missing)->kind, jet::ErrorKind::NotFound);
     QVERIFY(QString::fromStdString(e->detail).indexOf(password, 0, Qt::CaseInsensitive) < 0 ||
             password.isEmpty());
 }

@@ -2,6 +2,7 @@
 // where the Space key could not type them), Enter, and the product looked up in a real
 // database written by zolvek-mkdb, through QEL.dll and QEL.key in a temporary program folder.
 
+#include "indexbytefiles.h"
 #include "tempprogramfolder.h"
 #include "windowundertest.h"
 
@@ -12,7 +13,10 @@
 #include <QTimer>
 
 using zolvek::testsupport::DatabaseOptions;
+using zolvek::testsupport::IndexByte;
 using zolvek::testsupport::TempProgramFolder;
+
+Q_DECLARE_METATYPE(zolvek::testsupport::IndexByte)
 
 namespace {
 
@@ -58,6 +62,8 @@ private slots:
     void failureLeavesCleared();
     void accdbFiles_data();
     void accdbFiles();
+    void damagedIndexShowsTheScansAnswer_data();
+    void damagedIndexShowsTheScansAnswer();
     void keysTypedDuringLookupComeAfter();
     void settingsReadAtEveryScan();
 
@@ -228,6 +234,45 @@ void WindowLookupTest::failureLeavesCleared() {
     QTest::keyClick(box, Qt::Key_Enter); // the keypad's Enter
     QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), QString());
     QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), QStringLiteral("0,00"));
+    checkReadyForNextScan(w);
+}
+
+void WindowLookupTest::damagedIndexShowsTheScansAnswer_data() {
+    QTest::addColumn<IndexByte>("which");
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("price");
+    QTest::newRow("two leaf entries run together") << IndexByte::MergedEntries << "8699999999999"
+                                                   << "FIRST" << "1,00";
+    QTest::newRow("a root entry split") << IndexByte::RootMaskBit << "8690000000001" << "Ürün 1" << "2,00";
+    // The index names a row for the barcode that the table does not hold: as for a database
+    // that cannot be read.
+    QTest::newRow("a row changed under its entry") << IndexByte::RowUnderEntry << "8690000001500" << ""
+                                                   << "0,00";
+}
+
+// One changed byte in the barkod index or under it: the window shows what reading the table
+// shows, or an unreadable database where table and index contradict each other.
+void WindowLookupTest::damagedIndexShowsTheScansAnswer() {
+    QFETCH(IndexByte, which);
+    QFETCH(QString, barcode);
+    QFETCH(QString, name);
+    QFETCH(QString, price);
+    QLocale::setDefault(turkish);
+    TempProgramFolder folder;
+    const QString database = folder.writeDatabase(zolvek::testsupport::indexByteCsv(), {});
+    QVERIFY2(!database.isEmpty(), qPrintable(folder.errorString()));
+    QString error;
+    QVERIFY2(zolvek::testsupport::changeIndexByte(database, which, &error), qPrintable(error));
+    QVERIFY(folder.writeSettings(database));
+
+    WindowUnderTest w(folder.path());
+    QVERIFY(w.show());
+    auto* box = w.control<QLineEdit>("zolvekbarkodu");
+    QTest::keyClicks(box, barcode);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), name);
+    QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), price);
     checkReadyForNextScan(w);
 }
 

@@ -4,6 +4,8 @@
 #include "lookupstage.h"
 #include "textview.h"
 
+#include "jet/database/database.h"
+
 namespace zolvek::check {
 
 int checkBarcode(const CheckContext& context, const QString& barcode, QTextStream& out) {
@@ -24,6 +26,11 @@ int checkBarcode(const CheckContext& context, const QString& barcode, QTextStrea
                    .arg(stageText(result.stage), context.programFolder);
     else if (!result.found)
         out << QStringLiteral("Bu barkodla kayıtlı ürün yok.\n");
+    if (result.error == platform::DbError::Damaged && !result.detail.isEmpty())
+        out << QStringLiteral("Veritabanı bozuk: %1. sayfa (%2).\n").arg(result.page).arg(result.detail);
+    if (result.detail.contains(QLatin1String(jet::kChangedWhileRead)))
+        out << QStringLiteral("Dosya okunurken değişti (satış programı yazıyor ya da yedek geri yükleniyor "
+                              "olabilir); birkaç saniye sonra yeniden deneyin.\n");
     out.flush();
     return static_cast<int>(exitStage(result.stage));
 }

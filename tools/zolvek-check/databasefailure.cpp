@@ -1,5 +1,7 @@
 #include "databasefailure.h"
 
+#include "jet/database/database.h"
+
 #include <QFileInfo>
 
 namespace zolvek::check {
@@ -47,7 +49,10 @@ void reportDatabaseFailure(Report& report, const QString& location, const jet::E
                            .arg(location)
                            .arg(error.page)
                            .arg(QString::fromStdString(error.detail)),
-                       fromBackup);
+                       error.detail.find(jet::kChangedWhileRead) != std::string::npos
+                           ? QStringLiteral("dosya okunurken değişti (satış programı yazıyor ya da yedek geri "
+                                            "yükleniyor olabilir): birkaç saniye sonra yeniden deneyin.")
+                           : fromBackup);
         break;
     case jet::ErrorKind::AccessDenied:
         report.failure(

@@ -157,6 +157,16 @@ void reportIndexUse(Report& report, const jet::LookupPlan& plan, qint64 scanMs) 
                           .arg(QString::fromStdU16String(plan.index)));
         return;
     }
+    if (plan.why == jet::LookupPlan::WhyNot::Damaged) {
+        // Damage is worth repairing whatever the table's size: the rest of the file may be next.
+        report.warning(QStringLiteral("Barkod dizini kullanılamıyor: %1 (%2. sayfa); her okutma tablonun "
+                                      "tamamını okur (%3).")
+                           .arg(whyNoIndex(plan.why))
+                           .arg(plan.damagedPage)
+                           .arg(cost),
+                       QStringLiteral("satış programında veritabanını onarın (Access'te: Sıkıştır ve Onar)."));
+        return;
+    }
     if (slowScan)
         report.warning(
             QStringLiteral("Her okutma tablonun tamamını okur (%1); büyük tabloda ya da paylaşımda her "

@@ -41,11 +41,8 @@ int fail(const jet::Error& e) {
     return kExitFailure;
 }
 
-// Opening reports a wrong password as a missing file; a diagnosis names it.
-jet::Error passwordFailure(const std::string& path, const std::u16string& password,
-                           const jet::Error& opening) {
-    if (jet::Database::checkPassword(path, password).kind != jet::ErrorKind::WrongPassword)
-        return opening;
+// A wrong password, in the words of what to do about it.
+jet::Error passwordFailure(const std::u16string& password) {
     return jet::Error{jet::ErrorKind::WrongPassword, 0,
                       password.empty() ? "the database has a password; give it with --password-file FILE"
                                        : "the password in the password file is not the database's "
@@ -186,7 +183,7 @@ int main(int argc, char** argv) {
 
     auto opened = jet::Database::openFile(args[1], password);
     if (auto* e = jet::failure(opened))
-        return fail(e->kind == jet::ErrorKind::NotFound ? passwordFailure(args[1], password, *e) : *e);
+        return fail(e->kind == jet::ErrorKind::WrongPassword ? passwordFailure(password) : *e);
     auto& db = std::get<jet::Database>(opened);
     if (info)
         return printInfo(db);
