@@ -164,13 +164,12 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
             continue;
         // The scan meets only rows on the pages the table's usage map names: a row elsewhere
         // is one the table does not hold, whatever its page says.
-        auto mapped = readUsageMap(pages, table.usageMap);
+        auto mapped = usageMapHolds(pages, table.usageMap, e.page);
         if (auto* err = std::get_if<Error>(&mapped)) {
             answer.why = "the table's usage map is damaged: " + err->detail;
             return;
         }
-        const auto& tablePages = std::get<std::vector<std::uint32_t>>(mapped);
-        if (std::find(tablePages.begin(), tablePages.end(), e.page) == tablePages.end()) {
+        if (!std::get<bool>(mapped)) {
             answer.why = "an index entry leads to a row on a page the table does not name";
             answer.contradicted = e;
             return;

@@ -24,11 +24,9 @@ Error addBits(Bytes bitmap, std::uint64_t firstPage, std::uint32_t pageCount, st
     return {};
 }
 
-} // namespace
-
-Result<std::vector<std::uint32_t>> readUsageMap(PageReader& pages, std::uint32_t rowPointer) {
+// The map row that rowPointer names; page holds the page it lies on.
+Result<Bytes> mapRow(PageReader& pages, std::uint32_t rowPointer, Page& page) {
     const std::uint32_t mapPage = pointerPage(rowPointer);
-    Page page;
     if (Error e = pages.read(mapPage, page))
         return e;
     if (page[0] != std::uint8_t(PageType::Data))
@@ -36,7 +34,52 @@ Result<std::vector<std::uint32_t>> readUsageMap(PageReader& pages, std::uint32_t
     const auto slot = rowSlot(page, pages.format(), pointerRow(rowPointer));
     if (!slot || slot->bytes.empty())
         return damaged(mapPage, "usage map row missing");
-    const Bytes map = slot->bytes;
+    return slot->bytes;
+}
+
+bool bitSet(Bytes bitmap, std::uint64_t bit) {
+    return bit / 8 < bitmap.size() && (bitmap[std::size_t(bit / 8)] >> (bit % 8) & 1) != 0;
+}
+
+} // namespace
+
+Result<bool> usageMapHolds(PageReader& pages, std::uint32_t rowPointer, std::uint32_t wanted) {
+    const std::uint32_t mapPage = pointerPage(rowPointer);
+    Page page;
+    auto row = mapRow(pages, rowPointer, page);
+    if (auto* e = std::get_if<Error>(&row))
+        return *e;
+    const Bytes map = std::get<Bytes>(row);
+    if (map[usage_map::kType] == usage_map::kInline) {
+        const auto start = readLE<std::uint32_t>(map, usage_map::kInlineStartPage);
+        if (!start)
+            return damaged(mapPage, "usage map row too short");
+        return wanted >= *start && bitSet(map.subspan(usage_map::kInlineBitmap), wanted - *start);
+    }
+    if (map[usage_map::kType] != usage_map::kIndirect)
+        return damaged(mapPage, "unknown usage map type");
+    const std::uint64_t perMapPage = pages.format().usageMap.pagesPerMapPage;
+    const std::uint64_t i = wanted / perMapPage;
+    if (usage_map::kIndirectPages + (i + 1) * 4 > map.size())
+        return false;
+    const std::uint32_t n = *readLE<std::uint32_t>(map, usage_map::kIndirectPages + std::size_t(i) * 4);
+    if (n == 0)
+        return false;
+    Page bits;
+    if (Error e = pages.read(n, bits))
+        return e;
+    if (bits[0] != std::uint8_t(PageType::UsageMap))
+        return damaged(n, "not a usage map page");
+    return bitSet(Bytes(bits).subspan(usage_map::kMapPageBitmap), wanted % perMapPage);
+}
+
+Result<std::vector<std::uint32_t>> readUsageMap(PageReader& pages, std::uint32_t rowPointer) {
+    const std::uint32_t mapPage = pointerPage(rowPointer);
+    Page page;
+    auto row = mapRow(pages, rowPointer, page);
+    if (auto* e = std::get_if<Error>(&row))
+        return *e;
+    const Bytes map = std::get<Bytes>(row);
 
     std::vector<std::uint32_t> out;
     if (map[usage_map::kType] == usage_map::kInline) {
