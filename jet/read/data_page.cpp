@@ -32,4 +32,16 @@ std::optional<std::uint32_t> dataPageOwner(Bytes page) {
     return readLE<std::uint32_t>(page, data_page::kTablePage);
 }
 
+Result<Bytes> pointedRow(PageReader& pages, std::uint32_t pointer, Page& page, std::string_view what) {
+    const std::uint32_t n = pointerPage(pointer);
+    if (Error e = pages.read(n, page))
+        return e;
+    if (page[0] != std::uint8_t(PageType::Data))
+        return damaged(n, std::string(what) + " is not on a data page");
+    const auto slot = rowSlot(page, pages.format(), pointerRow(pointer));
+    if (!slot)
+        return damaged(n, std::string(what) + " row missing");
+    return slot->bytes;
+}
+
 } // namespace jet

@@ -2,11 +2,14 @@
 
 // The row offset table of a data page: where each row lies and how it is flagged.
 
+#include "table_info.h"
 #include "jet/file/bytes.h"
 #include "jet/file/format.h"
+#include "jet/file/page_reader.h"
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace jet {
 
@@ -63,5 +66,9 @@ bool isJetPage(Bytes page);
 
 // The table definition page that a data page names; nullopt for a long-value page.
 std::optional<std::uint32_t> dataPageOwner(Bytes page);
+
+// The row a row pointer names, whatever its deleted flag (rows reached only through pointers:
+// long values, usage maps); page holds the page it lies on. what names the row in a failure.
+Result<Bytes> pointedRow(PageReader& pages, std::uint32_t pointer, Page& page, std::string_view what);
 
 } // namespace jet

@@ -6,24 +6,6 @@
 
 namespace jet {
 
-namespace {
-
-// The long-value row a row pointer names, whatever its deleted flag (long-value rows are only
-// reached through pointers).
-Result<Bytes> longValueRow(PageReader& pages, std::uint32_t pointer, Page& page) {
-    const std::uint32_t n = pointerPage(pointer);
-    if (Error e = pages.read(n, page))
-        return e;
-    if (page[0] != std::uint8_t(PageType::Data))
-        return damaged(n, "long value is not on a data page");
-    const auto slot = rowSlot(page, pages.format(), pointerRow(pointer));
-    if (!slot)
-        return damaged(n, "long value row missing");
-    return slot->bytes;
-}
-
-} // namespace
-
 Result<std::vector<std::uint8_t>> readLongValue(PageReader& pages, Bytes pointer, std::uint32_t page) {
     const auto head = readLE<std::uint32_t>(pointer, long_value::kLengthAndFlags);
     const auto first = readLE<std::uint32_t>(pointer, long_value::kRowPointer);
@@ -40,7 +22,7 @@ Result<std::vector<std::uint8_t>> readLongValue(PageReader& pages, Bytes pointer
 
     Page lval;
     if (*head & long_value::kFlagSinglePage) {
-        auto row = longValueRow(pages, *first, lval);
+        auto row = pointedRow(pages, *first, lval, "long value");
         if (auto* e = std::get_if<Error>(&row))
             return *e;
         const Bytes data = std::get<Bytes>(row);
@@ -58,7 +40,7 @@ Result<std::vector<std::uint8_t>> readLongValue(PageReader& pages, Bytes pointer
             return damaged(page, "long value chain ends early");
         if (!seen.insert(next).second)
             return damaged(pointerPage(next), "long value chain loops");
-        auto row = longValueRow(pages, next, lval);
+        auto row = pointedRow(pages, next, lval, "long value");
         if (auto* e = std::get_if<Error>(&row))
             return *e;
         const Bytes data = std::get<Bytes>(row);

@@ -26,15 +26,10 @@ Error addBits(Bytes bitmap, std::uint64_t firstPage, std::uint32_t pageCount, st
 
 // The map row that rowPointer names; page holds the page it lies on.
 Result<Bytes> mapRow(PageReader& pages, std::uint32_t rowPointer, Page& page) {
-    const std::uint32_t mapPage = pointerPage(rowPointer);
-    if (Error e = pages.read(mapPage, page))
-        return e;
-    if (page[0] != std::uint8_t(PageType::Data))
-        return damaged(mapPage, "usage map is not on a data page");
-    const auto slot = rowSlot(page, pages.format(), pointerRow(rowPointer));
-    if (!slot || slot->bytes.empty())
-        return damaged(mapPage, "usage map row missing");
-    return slot->bytes;
+    auto row = pointedRow(pages, rowPointer, page, "usage map");
+    if (const Bytes* bytes = std::get_if<Bytes>(&row); bytes && bytes->empty())
+        return damaged(pointerPage(rowPointer), "usage map row missing");
+    return row;
 }
 
 bool bitSet(Bytes bitmap, std::uint64_t bit) {

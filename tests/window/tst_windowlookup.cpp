@@ -70,6 +70,8 @@ private slots:
 private:
     // After every look-up of a box that was not empty.
     static void checkReadyForNextScan(WindowUnderTest& w);
+    // Starts the window on folder, types barcode and Enter: the labels show name and price.
+    static void scanShows(const QString& folder, const QString& barcode, const QString& name, const QString& price);
 };
 
 void WindowLookupTest::cleanup() {
@@ -83,6 +85,18 @@ void WindowLookupTest::checkReadyForNextScan(WindowUnderTest& w) {
     QCOMPARE(w.control<QLabel>("basla")->text(), QStringLiteral("1"));
     QVERIFY(!w.control<QWidget>("slaytframe")->isVisible());
     QVERIFY(!w.ended);
+}
+
+void WindowLookupTest::scanShows(const QString& folder, const QString& barcode, const QString& name,
+                                 const QString& price) {
+    WindowUnderTest w(folder);
+    QVERIFY(w.show());
+    auto* box = w.control<QLineEdit>("zolvekbarkodu");
+    QTest::keyClicks(box, barcode);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), name);
+    QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), price);
+    checkReadyForNextScan(w);
 }
 
 void WindowLookupTest::scan_data() {
@@ -193,14 +207,7 @@ void WindowLookupTest::accdbFiles() {
     options.format = QStringLiteral("accdb");
     QVERIFY2(folder.install(csvFor(QStringLiteral("currency")), options), qPrintable(folder.errorString()));
     QVERIFY(folder.writePasswordSetting(given));
-    WindowUnderTest w(folder.path());
-    QVERIFY(w.show());
-    auto* box = w.control<QLineEdit>("zolvekbarkodu");
-    QTest::keyClicks(box, barcode);
-    QTest::keyClick(box, Qt::Key_Return);
-    QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), name);
-    QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), price);
-    checkReadyForNextScan(w);
+    scanShows(folder.path(), barcode, name, price);
 }
 
 void WindowLookupTest::failureLeavesCleared_data() {
@@ -266,14 +273,7 @@ void WindowLookupTest::damagedIndexShowsTheScansAnswer() {
     QVERIFY2(zolvek::testsupport::changeIndexByte(database, which, &error), qPrintable(error));
     QVERIFY(folder.writeSettings(database));
 
-    WindowUnderTest w(folder.path());
-    QVERIFY(w.show());
-    auto* box = w.control<QLineEdit>("zolvekbarkodu");
-    QTest::keyClicks(box, barcode);
-    QTest::keyClick(box, Qt::Key_Return);
-    QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), name);
-    QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), price);
-    checkReadyForNextScan(w);
+    scanShows(folder.path(), barcode, name, price);
 }
 
 void WindowLookupTest::keysTypedDuringLookupComeAfter() {
