@@ -299,6 +299,11 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
 }
 
 Error checkRangeNeighbours(PageReader& pages, const TableInfo& table, const IndexRange& range) {
+    // No entry at all on the way: the walk met an empty leaf, and a leaf of a tree is empty only
+    // when the whole index is. A table whose definition counts rows cannot have an empty index.
+    if (range.matches.empty() && range.around.empty() && table.storedRowCount != 0)
+        return damaged(range.firstLeaf, "index holds no entries while the table counts " +
+                                            std::to_string(table.storedRowCount) + " rows");
     std::unordered_set<std::uint32_t> seen;
     IndexPage page;
     IndexKey key;

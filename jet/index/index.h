@@ -49,7 +49,8 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
 
 // What a correct tree guarantees around a range, checked before a miss through it is believed:
 // the leaves its first and last leaf name as neighbours exist, are leaves of the table that
-// point back, and hold keys in order with the range's. Reads up to two pages.
+// point back, and hold keys in order with the range's; and an index without a single entry
+// belongs to a table that counts no rows. Reads up to two pages.
 Error checkRangeNeighbours(PageReader& pages, const TableInfo& table, const IndexRange& range);
 
 } // namespace jet

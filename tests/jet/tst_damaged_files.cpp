@@ -856,6 +856,12 @@ private slots:
         // without known codes, and the entry of 0000000000007 after it, out of order.
         QTest::newRow("garbled entry hides the rest of its leaf")
             << "garbled-entry-hides-its-leaf.mdb" << "0000000000007";
+        // The index's only leaf emptied, the table's definition still counting its 40 rows: the
+        // index names no entry to bracket the wanted key, and no neighbour to check.
+        QTest::newRow("an empty index over a full table")
+            << "empty-index-of-a-full-table.mdb" << "0000000000007";
+        QTest::newRow("an empty index over a full table, .accdb")
+            << "empty-index-of-a-full-table.accdb" << "0000000000007";
     }
 
     void fuzzAnswerRegressions() {
