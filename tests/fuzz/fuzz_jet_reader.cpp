@@ -6,6 +6,7 @@
 #include "jet/index/index_key.h"
 #include "jet/read/name_match.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -94,10 +95,11 @@ bool rowChangedUnderIndex(jet::Database& db, std::u16string_view table, std::u16
     std::size_t at = 0;
     while (c && at < t->columns.size() && &t->columns[at] != c)
         ++at;
-    bool single = false;
+    const jet::IndexInfo* used = nullptr;
     for (const auto& index : t->indexes)
-        single = single || (index.name == db.lastRoute().index && index.columns.size() == 1);
-    if (!c || !single)
+        if (index.name == db.lastRoute().index && !index.columns.empty())
+            used = &index;
+    if (!c || !used)
         return false;
     std::set<jet::IndexKey> keys;
     bool known = true;
@@ -115,7 +117,12 @@ bool rowChangedUnderIndex(jet::Database& db, std::u16string_view table, std::u16
     std::size_t entries = 0;
     const jet::Error e = db.forEachIndexEntry(*t, db.lastRoute().index, [&](std::span<const std::uint8_t> k,
                                                                             std::uint32_t, std::uint8_t) {
-        orphan = !keys.count(jet::IndexKey(k.begin(), k.end()));
+        // Over several columns an entry begins with its first column's key.
+        orphan = used->columns.size() == 1
+                     ? !keys.count(jet::IndexKey(k.begin(), k.end()))
+                     : std::none_of(keys.begin(), keys.end(), [&](const jet::IndexKey& key) {
+                           return key.size() <= k.size() && std::equal(key.begin(), key.end(), k.begin());
+                       });
         return !orphan && ++entries < kMaxEntries;
     });
     return orphan && !e;
