@@ -84,7 +84,8 @@ std::optional<jet::IndexKey> columnKey(const jet::Value& v, const jet::Format& f
 // Whether the index the last look-up used holds an entry whose key no row's value has: a row's
 // bytes changed under its entry. A value the table then holds in that row is one the index
 // cannot find, and no look-up through it sees that without reading the whole table. A table
-// that does not read whole, or holds values without known key codes, cannot be judged: true.
+// that does not read whole, or holds values without known key codes, or an index that does not
+// walk whole, cannot be judged: true.
 bool rowChangedUnderIndex(jet::Database& db, std::u16string_view table, std::u16string_view column) {
     const jet::Format* format = jet::formatOf(db.header().version);
     auto info = db.table(table);
@@ -125,7 +126,9 @@ bool rowChangedUnderIndex(jet::Database& db, std::u16string_view table, std::u16
                        });
         return !orphan && ++entries < kMaxEntries;
     });
-    return orphan && !e;
+    // An index that does not walk whole (damaged away from the pages the look-up read) cannot be
+    // judged either.
+    return orphan || e;
 }
 
 // The index's answer against the scan's on the same bytes: the same row, none for none, or a
