@@ -134,7 +134,8 @@ bool rowChangedUnderIndex(jet::Database& db, std::u16string_view table, std::u16
 // The index's answer against the scan's on the same bytes: the same row, none for none, or a
 // failure. An index answer that differs from the scan's is a finding: a false "not found" (unless
 // a row changed under the index), a row of another barcode, or another row of the barcode than
-// the first (unless the index's own entries for the value are whole). A look-up that fell back
+// the first (unless the index's own entries for the value are whole, or a row changed under the
+// index). A look-up that fell back
 // to the scan says why.
 void lookUp(jet::Database& db, std::u16string_view table, std::u16string_view column,
             std::u16string_view value) {
@@ -159,7 +160,9 @@ void lookUp(jet::Database& db, std::u16string_view table, std::u16string_view co
         bool same = (*s)->size() == (*i)->size();
         for (std::size_t k = 0; same && k < (*s)->size(); ++k)
             same = sameValue((**s)[k], (**i)[k]);
-        if (!same && !indexSoundForValue(db, table, column, value))
+        // A row changed under its entry to the value, earlier in scan order, is one the index
+        // cannot name either.
+        if (!same && !indexSoundForValue(db, table, column, value) && !rowChangedUnderIndex(db, table, column))
             std::abort();
     }
 }
