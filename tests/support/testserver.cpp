@@ -292,10 +292,22 @@ QList<pid_t> TestServer::serverProcesses() const {
 }
 
 bool TestServer::pause() {
-    const QList<pid_t> pids = serverProcesses();
-    for (const pid_t pid : pids)
-        ::kill(pid, SIGSTOP);
-    return !pids.isEmpty();
+    // The server first, so that it forks no more; then its children, again until no new one
+    // turns up (one may have been forked while the first list was read).
+    QList<pid_t> stopped;
+    for (int round = 0; round < 5; ++round) {
+        bool more = false;
+        for (const pid_t pid : serverProcesses()) {
+            if (stopped.contains(pid))
+                continue;
+            ::kill(pid, SIGSTOP);
+            stopped << pid;
+            more = true;
+        }
+        if (!more)
+            break;
+    }
+    return !stopped.isEmpty();
 }
 
 bool TestServer::resume() {
