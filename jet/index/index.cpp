@@ -20,6 +20,39 @@ bool less(Bytes x, Bytes y) {
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
 }
 
+// The index pages a walk has met, to tell a loop: a look-up meets a handful, kept in place; a
+// walk over many leaves goes on in a set.
+class PagesMet {
+public:
+    // false when n was met already.
+    bool insert(std::uint32_t n) {
+        if (std::find(few_, few_ + count_, n) != few_ + count_ || many_.contains(n))
+            return false;
+        if (count_ < kFew)
+            few_[count_++] = n;
+        else
+            many_.insert(n);
+        return true;
+    }
+    void erase(std::uint32_t n) {
+        if (std::uint32_t* at = std::find(few_, few_ + count_, n); at != few_ + count_) {
+            *at = few_[--count_];
+            return;
+        }
+        many_.erase(n);
+    }
+    void clear() {
+        count_ = 0;
+        many_.clear();
+    }
+
+private:
+    static constexpr std::size_t kFew = 16;
+    std::uint32_t few_[kFew] = {};
+    std::size_t count_ = 0;
+    std::unordered_set<std::uint32_t> many_;
+};
+
 bool startsWith(Bytes key, Bytes prefix) {
     return key.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), key.begin());
 }
@@ -29,8 +62,8 @@ class IndexPage {
 public:
     // A page not met before on this walk: meeting one again means a loop.
     Error read(PageReader& pages, const TableInfo& table, std::uint32_t n,
-               std::unordered_set<std::uint32_t>& seen) {
-        if (!seen.insert(n).second)
+               PagesMet& seen) {
+        if (!seen.insert(n))
             return damaged(n, "index pages form a loop");
         if (Error e = pages.read(n, page_))
             return e;
@@ -131,7 +164,7 @@ struct WalkedLeaves {
 // holds its keys in order to its end.
 template <typename Visit>
 Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
-                 std::unordered_set<std::uint32_t>& seen, Visit visit, WalkedLeaves* walked = nullptr) {
+                 PagesMet& seen, Visit visit, WalkedLeaves* walked = nullptr) {
     IndexPage page;
     IndexKey previous;
     bool any = false, stopped = false;
@@ -178,7 +211,7 @@ Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
 // leaf has no previous page exactly when every node's first entry led to it.
 template <typename Pick>
 Result<std::uint32_t> descend(PageReader& pages, const TableInfo& table, const IndexInfo& index,
-                              std::unordered_set<std::uint32_t>& seen, Pick pick) {
+                              PagesMet& seen, Pick pick) {
     IndexPage page;
     std::uint32_t n = index.rootPage;
     IndexKey expected, last;
@@ -221,7 +254,7 @@ Result<std::uint32_t> descend(PageReader& pages, const TableInfo& table, const I
 
 Error forEachIndexEntry(PageReader& pages, const TableInfo& table, const IndexInfo& index,
                         const std::function<bool(const IndexEntryView&)>& visit) {
-    std::unordered_set<std::uint32_t> seen;
+    PagesMet seen;
     auto leaf = descend(pages, table, index, seen, [](const IndexEntryView&) { return true; });
     if (auto* e = std::get_if<Error>(&leaf))
         return *e;
@@ -231,7 +264,7 @@ Error forEachIndexEntry(PageReader& pages, const TableInfo& table, const IndexIn
 
 Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, const IndexInfo& index,
                                   Bytes prefix) {
-    std::unordered_set<std::uint32_t> seen;
+    PagesMet seen;
     // Each node entry is the last entry of its child: the first one not below the prefix leads
     // to the first key that may begin with it. Keys above every entry lie in pages after the
     // last child, reached along the leaves' next pointers.
@@ -241,7 +274,16 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
         return *e;
 
     IndexRange range;
-    std::optional<IndexEntry> before;
+    // The entry just before the wanted ones: rewritten in place for each entry passed on the way,
+    // so that walking a leaf copies no key into a buffer of its own.
+    IndexEntry before;
+    bool haveBefore = false;
+    const auto keep = [](IndexEntry& into, const IndexEntryView& v, std::uint32_t onLeaf) {
+        into.key.assign(v.key.begin(), v.key.end());
+        into.page = v.page;
+        into.row = v.row;
+        into.leaf = onLeaf;
+    };
     const auto copy = [](const IndexEntryView& v, std::uint32_t onLeaf) {
         return IndexEntry{{v.key.begin(), v.key.end()}, v.page, v.row, onLeaf};
     };
@@ -254,7 +296,8 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
                 return true;
             }
             if (less(entry.key, prefix)) {
-                before = copy(entry, onLeaf);
+                keep(before, entry, onLeaf);
+                haveBefore = true;
                 return true;
             }
             range.around.push_back(copy(entry, onLeaf));
@@ -268,7 +311,7 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
     range.lastNext = walked.lastNext;
     // A walk that starts at or past the wanted keys: the entry just before them is the previous
     // leaf's last, and it must lie below them.
-    if (!before && walked.firstPrevious != 0) {
+    if (!haveBefore && walked.firstPrevious != 0) {
         IndexPage previous;
         if (Error e = previous.read(pages, table, walked.firstPrevious, seen))
             return e;
@@ -279,22 +322,18 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
             return e;
         if (!less(last, prefix))
             return damaged(walked.first, "index leaves do not bracket the wanted key");
-        IndexEntry entry;
-        bool any = false;
         if (Error e = previous.forEach([&](const IndexEntryView& v, std::uint32_t) {
-                entry = copy(v, walked.firstPrevious);
-                any = true;
+                keep(before, v, walked.firstPrevious);
+                haveBefore = true;
                 return true;
             }))
             return e;
-        if (any)
-            before = std::move(entry);
         range.previousRead = true;
-    } else if (!before) {
+    } else if (!haveBefore) {
         range.previousRead = true; // the first leaf: nothing lies before it
     }
-    if (before)
-        range.around.insert(range.around.begin(), *before);
+    if (haveBefore)
+        range.around.insert(range.around.begin(), std::move(before));
     return range;
 }
 
@@ -304,7 +343,7 @@ Error checkRangeNeighbours(PageReader& pages, const TableInfo& table, const Inde
     if (range.matches.empty() && range.around.empty() && table.storedRowCount != 0)
         return damaged(range.firstLeaf, "index holds no entries while the table counts " +
                                             std::to_string(table.storedRowCount) + " rows");
-    std::unordered_set<std::uint32_t> seen;
+    PagesMet seen;
     IndexPage page;
     IndexKey key;
     if (!range.previousRead) {
