@@ -56,6 +56,8 @@ public:
     // Table names match case-insensitively, as in Jet. Like findFirst, reads a file that changed
     // size under it afresh, once.
     Result<TableInfo> table(std::u16string_view name);
+    // The names of the table's columns in order, as table() gives them, without a copy of the rest.
+    Result<std::vector<std::u16string>> columnNames(std::u16string_view table);
 
     // Every live row in file order (data pages in page order within the table's usage map).
     // visit returns false to stop early. A stop request ends the scan with ErrorKind::Cancelled.
@@ -101,11 +103,14 @@ private:
     // reported the old size, a file grown or restored meanwhile), marks the failure as met on a changing file and, if the fresh file
     // opens with the same password, reads on from it. true: retry on the fresh file.
     bool reopenIfChanged(Error& failure);
-    Result<TableInfo> tableOnce(std::u16string_view name);
+    // The table's definition as this object keeps it (valid until the next table asked for or
+    // the next fresh open).
+    Result<const TableInfo*> tableRef(std::u16string_view name);
+    Result<const TableInfo*> tableOnce(std::u16string_view name);
     Result<std::optional<Row>> findFirstOnce(std::u16string_view table, std::u16string_view column,
                                              std::u16string_view value, std::span<const std::u16string> wanted,
                                              std::stop_token stop);
-    Result<TableInfo> tableWithColumn(std::u16string_view table, std::u16string_view column);
+    Result<const TableInfo*> tableWithColumn(std::u16string_view table, std::u16string_view column);
     static Result<Database> fromSource(std::unique_ptr<PageSource> source, const std::u16string& password);
     std::unique_ptr<State> d;
 };

@@ -219,7 +219,7 @@ Result<std::optional<Row>> Database::findFirstOnce(std::u16string_view tableName
     auto t = tableWithColumn(tableName, columnName);
     if (auto* e = std::get_if<Error>(&t))
         return *e;
-    const TableInfo& info = std::get<TableInfo>(t);
+    const TableInfo& info = *std::get<const TableInfo*>(t);
     const ColumnInfo* key = findColumn(info, columnName);
     std::optional<NumberParameter> number;
     if (isNumberColumn(key->type)) {
@@ -317,7 +317,7 @@ Result<LookupPlan> Database::lookupPlan(std::u16string_view tableName, std::u16s
     auto t = tableWithColumn(tableName, columnName);
     if (auto* e = std::get_if<Error>(&t))
         return *e;
-    const TableInfo& info = std::get<TableInfo>(t);
+    const TableInfo& info = *std::get<const TableInfo*>(t);
     const ColumnInfo* key = findColumn(info, columnName);
     LookupPlan plan;
     auto mapped = readUsageMap(d->pages, info.usageMap);

@@ -30,6 +30,25 @@ Result<std::vector<std::u16string>> Database::tableNames() {
 }
 
 Result<TableInfo> Database::table(std::u16string_view name) {
+    auto found = tableRef(name);
+    if (auto* e = std::get_if<Error>(&found))
+        return *e;
+    return *std::get<const TableInfo*>(found);
+}
+
+Result<std::vector<std::u16string>> Database::columnNames(std::u16string_view name) {
+    auto found = tableRef(name);
+    if (auto* e = std::get_if<Error>(&found))
+        return *e;
+    std::vector<std::u16string> names;
+    const TableInfo& info = *std::get<const TableInfo*>(found);
+    names.reserve(info.columns.size());
+    for (const ColumnInfo& c : info.columns)
+        names.push_back(c.name);
+    return names;
+}
+
+Result<const TableInfo*> Database::tableRef(std::u16string_view name) {
     auto found = tableOnce(name);
     if (auto* e = std::get_if<Error>(&found); e && reopenIfChanged(*e)) {
         found = tableOnce(name);
@@ -39,7 +58,7 @@ Result<TableInfo> Database::table(std::u16string_view name) {
     return found;
 }
 
-Result<TableInfo> Database::tableOnce(std::u16string_view name) {
+Result<const TableInfo*> Database::tableOnce(std::u16string_view name) {
     if (!d)
         return notFound();
     auto entries = d->tables();
@@ -47,16 +66,17 @@ Result<TableInfo> Database::tableOnce(std::u16string_view name) {
         return *e;
     for (const auto& entry : *std::get<const std::vector<CatalogEntry>*>(entries)) {
         if (sameName(entry.name, name)) {
-            // A look-up asks for its table twice; the definition is read once.
+            // A look-up asks for its table twice; the definition is read once and kept.
             if (d->lastTable && d->lastTable->definitionPage == entry.definitionPage)
-                return *d->lastTable;
+                return &*d->lastTable;
             auto t = readTableDefinition(d->pages, entry.definitionPage, entry.name);
-            if (auto* info = std::get_if<TableInfo>(&t)) {
-                info->systemTable = info->systemTable || entry.systemTable;
-                readResultTypes(d->pages, entry, *info);
-                d->lastTable = *info;
-            }
-            return t;
+            if (auto* e = std::get_if<Error>(&t))
+                return *e;
+            TableInfo& info = std::get<TableInfo>(t);
+            info.systemTable = info.systemTable || entry.systemTable;
+            readResultTypes(d->pages, entry, info);
+            d->lastTable = std::move(info);
+            return &*d->lastTable;
         }
     }
     return Error{ErrorKind::NoSuchTable, 0, "no such table"};
@@ -105,9 +125,9 @@ Error Database::forEachIndexEntry(
     return Error{ErrorKind::NoSuchColumn, 0, "no such index"};
 }
 
-Result<TableInfo> Database::tableWithColumn(std::u16string_view tableName, std::u16string_view column) {
-    auto t = table(tableName);
-    if (auto* info = std::get_if<TableInfo>(&t); info && !findColumn(*info, column))
+Result<const TableInfo*> Database::tableWithColumn(std::u16string_view tableName, std::u16string_view column) {
+    auto t = tableRef(tableName);
+    if (auto* info = std::get_if<const TableInfo*>(&t); info && !findColumn(**info, column))
         return Error{ErrorKind::NoSuchColumn, 0, "no such column"};
     return t;
 }

@@ -112,6 +112,8 @@ TextMatcher::TextMatcher(std::u16string_view value, TextEncoding encoding)
         plain_.assign(value.begin(), value.end()); // ASCII is itself in every code page
         return;
     }
+    plain_.reserve(value.size() * 2);
+    compressed_.reserve(std::size(kCompressedTextMark) + value.size());
     compressed_.assign(std::begin(kCompressedTextMark), std::end(kCompressedTextMark));
     for (const char16_t c : value) {
         plain_.push_back(static_cast<std::uint8_t>(c));

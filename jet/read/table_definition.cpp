@@ -10,24 +10,40 @@ namespace jet {
 
 namespace {
 
-// The definition's bytes: the first page whole, every further page without its header.
-Result<std::vector<std::uint8_t>> collectPages(PageReader& pages, std::uint32_t firstPage) {
-    std::vector<std::uint8_t> out;
+// The definition's bytes: the first page whole, every further page without its header. A
+// definition on one page (most are) is read where the page lies; longer ones are joined.
+struct DefinitionBytes {
+    Page first;
+    std::vector<std::uint8_t> joined;
+    bool single = true;
+    Bytes view() const { return single ? Bytes(first.data(), first.size()) : Bytes(joined); }
+};
+
+Error collectPages(PageReader& pages, std::uint32_t firstPage, DefinitionBytes& out) {
     std::unordered_set<std::uint32_t> seen;
     Page page;
     std::uint32_t n = firstPage;
-    while (true) {
-        if (!seen.insert(n).second)
+    for (bool first = true;; first = false) {
+        if (!first && !seen.insert(n).second)
             return damaged(n, "table definition pages form a loop");
-        if (Error e = pages.read(n, page))
+        Page& into = first ? out.first : page;
+        if (Error e = pages.read(n, into))
             return e;
-        if (page[tdef::kType] != std::uint8_t(PageType::TableDefinition))
+        if (into[tdef::kType] != std::uint8_t(PageType::TableDefinition))
             return damaged(n, "not a table definition page");
-        const std::size_t from = out.empty() ? 0 : tdef::kContinuationStart;
-        out.insert(out.end(), page.begin() + static_cast<std::ptrdiff_t>(from), page.end());
-        const std::uint32_t next = *readLE<std::uint32_t>(page, tdef::kNextPage);
+        const std::uint32_t next = *readLE<std::uint32_t>(into, tdef::kNextPage);
+        if (first) {
+            if (next == 0)
+                return {};
+            seen.insert(n);
+            out.single = false;
+            out.joined.assign(into.begin(), into.end());
+        } else {
+            out.joined.insert(out.joined.end(), into.begin() + static_cast<std::ptrdiff_t>(tdef::kContinuationStart),
+                              into.end());
+        }
         if (next == 0)
-            return out;
+            return {};
         n = next;
     }
 }
@@ -48,11 +64,10 @@ std::optional<std::u16string> readName(Bytes b, const PageReader& pages, std::si
 } // namespace
 
 Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage, std::u16string name) {
-    auto collected = collectPages(pages, firstPage);
-    if (auto* e = std::get_if<Error>(&collected))
-        return *e;
-    const auto& bytes = std::get<std::vector<std::uint8_t>>(collected);
-    const Bytes b(bytes);
+    DefinitionBytes collected;
+    if (Error e = collectPages(pages, firstPage, collected))
+        return e;
+    const Bytes b = collected.view();
     const auto bad = [&](const char* what) { return damaged(firstPage, what); };
     const Format::TdefLayout& layout = pages.format().tdef;
     const Format::ColumnLayout& col = pages.format().column;
