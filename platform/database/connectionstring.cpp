@@ -17,18 +17,23 @@ public:
             ++i;
     }
 
-    // Up to the '=' that ends the key; nullopt when the attribute has none.
+    // Up to the '=' that ends the key; nullopt when the attribute has none. The text is taken in
+    // one piece (a key rarely holds "=="), not a character at a time.
     std::optional<QString> key() {
-        QString out;
+        const qsizetype start = i;
+        bool doubled = false;
         while (!atEnd() && peek() != QLatin1Char(';')) {
             if (peek() == QLatin1Char('=')) {
                 if (!peekIs(QLatin1Char('='), 1)) {
+                    QString out = s.mid(start, i - start);
                     skip();
+                    if (doubled)
+                        out.replace(QLatin1String("=="), QLatin1String("="));
                     return out.trimmed();
                 }
+                doubled = true;
                 skip();
             }
-            out += peek();
             skip();
         }
         return std::nullopt;
@@ -38,16 +43,20 @@ public:
     std::optional<QString> quotedValue() {
         const QChar quote = peek();
         skip();
-        QString out;
+        const qsizetype start = i;
+        bool doubled = false;
         while (!atEnd()) {
             if (peek() == quote) {
                 if (!peekIs(quote, 1)) {
+                    QString out = s.mid(start, i - start);
                     skip();
+                    if (doubled)
+                        out.replace(QString(2, quote), QString(quote));
                     return out;
                 }
+                doubled = true;
                 skip();
             }
-            out += peek();
             skip();
         }
         return std::nullopt;

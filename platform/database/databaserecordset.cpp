@@ -21,13 +21,12 @@ struct QueryAnswer {
 QueryAnswer findFirstRow(jet::Database& database, const std::u16string& table, const std::u16string& column,
                          const std::u16string& parameter, const std::stop_token& stop) {
     QueryAnswer answer;
-    jet::Result<jet::TableInfo> info = database.table(table);
-    if (const jet::Error* error = jet::failure(info)) {
+    jet::Result<std::vector<std::u16string>> names = database.columnNames(table);
+    if (const jet::Error* error = jet::failure(names)) {
         answer.error = *error;
         return answer;
     }
-    for (const jet::ColumnInfo& c : std::get<jet::TableInfo>(info).columns)
-        answer.columns.push_back(c.name);
+    answer.columns = std::move(std::get<std::vector<std::u16string>>(names));
     jet::Result<std::optional<jet::Row>> found =
         database.findFirst(table, column, parameter, answer.columns, stop);
     if (const jet::Error* error = jet::failure(found))
@@ -47,10 +46,22 @@ struct Recordset::Impl {
         return false;
     }
 
+    void clearRow() {
+        columns.clear();
+        row.reset();
+        fileColumns.clear();
+        fileRow.reset();
+    }
+
     bool open = false;
+    // A server's answer: the first matching row; nullopt: at the end. An entry is nullopt where
+    // the value cannot be read.
     QStringList columns;
-    // The first matching row; nullopt: at the end. An entry is nullopt where the value cannot be read.
     std::optional<std::vector<std::optional<FieldValue>>> row;
+    // A file's answer, kept as the reader gave it: a field is converted when it is asked for.
+    std::vector<std::u16string> fileColumns;
+    std::optional<jet::Row> fileRow;
+    bool fromFile = false;
     DbError error = DbError::None;
     quint32 errorPage = 0;
     QString errorDetail;
@@ -83,15 +94,10 @@ bool Recordset::open(const EqualsQuery& query, Connection& connection) {
     if (answer->error)
         return d->fail(toDbError(answer->error.kind), answer->error);
 
-    d->columns.clear();
-    for (const std::u16string& name : answer->columns)
-        d->columns.append(QString::fromStdU16String(name));
-    d->row.reset();
-    if (answer->row) {
-        d->row.emplace();
-        for (const jet::Value& value : *answer->row)
-            d->row->push_back(toFieldValue(value));
-    }
+    d->clearRow();
+    d->fromFile = true;
+    d->fileColumns = std::move(answer->columns);
+    d->fileRow = std::move(answer->row);
     d->open = true;
     d->error = DbError::None;
     return true;
@@ -101,8 +107,8 @@ bool Recordset::openOnServer(const EqualsQuery& query, Connection::Impl& link) {
     ServerAnswer answer = link.server->findFirst(query, link.takeQueryDeadline());
     if (answer.error != DbError::None)
         return d->fail(answer.error);
-    d->columns.clear();
-    d->row.reset();
+    d->clearRow();
+    d->fromFile = false;
     if (answer.row) {
         for (const QString& name : answer.row->columns)
             d->columns.append(name);
@@ -118,7 +124,7 @@ std::optional<bool> Recordset::eof() const {
         d->error = DbError::NotOpen;
         return std::nullopt;
     }
-    return !d->row.has_value();
+    return d->fromFile ? !d->fileRow.has_value() : !d->row.has_value();
 }
 
 std::optional<FieldValue> Recordset::field(const QString& column) const {
@@ -126,8 +132,16 @@ std::optional<FieldValue> Recordset::field(const QString& column) const {
         d->error = DbError::NotOpen;
         return std::nullopt;
     }
-    if (!d->row) {
+    if (d->fromFile ? !d->fileRow : !d->row) {
         d->error = DbError::NoCurrentRow;
+        return std::nullopt;
+    }
+    if (d->fromFile) {
+        for (std::size_t i = 0; i < d->fileColumns.size() && i < d->fileRow->size(); ++i) {
+            if (QStringView(d->fileColumns[i]).compare(column, Qt::CaseInsensitive) == 0)
+                return toFieldValue((*d->fileRow)[i]);
+        }
+        d->error = DbError::NoSuchColumn;
         return std::nullopt;
     }
     for (qsizetype i = 0; i < d->columns.size() && static_cast<std::size_t>(i) < d->row->size(); ++i) {
@@ -142,8 +156,7 @@ bool Recordset::close() {
     if (!d->open)
         return d->fail(DbError::NotOpen);
     d->open = false;
-    d->columns.clear();
-    d->row.reset();
+    d->clearRow();
     d->error = DbError::None;
     return true;
 }
