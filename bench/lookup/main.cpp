@@ -8,10 +8,11 @@
 // accdb_aes_100k; accdb_aes_first is the first encrypted look-up, which derives the key). The
 // indexed look-up of the reference, SQLite on a million rows, comes before them on a line of its
 // own (sqlite_1m) and again on the last line, beside the file reads of one indexed look-up
-// (reads_idx_1m, each a round trip over a share) and the indexed look-up in an RC4-encoded file
-// (encoded_idx_1m). --database times the look-up on a file of the user's own instead (see --help).
+// (reads_idx_1m, each a round trip over a share), the heap allocations of one (allocs_idx_1m,
+// median, every thread) and the indexed look-up in an RC4-encoded file (encoded_idx_1m). --database times the look-up on a file of the user's own instead (see --help).
 
 #include "accdbbench.h"
+#include "alloccount.h"
 #include "benchfolder.h"
 #include "exportgrep.h"
 #include "jet3indexed.h"
@@ -75,6 +76,7 @@ bool rightAnswer(const std::optional<LookupAnswer>& answer, int row) {
 
 struct Measured {
     std::vector<double> ms;
+    std::vector<double> allocations; // heap allocations of each look-up, on every thread
     std::uint64_t maxBytes = 0;
     std::uint64_t maxReads = 0;
 };
@@ -83,10 +85,12 @@ struct Measured {
 bool measure(const BenchFolder& folder, const QString& barcode, int row, Measured& out) {
     const std::uint64_t before = jet::fileBytesRead();
     const std::uint64_t readsBefore = jet::fileReadsMade();
+    const std::uint64_t allocationsBefore = allocationsMade();
     QElapsedTimer timer;
     timer.start();
     const std::optional<LookupAnswer> answer = runLookup(folder.path(), barcode);
     out.ms.push_back(milliseconds(timer));
+    out.allocations.push_back(double(allocationsMade() - allocationsBefore));
     out.maxBytes = std::max(out.maxBytes, jet::fileBytesRead() - before);
     out.maxReads = std::max(out.maxReads, jet::fileReadsMade() - readsBefore);
     if (rightAnswer(answer, row))
@@ -173,6 +177,7 @@ int main(int argc, char** argv) {
     QString indexed;
     std::uint64_t bytesIndexed1m = 0;
     std::uint64_t readsIndexed1m = 0;
+    double allocationsIndexed1m = 0;
     for (const Size& size : kSizes) {
         Measured m;
         if (!measureIndexed(size.rows, size.lookupRuns * 2, m))
@@ -185,6 +190,7 @@ int main(int argc, char** argv) {
         if (size.rows == 1'000'000) {
             bytesIndexed1m = m.maxBytes;
             readsIndexed1m = m.maxReads;
+            allocationsIndexed1m = median(m.allocations);
         }
     }
 
@@ -242,11 +248,11 @@ int main(int argc, char** argv) {
     indexed = *servers + QLatin1Char(' ') + indexed;
 #endif
     std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f %s accdb_%s=%.3f "
-                "accdb_aes_%s=%.3f accdb_aes_first=%.3f reads_idx_1m=%llu encoded_idx_1m=%.3f sqlite_1m=%.3f\n",
+                "accdb_aes_%s=%.3f accdb_aes_first=%.3f reads_idx_1m=%llu allocs_idx_1m=%.0f encoded_idx_1m=%.3f sqlite_1m=%.3f\n",
                 qPrintable(indexed), median(scan1m.ms), static_cast<unsigned long long>(bytesIndexed1m),
                 static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms),
                 qPrintable(*jet3Indexed), jet3Size.label, accdb->plain, jet3Size.label, accdb->encrypted,
-                accdb->firstEncrypted, static_cast<unsigned long long>(readsIndexed1m), median(encoded.ms),
+                accdb->firstEncrypted, static_cast<unsigned long long>(readsIndexed1m), allocationsIndexed1m, median(encoded.ms),
                 median(*sqlite));
     return 0;
 }

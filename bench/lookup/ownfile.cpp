@@ -1,5 +1,6 @@
 #include "ownfile.h"
 
+#include "alloccount.h"
 #include "lookuprun.h"
 #include "median.h"
 #include "ayarlarkayit.h"
@@ -69,13 +70,15 @@ void printBenchUsage() {
         "\n"
         "Without options: generates tables of 10 000, 100 000 and 1 000 000 rows with zolvek-mkdb\n"
         "and times the window's look-up on them: a whole-table scan beside mdb-export | grep\n"
-        "(ours_*, export_grep_*), indexed look-ups (idx_*, the file's reads and bytes of one),\n"
+        "(ours_*, export_grep_*), indexed look-ups (idx_*, the file's reads and bytes of one,\n"
+        "the heap allocations of one: allocs_idx_1m),\n"
         "an RC4-encoded indexed file (encoded_idx_1m) and SQLite on the same million rows\n"
         "(sqlite_1m). Times are medians in milliseconds; the last line holds the figures.\n"
         "\n"
         "With --database: times the window's look-up of barcode X in FILE, a database of your\n"
         "own (a copy, or the file on the share the window reads), N times (default 21), and\n"
-        "prints the answer, the median time, and the reads and bytes of one look-up.\n"
+        "prints the answer, the median time, the reads and bytes of one look-up and its heap\n"
+        "allocations.\n"
         "\n"
         "Options:\n"
         "  --database FILE       the database to look up in (read only)\n"
@@ -110,15 +113,18 @@ int timeOwnFile(const BenchOptions& options) {
                                folder.filePath(QStringLiteral("QEL.dll")));
 
     std::vector<double> ms;
+    std::vector<double> allocations;
     std::uint64_t reads = 0, bytes = 0;
     std::optional<LookupAnswer> answer;
     for (int i = 0; i < options.runs; ++i) {
         const std::uint64_t readsBefore = jet::fileReadsMade();
         const std::uint64_t bytesBefore = jet::fileBytesRead();
+        const std::uint64_t allocationsBefore = allocationsMade();
         QElapsedTimer timer;
         timer.start();
         answer = runLookup(folder.path(), options.barcode);
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        allocations.push_back(double(allocationsMade() - allocationsBefore));
         reads = std::max(reads, jet::fileReadsMade() - readsBefore);
         bytes = std::max(bytes, jet::fileBytesRead() - bytesBefore);
         if (!answer) {
@@ -134,7 +140,8 @@ int timeOwnFile(const BenchOptions& options) {
         std::printf("not found:%s\n", qPrintable(answer->name));
     std::printf("look-up %.3f ms (median of %d), %llu reads and %llu bytes of the file at most\n", median(ms),
                 options.runs, static_cast<unsigned long long>(reads), static_cast<unsigned long long>(bytes));
-    std::printf("own_file=%.3f reads_own_file=%llu bytes_own_file=%llu\n", median(ms),
-                static_cast<unsigned long long>(reads), static_cast<unsigned long long>(bytes));
+    std::printf("own_file=%.3f reads_own_file=%llu bytes_own_file=%llu allocs_own_file=%.0f\n", median(ms),
+                static_cast<unsigned long long>(reads), static_cast<unsigned long long>(bytes),
+                median(allocations));
     return 0;
 }
