@@ -3,6 +3,8 @@
 #include "jet/file/bytes.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <unordered_set>
 
 namespace jet {
@@ -86,18 +88,23 @@ public:
 
     // The key of the page's first or last entry; damaged when it has none.
     Error edgeKey(bool last, IndexKey& out) {
+        Bytes edge;
         bool any = false;
         if (Error e = forEach([&](const IndexEntryView& entry, std::uint32_t) {
-                out.assign(entry.key.begin(), entry.key.end());
+                edge = entry.key;
                 any = true;
                 return last;
             }))
             return e;
-        return any ? Error{} : damaged(number_, "index page without entries");
+        if (!any)
+            return damaged(number_, "index page without entries");
+        out.assign(edge.begin(), edge.end());
+        return {};
     }
 
     // Calls visit(entry, child) for each entry, the shared prefix put back in front; child is 0 on
-    // leaves. visit returns false to stop.
+    // leaves. visit returns false to stop. An entry's key stays valid through the next visit, on
+    // this page or the next one this object reads, and after the last one until the next forEach.
     template <typename Visit> Error forEach(Visit visit) {
         const std::size_t pointers =
             index_page::kDataPointerSize + (leaf_ ? 0 : index_page::kChildPointerSize);
@@ -105,8 +112,7 @@ public:
                                              ? page_[layout_->prefixLength]
                                              : *readLE<std::uint16_t>(page_, layout_->prefixLength);
         const Bytes page(page_);
-        Bytes prefix;
-        bool first = true;
+        std::size_t entries = 0;
         std::size_t start = layout_->firstEntry;
         for (std::size_t byte = layout_->entryMask; byte < layout_->firstEntry; ++byte) {
             for (int bit = 0; page[byte] >> bit; ++bit) {
@@ -118,25 +124,37 @@ public:
                     return damaged(number_, "index entry runs past its page");
                 const Bytes stored = page.subspan(start, end - start);
                 start = end;
-                if (first) {
+                // Entries go to the two buffers in turn, each holding the page's shared prefix
+                // in front, so that the one visited before stays whole during a visit.
+                std::uint8_t* into = buffers_[next_].data();
+                next_ ^= 1;
+                std::size_t length = 0;
+                if (entries == 0) {
                     if (prefixLength > stored.size())
                         return damaged(number_, "index prefix longer than the first entry");
-                    prefix = stored.first(prefixLength);
-                    whole_.assign(stored.begin(), stored.end());
-                    first = false;
+                    if (stored.size() > kLongestEntry)
+                        return damaged(number_, "index entry too long");
+                    std::memcpy(into, stored.data(), stored.size());
+                    length = stored.size();
                 } else {
-                    whole_.assign(prefix.begin(), prefix.end());
-                    whole_.insert(whole_.end(), stored.begin(), stored.end());
+                    if (prefixLength + stored.size() > kLongestEntry)
+                        return damaged(number_, "index entry too long");
+                    if (entries == 1) // the other buffer still holds the entry before the first
+                        std::memcpy(into, buffers_[next_].data(), prefixLength);
+                    std::memcpy(into + prefixLength, stored.data(), stored.size());
+                    length = prefixLength + stored.size();
                 }
-                if (whole_.size() < pointers)
+                ++entries;
+                const Bytes whole(into, length);
+                if (whole.size() < pointers)
                     return damaged(number_, "index entry too short");
-                const std::size_t keyEnd = whole_.size() - pointers;
+                const std::size_t keyEnd = whole.size() - pointers;
                 IndexEntryView e;
-                e.key = Bytes(whole_).first(keyEnd);
-                e.page = bigEndian(whole_, keyEnd, index_page::kDataPointerSize - 1);
-                e.row = whole_[keyEnd + index_page::kDataPointerSize - 1];
+                e.key = whole.first(keyEnd);
+                e.page = bigEndian(whole, keyEnd, index_page::kDataPointerSize - 1);
+                e.row = whole[keyEnd + index_page::kDataPointerSize - 1];
                 const std::uint32_t child = leaf_ ? 0
-                                                  : bigEndian(whole_, keyEnd + index_page::kDataPointerSize,
+                                                  : bigEndian(whole, keyEnd + index_page::kDataPointerSize,
                                                               index_page::kChildPointerSize);
                 if (!visit(e, child))
                     return {};
@@ -150,7 +168,11 @@ private:
     std::uint32_t number_ = 0;
     const Format::IndexPageLayout* layout_ = nullptr;
     bool leaf_ = false;
-    IndexKey whole_;
+    // An entry's stored bytes lie on its page, so they are never longer than a page; with the
+    // shared prefix put back, never longer than two.
+    static constexpr std::size_t kLongestEntry = 2 * 4096;
+    std::array<std::array<std::uint8_t, kLongestEntry>, 2> buffers_;
+    unsigned next_ = 0;
 };
 
 // The leaves a walk read: the first and last, and the pointers leading out of them.
@@ -166,7 +188,7 @@ template <typename Visit>
 Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
                  PagesMet& seen, Visit visit, WalkedLeaves* walked = nullptr) {
     IndexPage page;
-    IndexKey previous;
+    Bytes previous; // the entry before, still whole during the next visit
     bool any = false, stopped = false;
     std::uint32_t before = 0;
     for (std::uint32_t n = first; n != 0 && !stopped;) {
@@ -184,7 +206,7 @@ Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
                     disorder = true;
                     return false;
                 }
-                previous.assign(entry.key.begin(), entry.key.end());
+                previous = entry.key;
                 any = true;
                 // After the visit stops, the rest of the leaf is still read for its order: an
                 // entry garbled into a high key must not hide the ones after it.
@@ -236,16 +258,18 @@ Result<std::uint32_t> descend(PageReader& pages, const TableInfo& table, const I
         }
         std::uint32_t child = 0;
         bool any = false;
+        Bytes followed;
         if (Error e = page.forEach([&](const IndexEntryView& entry, std::uint32_t c) {
                 leftmost = leftmost && !any;
                 any = true;
                 child = c;
-                expected.assign(entry.key.begin(), entry.key.end());
+                followed = entry.key;
                 return !pick(entry);
             }))
             return e;
         if (!any)
             return damaged(n, "index node without entries");
+        expected.assign(followed.begin(), followed.end());
         n = child;
     }
 }
