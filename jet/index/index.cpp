@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_set>
 
@@ -79,6 +80,19 @@ public:
         if (*readLE<std::uint32_t>(page_, layout_->tablePage) != table.definitionPage)
             return damaged(n, "index page of another table");
         leaf_ = type == std::uint8_t(PageType::IndexLeaf);
+        // The entry mask and the free space agree on where the entries end (they do on every
+        // index page Access and zolvek-mkdb write): a mask that lost the bits of a leaf's last
+        // entries would hide them, and a miss past them would be believed.
+        std::size_t end = layout_->firstEntry;
+        for (std::size_t byte = layout_->firstEntry; byte-- > layout_->entryMask;) {
+            if (page_[byte] != 0) {
+                end = layout_->firstEntry + (byte - layout_->entryMask) * 8 +
+                      std::size_t(std::bit_width(unsigned(page_[byte])) - 1);
+                break;
+            }
+        }
+        if (end > page_.size() || page_.size() - end != *readLE<std::uint16_t>(page_, index_page::kFreeSpace))
+            return damaged(n, "index page's entries do not end where its free space begins");
         return {};
     }
 

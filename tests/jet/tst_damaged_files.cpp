@@ -862,6 +862,11 @@ private slots:
             << "empty-index-of-a-full-table.mdb" << "0000000000007";
         QTest::newRow("an empty index over a full table, .accdb")
             << "empty-index-of-a-full-table.accdb" << "0000000000007";
+        // Access 97: the last leaf's entry mask ends its entries at 0000000000027 while its free
+        // space says they run on 91 bytes further, the table's counts still 40 rows: a miss for
+        // the 13 entries the mask lost was believed.
+        QTest::newRow("the last entries lost from a leaf's mask")
+            << "last-entries-lost-from-the-mask.mdb" << "0000000000030";
     }
 
     void fuzzAnswerRegressions() {
