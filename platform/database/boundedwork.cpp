@@ -133,8 +133,12 @@ bool awaitDone(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, 
                                   kCallerSpin, std::max(deadline - std::chrono::steady_clock::now(),
                                                         std::chrono::steady_clock::duration::zero())),
                               finished);
+    // A result seen while spinning needs no lock: finished is stored (release) after the result,
+    // and taking the lock here would often meet the worker still inside it, and sleep.
+    if (spun)
+        return true;
     lock.lock();
-    return spun || cv.wait_until(lock, deadline, finished);
+    return cv.wait_until(lock, deadline, finished);
 }
 
 } // namespace detail

@@ -42,7 +42,7 @@ bool startWorker(std::function<void()> work, std::function<void()> deliver);
 
 // Waits until done is set or deadline passes: a short spin first, as the work of a look-up
 // usually takes some microseconds and waking a blocked thread costs about as much; then on
-// the condition variable. Returns done.
+// the condition variable. Returns done. lock is held on return only when the wait blocked.
 bool awaitDone(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, const std::atomic<bool>& done,
                Deadline deadline);
 } // namespace detail
