@@ -319,6 +319,8 @@ private slots:
     // On every indexed text column of the Access-made files, find and find --scan print the same,
     // and on each file with such columns some values are found through an index.
     void findAgreesWithScanOnAccessFiles() {
+        // Each tool run is a process: a few tenths of a second under the sanitizers.
+        constexpr qsizetype kToolRunsPerIndex = 8;
         int compared = 0;
         for (const char* name : {"fixedText.mdb", "access2000-test.mdb", "testIndexPropertiesV2000.mdb",
                                  "indexCursorTestV2000.mdb", "compIndexTestV2000.mdb",
@@ -352,7 +354,26 @@ private slots:
                     });
                     const QString t = QString::fromStdU16String(table.name),
                                   k = QString::fromStdU16String(c->name);
-                    for (const QString& v : values) {
+                    // Every value through the reader itself, both ways; the tool (two processes a
+                    // value) for the first values of each index, the missing one among them.
+                    const std::u16string wanted[] = {c->name};
+                    QStringList sorted = values.values();
+                    sorted.sort();
+                    for (qsizetype i = 0; i < sorted.size(); ++i) {
+                        const QString& v = sorted.at(i);
+                        db.setUseIndexes(false);
+                        const auto byScan = db.findFirst(table.name, c->name, v.toStdU16String(), wanted);
+                        db.setUseIndexes(true);
+                        const auto byIndex = db.findFirst(table.name, c->name, v.toStdU16String(), wanted);
+                        QVERIFY(!jet::failure(byScan) && !jet::failure(byIndex));
+                        const auto& a = std::get<std::optional<jet::Row>>(byIndex);
+                        const auto& b = std::get<std::optional<jet::Row>>(byScan);
+                        QCOMPARE(a.has_value(), b.has_value());
+                        if (a)
+                            QCOMPARE(QString::fromStdU16String(a->at(0).text),
+                                     QString::fromStdU16String(b->at(0).text));
+                        if (i >= kToolRunsPerIndex && v != QStringLiteral("none such"))
+                            continue;
                         const Run indexed = zolvekJet({"find", path, t, k, v});
                         const Run scanned = zolvekJet({"find", "--scan", path, t, k, v});
                         QCOMPARE(indexed.exitCode, 0);
