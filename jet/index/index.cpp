@@ -322,8 +322,10 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
         into.row = v.row;
         into.leaf = onLeaf;
     };
-    const auto copy = [](const IndexEntryView& v, std::uint32_t onLeaf) {
-        return IndexEntry{{v.key.begin(), v.key.end()}, v.page, v.row, onLeaf};
+    const auto copy = [&](const IndexEntryView& v, std::uint32_t onLeaf) {
+        IndexEntry e;
+        keep(e, v, onLeaf);
+        return e;
     };
     WalkedLeaves walked;
     const Error walkFailed = walkLeaves(
