@@ -8,7 +8,8 @@
 // accdb_aes_100k; accdb_aes_first is the first encrypted look-up, which derives the key). The
 // indexed look-up of the reference, SQLite on a million rows, comes before them on a line of its
 // own (sqlite_1m) and again on the last line, beside the file reads of one indexed look-up
-// (reads_idx_1m, each a round trip over a share), the heap allocations of one (allocs_idx_1m,
+// (reads_idx_1m: dependent reads, reads made at once counting as one; each a round trip over a
+// share), the heap allocations of one (allocs_idx_1m,
 // median, every thread) and the indexed look-up in an RC4-encoded file (encoded_idx_1m). --database times the look-up on a file of the user's own instead (see --help).
 
 #include "accdbbench.h"
@@ -84,7 +85,7 @@ struct Measured {
 // One look-up through the window's code, timed, its file reads counted; false when it answered wrong.
 bool measure(const BenchFolder& folder, const QString& barcode, int row, Measured& out) {
     const std::uint64_t before = jet::fileBytesRead();
-    const std::uint64_t readsBefore = jet::fileReadsMade();
+    const std::uint64_t readsBefore = jet::fileDependentReads();
     const std::uint64_t allocationsBefore = allocationsMade();
     QElapsedTimer timer;
     timer.start();
@@ -92,7 +93,7 @@ bool measure(const BenchFolder& folder, const QString& barcode, int row, Measure
     out.ms.push_back(milliseconds(timer));
     out.allocations.push_back(double(allocationsMade() - allocationsBefore));
     out.maxBytes = std::max(out.maxBytes, jet::fileBytesRead() - before);
-    out.maxReads = std::max(out.maxReads, jet::fileReadsMade() - readsBefore);
+    out.maxReads = std::max(out.maxReads, jet::fileDependentReads() - readsBefore);
     if (rightAnswer(answer, row))
         return true;
     std::fprintf(stderr, "look-up of %s gave a wrong answer\n", qPrintable(barcode));

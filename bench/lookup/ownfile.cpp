@@ -117,7 +117,7 @@ int timeOwnFile(const BenchOptions& options) {
     std::uint64_t reads = 0, bytes = 0;
     std::optional<LookupAnswer> answer;
     for (int i = 0; i < options.runs; ++i) {
-        const std::uint64_t readsBefore = jet::fileReadsMade();
+        const std::uint64_t readsBefore = jet::fileDependentReads();
         const std::uint64_t bytesBefore = jet::fileBytesRead();
         const std::uint64_t allocationsBefore = allocationsMade();
         QElapsedTimer timer;
@@ -125,7 +125,7 @@ int timeOwnFile(const BenchOptions& options) {
         answer = runLookup(folder.path(), options.barcode);
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
         allocations.push_back(double(allocationsMade() - allocationsBefore));
-        reads = std::max(reads, jet::fileReadsMade() - readsBefore);
+        reads = std::max(reads, jet::fileDependentReads() - readsBefore);
         bytes = std::max(bytes, jet::fileBytesRead() - bytesBefore);
         if (!answer) {
             std::fprintf(stderr, "the look-up of %s in %s failed (the window would show an empty name and "

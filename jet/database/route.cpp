@@ -14,6 +14,7 @@
 #include "jet/read/value_decode.h"
 
 #include <algorithm>
+#include <array>
 
 namespace jet {
 
@@ -113,15 +114,50 @@ std::optional<bool> entryAgrees(PageReader& pages, const TableInfo& table, const
     return keyAgrees(entry.key, *expected, index);
 }
 
+// What the checks below read whatever the rows hold, asked for at once: the rows of the entries
+// around the wanted ones, then the first wanted row and the map page that must name its page,
+// or for a miss the leaves beside the range; with them `also`, a page the walk reads next. Over
+// a share that is one round trip, not one a page.
+void readAhead(PageReader& pages, const TableInfo& table, const IndexRange& range, std::uint32_t also) {
+    std::array<std::uint32_t, 6> wanted{};
+    std::size_t count = 0;
+    if (also != 0)
+        wanted[count++] = also;
+    for (const IndexEntry& e : range.around)
+        wanted[count++] = e.page;
+    if (!range.matches.empty()) {
+        const std::uint32_t first =
+            std::min_element(range.matches.begin(), range.matches.end(), [](const IndexEntry& x, const IndexEntry& y) {
+                return x.page != y.page ? x.page < y.page : x.row < y.row;
+            })->page;
+        wanted[count++] = first;
+        if (const auto map = usageMapPageFor(pages, table.usageMap, first))
+            wanted[count++] = *map;
+    } else {
+        if (!range.previousRead && range.firstPrevious != 0)
+            wanted[count++] = range.firstPrevious;
+        if (range.lastNext != 0)
+            wanted[count++] = range.lastNext;
+    }
+    pages.readAhead(std::span(wanted.data(), count));
+}
+
 void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& index, const ColumnInfo& key,
                  const IndexKey& prefix, const RowMatcher& matcher, IndexAnswer& answer) {
     answer.kind = IndexAnswer::Kind::Unusable;
-    auto found = findIndexRange(pages, table, index, prefix);
+    auto found = findIndexRange(pages, table, index, prefix, [&](const IndexRange& sofar, std::uint32_t next) {
+        readAhead(pages, table, sofar, next);
+    });
     if (auto* e = std::get_if<Error>(&found)) {
         answer.why = "the index is damaged: " + e->detail;
         return;
     }
     auto& range = std::get<IndexRange>(found);
+    // The scan meets rows in page order, then row order: the first live match in that order.
+    std::sort(range.matches.begin(), range.matches.end(), [](const IndexEntry& x, const IndexEntry& y) {
+        return x.page != y.page ? x.page < y.page : x.row < y.row;
+    });
+    readAhead(pages, table, range, 0);
     // The neighbours of the wanted keys stand for the index as a whole: their rows must exist
     // and hold what their keys say.
     for (const IndexEntry& e : range.around) {
@@ -130,10 +166,6 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
             return;
         }
     }
-    // The scan meets rows in page order, then row order: the first live match in that order.
-    std::sort(range.matches.begin(), range.matches.end(), [](const IndexEntry& x, const IndexEntry& y) {
-        return x.page != y.page ? x.page < y.page : x.row < y.row;
-    });
     for (const IndexEntry& e : range.matches) {
         std::uint32_t at = 0;
         auto row = readRowAt(pages, table, e.page, e.row, answer.pages, at);

@@ -4,6 +4,7 @@
 #include "jet/crypt/rc4.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace jet {
@@ -61,6 +62,47 @@ Error PageReader::read(std::uint32_t n, Page& out) {
         return e;
     out.bytes_ = page;
     return {};
+}
+
+bool PageReader::holds(std::uint32_t n) const {
+    return n < headPages_ || std::find(heldNumbers_, heldNumbers_ + heldCount_, n) != heldNumbers_ + heldCount_;
+}
+
+void PageReader::readAhead(std::span<const std::uint32_t> wanted) {
+    std::array<std::uint32_t, kHeldPages> list;
+    std::size_t count = 0;
+    for (const std::uint32_t n : wanted) {
+        if (count == kHeldPages - heldCount_)
+            break;
+        if (n < pageCount_ && !holds(n) && std::find(list.begin(), list.begin() + count, n) == list.begin() + count)
+            list[count++] = n;
+    }
+    if (count == 0)
+        return;
+    std::sort(list.begin(), list.begin() + count);
+    if (!held_)
+        held_ = std::make_unique_for_overwrite<std::uint8_t[]>(kHeldPages * format_->pageSize);
+    // Sorted pages take the free slots in order, so a run of adjacent pages is one span of them.
+    const std::size_t size = format_->pageSize;
+    std::array<ReadRequest, kHeldPages> requests;
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < count;) {
+        std::size_t length = 1;
+        while (i + length < count && list[i + length] == list[i] + length)
+            ++length;
+        requests[runs++] = {std::uint64_t(list[i]) * size,
+                            std::span<std::uint8_t>(held_.get() + (heldCount_ + i) * size, length * size)};
+        i += length;
+    }
+    bytesRead_ += std::uint64_t(count) * size;
+    if (source_->readAll(std::span(requests.data(), runs)))
+        return;
+    for (std::size_t i = 0; i < count; ++i) {
+        // One by one, as read() decodes the pages of a look-up (their keystreams are kept).
+        decode(list[i], 1, std::span<std::uint8_t>(held_.get() + (heldCount_ + i) * size, size));
+        heldNumbers_[heldCount_ + i] = list[i];
+    }
+    heldCount_ += count;
 }
 
 Error PageReader::readRun(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out) {

@@ -65,6 +65,13 @@ public:
     // reads this way (up to kHeldPages besides the head) and reads none of them twice; out
     // then views the reader's copy, which stays valid as long as the reader.
     Error read(std::uint32_t n, Page& out);
+    // Reads those of wanted that lie in the file and are neither in the head nor held, as many as
+    // the reader can still hold: pages next to each other in one request, the requests at once
+    // (over a share their round trips overlap). Their read()s then read nothing. A failure is
+    // left to those read()s, which meet it again and report it.
+    void readAhead(std::span<const std::uint32_t> wanted);
+    // Whether page n is in the head or held, so that read(n) reads nothing.
+    bool holds(std::uint32_t n) const;
     // count consecutive pages from first into out (count * pageSize() bytes), decoded.
     Error readRun(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out);
     // Pages of an encrypted .accdb file: decrypted with this after reading (page 0 stays).

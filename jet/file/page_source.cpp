@@ -1,10 +1,14 @@
 #include "page_source.h"
 
+#include "read_helpers.h"
+
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace jet {
@@ -12,7 +16,7 @@ namespace jet {
 namespace {
 
 std::atomic<std::uint64_t> filesRead{0};
-std::atomic<std::uint64_t> readsMade{0};
+std::atomic<std::uint64_t> dependentReads{0};
 
 Error openFailure(int err) {
     switch (err) {
@@ -31,39 +35,101 @@ Error openFailure(int err) {
     }
 }
 
+// Whether fd lies on a file system whose reads go over a network (or through a user-space
+// file system, which shares often are): there a read is a round trip.
+bool onShare(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB 2 and later
+    case 0x517BUL:     // SMB
+    case 0x6969UL:     // NFS
+    case 0x65735546UL: // FUSE
+    case 0x01021997UL: // 9P
+    case 0x00C36400UL: // Ceph
+    case 0x5346414FUL: // AFS
+        return true;
+    default:
+        return false;
+    }
+}
+
 class FileSource final : public PageSource {
 public:
-    FileSource(int fd, std::uint64_t size, std::string identity)
-        : fd_(fd), size_(size), identity_(std::move(identity)) {}
+    FileSource(int fd, std::uint64_t size, std::string identity, bool atOnce)
+        : fd_(fd), size_(size), identity_(std::move(identity)), atOnce_(atOnce) {}
     ~FileSource() override { ::close(fd_); }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
     Error read(std::uint64_t offset, std::span<std::uint8_t> out) override {
-        ++readsMade;
-        std::size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t n =
-                ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return Error{ErrorKind::Io, 0, std::strerror(errno)};
-            if (n == 0)
-                return Error{ErrorKind::Damaged, 0, "file ends early"};
-            done += static_cast<std::size_t>(n);
-            filesRead += static_cast<std::uint64_t>(n);
+        ++dependentReads;
+        return readOne(offset, out);
+    }
+
+    Error readAll(std::span<const ReadRequest> requests) override {
+        ++dependentReads;
+        if (!atOnce_ || requests.size() < 2) {
+            for (const ReadRequest& r : requests)
+                if (Error e = readOne(r.offset, r.out))
+                    return e;
+            return {};
         }
-        return {};
+        // The first is read here while helpers read the others; those no helper takes are read
+        // here too. Every job handed out is waited for before its buffer may go.
+        std::array<HelperRead, kReadHelpers> jobs;
+        std::array<bool, kReadHelpers> handed{};
+        for (std::size_t i = 1; i < requests.size() && i - 1 < jobs.size(); ++i) {
+            HelperRead& job = jobs[i - 1];
+            job.fd = fd_;
+            job.offset = requests[i].offset;
+            job.out = requests[i].out;
+            handed[i - 1] = handToHelper(job);
+        }
+        Error first;
+        const auto note = [&](Error e, std::span<std::uint8_t> out) {
+            if (!e)
+                filesRead += out.size();
+            else if (!first)
+                first = std::move(e);
+        };
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            if (i >= 1 && i - 1 < jobs.size() && handed[i - 1])
+                continue;
+            note(readFully(fd_, requests[i].offset, requests[i].out), requests[i].out);
+        }
+        // Waited for in request order, so the failure reported is the first in that order among
+        // the helpers' reads, after any of this thread's.
+        Error helperFailure;
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (!handed[i])
+                continue;
+            jobs[i].done.acquire();
+            if (!jobs[i].result)
+                filesRead += jobs[i].out.size();
+            else if (!helperFailure)
+                helperFailure = std::move(jobs[i].result);
+        }
+        return first ? first : helperFailure;
     }
 
     std::uint64_t size() const override { return size_; }
     std::string identity() const override { return identity_; }
 
 private:
+    Error readOne(std::uint64_t offset, std::span<std::uint8_t> out) {
+        Error e = readFully(fd_, offset, out);
+        if (!e)
+            filesRead += out.size();
+        return e;
+    }
+
     int fd_;
     std::uint64_t size_;
     std::string identity_;
+    bool atOnce_;
 };
 
 class MemorySource final : public PageSource {
@@ -90,11 +156,11 @@ std::uint64_t fileBytesRead() {
     return filesRead;
 }
 
-std::uint64_t fileReadsMade() {
-    return readsMade;
+std::uint64_t fileDependentReads() {
+    return dependentReads;
 }
 
-std::variant<std::unique_ptr<PageSource>, Error> openFileSource(const std::string& path) {
+std::variant<std::unique_ptr<PageSource>, Error> openFileSource(const std::string& path, ReadsAtOnce atOnce) {
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below as not a regular file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
@@ -114,7 +180,8 @@ std::variant<std::unique_ptr<PageSource>, Error> openFileSource(const std::strin
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return std::unique_ptr<PageSource>(
         new FileSource(fd, static_cast<std::uint64_t>(st.st_size),
-                       std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)));
+                       std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino),
+                       atOnce == ReadsAtOnce::Always || onShare(fd)));
 }
 
 std::unique_ptr<PageSource> memorySource(std::vector<std::uint8_t> bytes) {

@@ -195,12 +195,16 @@ struct WalkedLeaves {
     std::uint32_t last = 0, lastNext = 0;
 };
 
+struct NoLeafAhead {
+    void operator()(std::uint32_t) const {}
+};
+
 // Walks the leaves from `first` along their next pointers; visit(entry, leaf) returns false to
-// stop. Each leaf after the first must point back at the one before it, and each leaf read
-// holds its keys in order to its end.
-template <typename Visit>
+// stop, and beforeNext(leaf) is told each next leaf before it is read. Each leaf after the first
+// must point back at the one before it, and each leaf read holds its keys in order to its end.
+template <typename Visit, typename BeforeNext = NoLeafAhead>
 Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
-                 PagesMet& seen, Visit visit, WalkedLeaves* walked = nullptr) {
+                 PagesMet& seen, Visit visit, WalkedLeaves* walked = nullptr, BeforeNext beforeNext = {}) {
     IndexPage page;
     Bytes previous; // the entry before, still whole during the next visit
     bool any = false, stopped = false;
@@ -237,6 +241,8 @@ Error walkLeaves(PageReader& pages, const TableInfo& table, std::uint32_t first,
         }
         before = n;
         n = page.next();
+        if (n != 0 && !stopped)
+            beforeNext(n);
     }
     return {};
 }
@@ -301,7 +307,7 @@ Error forEachIndexEntry(PageReader& pages, const TableInfo& table, const IndexIn
 }
 
 Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, const IndexInfo& index,
-                                  Bytes prefix) {
+                                  Bytes prefix, const BeforeLeafRead& beforeLeafRead) {
     PagesMet seen;
     // Each node entry is the last entry of its child: the first one not below the prefix leads
     // to the first key that may begin with it. Keys above every entry lie in pages after the
@@ -327,11 +333,20 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
         keep(e, v, onLeaf);
         return e;
     };
+    // Once a wanted entry or the one after them is met, the entry before is settled and joins
+    // the range, first.
+    bool settled = false;
+    const auto settleBefore = [&] {
+        if (haveBefore && !settled)
+            range.around.insert(range.around.begin(), std::move(before));
+        settled = settled || haveBefore;
+    };
     WalkedLeaves walked;
     const Error walkFailed = walkLeaves(
         pages, table, std::get<std::uint32_t>(leaf), seen,
         [&](const IndexEntryView& entry, std::uint32_t onLeaf) {
             if (startsWith(entry.key, prefix)) {
+                settleBefore();
                 range.matches.push_back(copy(entry, onLeaf));
                 return true;
             }
@@ -340,18 +355,27 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
                 haveBefore = true;
                 return true;
             }
+            settleBefore();
             range.around.push_back(copy(entry, onLeaf));
             return false;
         },
-        &walked);
+        &walked, [&](std::uint32_t next) {
+            // The walk goes on for more wanted entries or the one after them: the rows of those
+            // met so far can come with the next leaf.
+            if (beforeLeafRead && !range.matches.empty())
+                beforeLeafRead(range, next);
+        });
     if (walkFailed)
         return walkFailed;
     range.firstLeaf = walked.first;
+    range.firstPrevious = walked.firstPrevious;
     range.lastLeaf = walked.last;
     range.lastNext = walked.lastNext;
     // A walk that starts at or past the wanted keys: the entry just before them is the previous
     // leaf's last, and it must lie below them.
     if (!haveBefore && walked.firstPrevious != 0) {
+        if (beforeLeafRead)
+            beforeLeafRead(range, walked.firstPrevious);
         IndexPage previous;
         if (Error e = previous.read(pages, table, walked.firstPrevious, seen))
             return e;
@@ -372,8 +396,7 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
     } else if (!haveBefore) {
         range.previousRead = true; // the first leaf: nothing lies before it
     }
-    if (haveBefore)
-        range.around.insert(range.around.begin(), std::move(before));
+    settleBefore();
     return range;
 }
 

@@ -36,16 +36,20 @@ struct IndexRange {
     std::vector<IndexEntry> matches; // keys that begin with the prefix, in index order
     std::vector<IndexEntry> around;  // the entry just before them and the one just after, if any
     // The leaves walked, and what their pointers name beyond them.
-    std::uint32_t firstLeaf = 0, lastLeaf = 0, lastNext = 0;
+    std::uint32_t firstLeaf = 0, firstPrevious = 0, lastLeaf = 0, lastNext = 0;
     bool previousRead = false; // the leaf before firstLeaf was read (or there is none)
 };
+
+// Called when the walk has the range but for the entry just before it, which lies on the leaf
+// `next`, read right after: the caller may read ahead, with that leaf, pages it will need.
+using BeforeLeafRead = std::function<void(const IndexRange& sofar, std::uint32_t next)>;
 
 // The entries whose keys begin with prefix, reading only the pages on the way to them: the
 // root (alone on its level), nodes whose entries repeat their children's last entries, and
 // leaves linked both ways in key order. When the walk starts at a leaf whose first key is not
 // below the prefix, the leaf before it is read for the entry just before.
 Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, const IndexInfo& index,
-                                  Bytes prefix);
+                                  Bytes prefix, const BeforeLeafRead& beforeLeafRead = {});
 
 // What a correct tree guarantees around a range, checked before a miss through it is believed:
 // the leaves its first and last leaf name as neighbours exist, are leaves of the table that

@@ -36,6 +36,14 @@ bool bitSet(Bytes bitmap, std::uint64_t bit) {
     return bit / 8 < bitmap.size() && (bitmap[std::size_t(bit / 8)] >> (bit % 8) & 1) != 0;
 }
 
+// The map page of a map of map pages that holds wanted's bit; 0 when the map names none.
+std::uint32_t mapPageFor(Bytes map, const PageReader& pages, std::uint32_t wanted) {
+    const std::uint64_t i = wanted / pages.format().usageMap.pagesPerMapPage;
+    if (usage_map::kIndirectPages + (i + 1) * 4 > map.size())
+        return 0;
+    return *readLE<std::uint32_t>(map, usage_map::kIndirectPages + std::size_t(i) * 4);
+}
+
 } // namespace
 
 Result<bool> usageMapHolds(PageReader& pages, std::uint32_t rowPointer, std::uint32_t wanted) {
@@ -53,11 +61,7 @@ Result<bool> usageMapHolds(PageReader& pages, std::uint32_t rowPointer, std::uin
     }
     if (map[usage_map::kType] != usage_map::kIndirect)
         return damaged(mapPage, "unknown usage map type");
-    const std::uint64_t perMapPage = pages.format().usageMap.pagesPerMapPage;
-    const std::uint64_t i = wanted / perMapPage;
-    if (usage_map::kIndirectPages + (i + 1) * 4 > map.size())
-        return false;
-    const std::uint32_t n = *readLE<std::uint32_t>(map, usage_map::kIndirectPages + std::size_t(i) * 4);
+    const std::uint32_t n = mapPageFor(map, pages, wanted);
     if (n == 0)
         return false;
     Page bits;
@@ -65,7 +69,23 @@ Result<bool> usageMapHolds(PageReader& pages, std::uint32_t rowPointer, std::uin
         return e;
     if (bits[0] != std::uint8_t(PageType::UsageMap))
         return damaged(n, "not a usage map page");
-    return bitSet(Bytes(bits).subspan(usage_map::kMapPageBitmap), wanted % perMapPage);
+    return bitSet(Bytes(bits).subspan(usage_map::kMapPageBitmap), wanted % pages.format().usageMap.pagesPerMapPage);
+}
+
+std::optional<std::uint32_t> usageMapPageFor(PageReader& pages, std::uint32_t rowPointer, std::uint32_t wanted) {
+    const std::uint32_t mapPage = pointerPage(rowPointer);
+    if (!pages.holds(mapPage))
+        return mapPage;
+    Page page;
+    auto row = mapRow(pages, rowPointer, page);
+    if (std::holds_alternative<Error>(row))
+        return std::nullopt;
+    const Bytes map = std::get<Bytes>(row);
+    if (map[usage_map::kType] != usage_map::kIndirect)
+        return std::nullopt;
+    if (const std::uint32_t n = mapPageFor(map, pages, wanted))
+        return n;
+    return std::nullopt;
 }
 
 Result<std::vector<std::uint32_t>> readUsageMap(PageReader& pages, std::uint32_t rowPointer) {

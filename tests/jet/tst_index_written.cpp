@@ -7,6 +7,7 @@
 #include "mkdb_run.h"
 #include "page_patch.h"
 #include "sharedtestdata.h"
+#include "jet/file/page_source.h"
 #include "jet/file/utf8.h"
 
 #include <QtTest>
@@ -241,6 +242,53 @@ private slots:
             QVERIFY2(indexed, db.lastRoute().scanReason.c_str());
             QVERIFY2(db.bytesRead() <= 64 * 1024, qPrintable(QString::number(db.bytesRead())));
         }
+    }
+
+    void fewDependentReads_data() {
+        QTest::addColumn<QStringList>("mkdb");
+        QTest::addColumn<int>("most"); // dependent reads of an open and a look-up, at most
+        // zolvek-mkdb's index on 100 000 barcodes has three levels (root, nodes, leaves) in both.
+        // The rows of the entries beside the wanted ones come with pages read anyway, unless such
+        // an entry lies on the next (or previous) leaf and its row on another data page: that row
+        // is known only once that leaf is read. Access 97's small pages have such barcodes.
+        QTest::newRow("Jet 4.0") << QStringList() << 3 + 3;
+        QTest::newRow("Access 97") << QStringList{"--format", "jet3"} << 3 + 4;
+    }
+
+    // Over a share every read the look-up waits for is a round trip. Opening the file and looking
+    // up any of its barcodes, or one it lacks (inside or outside its keys), waits for no more
+    // reads than the index has levels plus three: the file's first pages, the catalog, the
+    // levels, the rows with the pages their checks need, read at once.
+    void fewDependentReads() {
+        QFETCH(QStringList, mkdb);
+        QFETCH(int, most);
+        QTemporaryDir dir;
+        QString error;
+        const QString path = runMkdb(dir, QStringLiteral("urunler.mdb"),
+                                     mkdb + QStringList{"--generate", "100000"}, QString(), &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        std::vector<std::pair<QString, QString>> lookups{
+            {code(0), QString()}, {code(100001), QString()}, {code(50000) + QLatin1Char('5'), QString()}};
+        for (int n = 1; n <= 100000; ++n)
+            lookups.emplace_back(code(n), QStringLiteral("Ürün %1").arg(n));
+        std::uint64_t mostSeen = 0;
+        QString worst;
+        for (const auto& [barcode, expected] : lookups) {
+            const std::uint64_t before = jet::fileDependentReads();
+            auto opened = openPath(path);
+            QVERIFY(!jet::failure(opened));
+            auto& db = std::get<jet::Database>(opened);
+            bool indexed = false;
+            QCOMPARE(answer(db, barcode, &indexed), expected);
+            QVERIFY2(indexed, db.lastRoute().scanReason.c_str());
+            const std::uint64_t reads = jet::fileDependentReads() - before;
+            if (reads > mostSeen) {
+                mostSeen = reads;
+                worst = barcode;
+            }
+        }
+        QVERIFY2(mostSeen <= std::uint64_t(most),
+                 qPrintable(QStringLiteral("%1 dependent reads for %2").arg(mostSeen).arg(worst)));
     }
 };
 
