@@ -100,19 +100,62 @@ public:
     std::uint32_t previous() const { return *readLE<std::uint32_t>(page_, layout_->previousPage); }
     std::uint32_t next() const { return *readLE<std::uint32_t>(page_, layout_->nextPage); }
 
-    // The key of the page's first or last entry; damaged when it has none.
-    Error edgeKey(bool last, IndexKey& out) {
-        Bytes edge;
-        bool any = false;
-        if (Error e = forEach([&](const IndexEntryView& entry, std::uint32_t) {
-                edge = entry.key;
-                any = true;
-                return last;
-            }))
-            return e;
-        if (!any)
+    // The key of the page's first or last entry; damaged when it has none. Only the first
+    // entry's bytes and the edge entry's are read: every entry after the first holds the page's
+    // shared prefix in front of its own bytes, so the others need not be rebuilt.
+    Error edgeKey(bool last, IndexKey& out) const {
+        const Bytes page(page_);
+        // An entry ends at the position of its bit in the mask; the first begins at firstEntry.
+        const auto endAt = [&](std::size_t byte, int bit) {
+            return layout_->firstEntry + (byte - layout_->entryMask) * 8 + std::size_t(bit);
+        };
+        std::size_t firstEnd = 0, lastStart = 0, lastEnd = 0, entries = 0;
+        for (std::size_t byte = layout_->entryMask; byte < layout_->firstEntry && entries == 0; ++byte) {
+            if (page[byte] != 0) {
+                firstEnd = endAt(byte, std::countr_zero(unsigned(page[byte])));
+                entries = 1;
+            }
+        }
+        if (entries == 0)
             return damaged(number_, "index page without entries");
-        out.assign(edge.begin(), edge.end());
+        lastEnd = firstEnd;
+        if (last) {
+            // The last set bit ends the last entry, the one before it begins it.
+            int found = 0;
+            for (std::size_t byte = layout_->firstEntry; byte-- > layout_->entryMask && found < 2;) {
+                for (int bit = 7; bit >= 0 && found < 2; --bit) {
+                    if (!(page[byte] >> bit & 1))
+                        continue;
+                    (found == 0 ? lastEnd : lastStart) = endAt(byte, bit);
+                    ++found;
+                }
+            }
+            entries = lastEnd == firstEnd ? 1 : 2;
+        }
+        if (lastEnd > page.size())
+            return damaged(number_, "index entry runs past its page");
+        const Bytes first = page.subspan(layout_->firstEntry, firstEnd - layout_->firstEntry);
+        const std::size_t prefixLength = layout_->prefixLengthSize == 1
+                                             ? page_[layout_->prefixLength]
+                                             : *readLE<std::uint16_t>(page_, layout_->prefixLength);
+        if (prefixLength > first.size())
+            return damaged(number_, "index prefix longer than the first entry");
+        if (first.size() > kLongestEntry)
+            return damaged(number_, "index entry too long");
+        if (entries == 1) {
+            out.assign(first.begin(), first.end());
+        } else {
+            const Bytes own = page.subspan(lastStart, lastEnd - lastStart);
+            if (prefixLength + own.size() > kLongestEntry)
+                return damaged(number_, "index entry too long");
+            out.assign(first.begin(), first.begin() + std::ptrdiff_t(prefixLength));
+            out.insert(out.end(), own.begin(), own.end());
+        }
+        const std::size_t pointers =
+            index_page::kDataPointerSize + (leaf_ ? 0 : index_page::kChildPointerSize);
+        if (out.size() < pointers)
+            return damaged(number_, "index entry too short");
+        out.resize(out.size() - pointers);
         return {};
     }
 
