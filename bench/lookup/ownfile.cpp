@@ -70,15 +70,16 @@ void printBenchUsage() {
         "\n"
         "Without options: generates tables of 10 000, 100 000 and 1 000 000 rows with zolvek-mkdb\n"
         "and times the window's look-up on them: a whole-table scan beside mdb-export | grep\n"
-        "(ours_*, export_grep_*), indexed look-ups (idx_*, the file's reads and bytes of one,\n"
-        "the heap allocations of one: allocs_idx_1m),\n"
+        "(ours_*, export_grep_*), indexed look-ups (idx_*, the dependent reads and the bytes\n"
+        "of one, reads_idx_1m and bytes_idx_1m, and its heap allocations, allocs_idx_1m),\n"
         "an RC4-encoded indexed file (encoded_idx_1m) and SQLite on the same million rows\n"
         "(sqlite_1m). Times are medians in milliseconds; the last line holds the figures.\n"
         "\n"
         "With --database: times the window's look-up of barcode X in FILE, a database of your\n"
         "own (a copy, or the file on the share the window reads), N times (default 21), and\n"
-        "prints the answer, the median time, the reads and bytes of one look-up and its heap\n"
-        "allocations.\n"
+        "prints the answer, the median time, the dependent reads and the bytes of one look-up\n"
+        "and its heap allocations. Reads made at once count as one dependent read: over a\n"
+        "share they share one round trip.\n"
         "\n"
         "Options:\n"
         "  --database FILE       the database to look up in (read only)\n"
@@ -138,7 +139,7 @@ int timeOwnFile(const BenchOptions& options) {
         std::printf("found: %s, %s\n", qPrintable(answer->name), qPrintable(answer->price));
     else
         std::printf("not found:%s\n", qPrintable(answer->name));
-    std::printf("look-up %.3f ms (median of %d), %llu reads and %llu bytes of the file at most\n", median(ms),
+    std::printf("look-up %.3f ms (median of %d), %llu dependent reads and %llu bytes of the file at most\n", median(ms),
                 options.runs, static_cast<unsigned long long>(reads), static_cast<unsigned long long>(bytes));
     std::printf("own_file=%.3f reads_own_file=%llu bytes_own_file=%llu allocs_own_file=%.0f\n", median(ms),
                 static_cast<unsigned long long>(reads), static_cast<unsigned long long>(bytes),
