@@ -1,78 +1,21 @@
 // zolvek-check on a database behind a real slow mount (a FUSE file system whose reads wait as
-// over a network share, tests/check/slowmount.py): what one scan costs from this PC, fine,
+// over a network share, tests/support/slowmount.py): what one scan costs from this PC, fine,
 // a warning past 1 s, a failure past the window's 5 s bound, each with its reason and fix.
 
 #include "checkrun.h"
+#include "slowmount.h"
 #include "tempprogramfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
-#include <unistd.h>
 
+using zolvek::testsupport::fuseMissing;
+using zolvek::testsupport::SlowMount;
 using zolvek::testsupport::TempProgramFolder;
-
-namespace {
-
-// The slow mount of one folder, taken down again when the object goes.
-class SlowMount {
-public:
-    // Empty when mounted; otherwise why not.
-    QString mount(const QString& source, const QString& target, double delay, double rate,
-                  const QString& expectedFile) {
-        target_ = target;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DELAY"), QString::number(delay));
-        env.insert(QStringLiteral("RATE"), QString::number(rate));
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral(ZOLVEK_SLOW_MOUNT_SCRIPT), source, target});
-        for (int i = 0; i < 100; ++i) {
-            if (QFile::exists(QDir(target).filePath(expectedFile)))
-                return {};
-            if (process_.waitForFinished(100))
-                return QStringLiteral("the mount ended: ") +
-                       QString::fromLocal8Bit(process_.readAll()).trimmed();
-        }
-        return QStringLiteral("the mount did not come up within 10 s");
-    }
-
-    ~SlowMount() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), target_});
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess process_;
-    QString target_;
-};
-
-// Why FUSE mounts cannot be made here, or empty.
-QString fuseMissing() {
-    const int fd = ::open("/dev/fuse", O_RDWR);
-    if (fd < 0)
-        return QStringLiteral("/dev/fuse cannot be opened (FUSE is not available here)");
-    ::close(fd);
-    if (QStandardPaths::findExecutable(QStringLiteral("fusermount3")).isEmpty())
-        return QStringLiteral("fusermount3 is missing (package fuse3)");
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral("-c"), QStringLiteral("import fusepy")}) != 0)
-        return QStringLiteral("python3 cannot import fusepy (package python3-fusepy)");
-    return {};
-}
-
-} // namespace
 
 class CheckSlowShare : public QObject {
     Q_OBJECT

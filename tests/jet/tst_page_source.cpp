@@ -1,8 +1,12 @@
 // Reads asked for at once from a file: each request gets its own bytes, whether helpers made
-// it or the caller did, with many callers at a time; a read past the end fails the call.
+// it or the caller did, with many callers at a time; a read past the end fails the call; a
+// share that stops answering holds them until it answers again.
 
 #include "jet/file/page_source.h"
+#include "jet/file/read_helpers.h"
+#include "slowmount.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,23 +22,37 @@ struct Opened {
     std::vector<std::uint8_t> bytes; // what the file holds
 };
 
+// Writes a file of random bytes into folder; the bytes, or none when it cannot be written.
+std::vector<std::uint8_t> writeRandomFile(const QString& folder) {
+    std::vector<std::uint8_t> bytes(kFileSize);
+    std::mt19937 random(7);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(random());
+    QFile file(QDir(folder).filePath(QStringLiteral("pages.bin")));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(kFileSize))
+        return {};
+    return bytes;
+}
+
+std::unique_ptr<jet::PageSource> openIn(const QString& folder, jet::ReadsAtOnce atOnce) {
+    auto opened = jet::openFileSource(QDir(folder).filePath(QStringLiteral("pages.bin")).toStdString(), atOnce);
+    if (auto* s = std::get_if<std::unique_ptr<jet::PageSource>>(&opened))
+        return std::move(*s);
+    return nullptr;
+}
+
 // A file of random bytes, opened with every readAll made at once.
 Opened openRandomFile(const QTemporaryDir& dir) {
     Opened out;
-    out.bytes.resize(kFileSize);
-    std::mt19937 random(7);
-    for (auto& b : out.bytes)
-        b = static_cast<std::uint8_t>(random());
-    const QString path = dir.filePath(QStringLiteral("pages.bin"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(out.bytes.data()), qint64(out.bytes.size())) != qint64(kFileSize))
-        return out;
-    file.close();
-    auto opened = jet::openFileSource(path.toStdString(), jet::ReadsAtOnce::Always);
-    if (auto* s = std::get_if<std::unique_ptr<jet::PageSource>>(&opened))
-        out.source = std::move(*s);
+    out.bytes = writeRandomFile(dir.path());
+    if (!out.bytes.empty())
+        out.source = openIn(dir.path(), jet::ReadsAtOnce::Always);
     return out;
+}
+
+int threadsOfThisProcess() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 // count requests at random places, each with a buffer of its own.
@@ -134,6 +152,53 @@ private slots:
         }
         for (auto& c : callers)
             c.join();
+        QCOMPARE(wrong.load(), 0);
+    }
+
+    // Callers whose reads wait on a share that stopped answering all go on once it answers
+    // again, each with its own bytes; the threads the waits take stay few.
+    void stoppedShareAnswersAgain() {
+        const QString missing = zolvek::testsupport::fuseMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no slow mount can be made: ") + missing));
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("files")) && QDir(dir.path()).mkpath(QStringLiteral("mount")));
+        const std::vector<std::uint8_t> bytes = writeRandomFile(dir.filePath(QStringLiteral("files")));
+        QVERIFY(!bytes.empty());
+        const QString gate = dir.filePath(QStringLiteral("gate"));
+        QFile gateFile(gate);
+        QVERIFY(gateFile.open(QIODevice::WriteOnly));
+        gateFile.close();
+        zolvek::testsupport::SlowMount mount;
+        const QString mounted = mount.mount(dir.filePath(QStringLiteral("files")), dir.filePath(QStringLiteral("mount")),
+                                            0, 1e9, QStringLiteral("pages.bin"), gate);
+        if (!mounted.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no slow mount can be made: ") + mounted));
+        // A FUSE mount counts as a share: its reads are made at once.
+        const auto source = openIn(dir.filePath(QStringLiteral("mount")), jet::ReadsAtOnce::OnShares);
+        QVERIFY(source);
+
+        const int threadsBefore = threadsOfThisProcess();
+        constexpr int kCallers = 3;
+        std::atomic<int> done{0}, wrong{0};
+        std::vector<std::thread> callers;
+        for (int t = 0; t < kCallers; ++t) {
+            callers.emplace_back([&, t] {
+                std::mt19937 random(200 + t);
+                Requests r(4, random);
+                if (source->readAll(r.requests) || !r.match(bytes))
+                    ++wrong;
+                ++done;
+            });
+        }
+        QTest::qWait(300);
+        QCOMPARE(done.load(), 0); // the share does not answer
+        // Besides the callers, at most the few helpers: a caller that finds none free reads itself.
+        QVERIFY(threadsOfThisProcess() <= threadsBefore + kCallers + jet::kReadHelpers);
+        QVERIFY(QFile::remove(gate));
+        for (auto& c : callers)
+            c.join();
+        QCOMPARE(done.load(), kCallers);
         QCOMPARE(wrong.load(), 0);
     }
 };

@@ -5,3 +5,5 @@ target_compile_definitions(zolvektestsupport
 add_dependencies(zolvektestsupport zolvek-mkdb)
 # Private database servers for the look-up tests keep their data folders in the build tree.
 target_compile_definitions(zolvektestsupport PRIVATE ZOLVEK_TEST_SERVER_ROOT="${CMAKE_BINARY_DIR}/test-servers")
+# The slow share that tests mount with FUSE.
+target_compile_definitions(zolvektestsupport PRIVATE ZOLVEK_SLOW_MOUNT_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/slowmount.py")

@@ -2,7 +2,8 @@
 """slowmount.py SOURCE MOUNT: SOURCE's files, read-only at MOUNT, each read as slow as over a
 network share: DELAY seconds of round trip plus the bytes at RATE bytes a second (environment,
 defaults 0.0005 and 12.5e6: a 100 Mbit/s link). Reads bypass the page cache (direct_io), as
-reads of a file that another PC keeps open for writing do. Runs in the foreground until
+reads of a file that another PC keeps open for writing do. GATE (environment): while that
+file exists, reads wait, as on a share that has stopped answering. Runs in the foreground until
 `fusermount3 -u MOUNT`. Needs python3-fusepy and /dev/fuse.
 """
 import errno
@@ -14,6 +15,7 @@ from fusepy import FUSE, FuseOSError, Operations
 
 DELAY = float(os.environ.get('DELAY', '0.0005'))
 RATE = float(os.environ.get('RATE', '12.5e6'))
+GATE = os.environ.get('GATE', '')
 
 
 class SlowShare(Operations):
@@ -40,6 +42,8 @@ class SlowShare(Operations):
         return os.open(self._path(path), os.O_RDONLY)
 
     def read(self, path, size, offset, fh):
+        while GATE and os.path.exists(GATE):
+            time.sleep(0.01)
         data = os.pread(fh, size, offset)
         time.sleep(DELAY + len(data) / RATE)
         return data
