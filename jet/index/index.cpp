@@ -361,6 +361,7 @@ Result<IndexRange> findIndexRange(PageReader& pages, const TableInfo& table, con
         return *e;
 
     IndexRange range;
+    range.around.reserve(2); // the entries just before and after the wanted ones
     // The entry just before the wanted ones: rewritten in place for each entry passed on the way,
     // so that walking a leaf copies no key into a buffer of its own.
     IndexEntry before;
