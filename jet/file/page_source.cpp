@@ -88,31 +88,29 @@ public:
             job.out = requests[i].out;
             handed[i - 1] = handToHelper(job);
         }
-        Error first;
-        const auto note = [&](Error e, std::span<std::uint8_t> out) {
-            if (!e)
-                filesRead += out.size();
-            else if (!first)
-                first = std::move(e);
+        // The failure reported is the first in request order, whoever made the read.
+        Error failure;
+        std::size_t failed = requests.size();
+        const auto note = [&](std::size_t i, Error e) {
+            if (!e) {
+                filesRead += requests[i].out.size();
+            } else if (i < failed) {
+                failed = i;
+                failure = std::move(e);
+            }
         };
         for (std::size_t i = 0; i < requests.size(); ++i) {
             if (i >= 1 && i - 1 < jobs.size() && handed[i - 1])
                 continue;
-            note(readFully(fd_, requests[i].offset, requests[i].out), requests[i].out);
+            note(i, readFully(fd_, requests[i].offset, requests[i].out));
         }
-        // Waited for in request order, so the failure reported is the first in that order among
-        // the helpers' reads, after any of this thread's.
-        Error helperFailure;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             if (!handed[i])
                 continue;
             jobs[i].done.acquire();
-            if (!jobs[i].result)
-                filesRead += jobs[i].out.size();
-            else if (!helperFailure)
-                helperFailure = std::move(jobs[i].result);
+            note(i + 1, std::move(jobs[i].result));
         }
-        return first ? first : helperFailure;
+        return failure;
     }
 
     std::uint64_t size() const override { return size_; }
