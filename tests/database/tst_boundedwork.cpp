@@ -167,7 +167,9 @@ void BoundedWorkTest::hungWorkerIsReplacedAndThreadsStayFew() {
     }
     for (int i = 0; i < 200; ++i)
         QVERIFY(runBefore<int>(in(1min), [] { return 1; }));
-    QCOMPARE(threadsOfThisProcess(), before);
+    // A worker held up between its answer and waiting for more (a busy machine) is replaced by a
+    // new one and ends on its own a moment later: the count comes back, it does not grow.
+    QTRY_COMPARE(threadsOfThisProcess(), before);
 }
 
 void BoundedWorkTest::workerStuckReleasingIsNotHandedMore() {
