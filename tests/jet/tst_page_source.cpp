@@ -7,6 +7,7 @@
 #include "slowmount.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -181,7 +182,13 @@ private slots:
         const int threadsBefore = threadsOfThisProcess();
         constexpr int kCallers = 3;
         std::atomic<int> done{0}, wrong{0};
-        std::vector<std::thread> callers;
+        std::vector<std::jthread> callers;
+        // However the test ends, the share answers and the callers are joined before what they
+        // read from goes.
+        const auto answerAndJoin = qScopeGuard([&] {
+            QFile::remove(gate);
+            callers.clear();
+        });
         for (int t = 0; t < kCallers; ++t) {
             callers.emplace_back([&, t] {
                 std::mt19937 random(200 + t);
@@ -191,13 +198,18 @@ private slots:
                 ++done;
             });
         }
-        QTest::qWait(300);
-        QCOMPARE(done.load(), 0); // the share does not answer
-        // Besides the callers, at most the few helpers: a caller that finds none free reads itself.
+        // Each caller waits on its first read, the helpers on one each; a caller that finds none
+        // free reads the rest itself, after its first. So the share holds that many reads, and
+        // the process has no more threads than the callers and the helpers besides its own.
+        const auto heldReads = [&] {
+            QFile held(gate + QStringLiteral(".held"));
+            return held.open(QIODevice::ReadOnly) ? int(held.readAll().count('\n')) : 0;
+        };
+        QTRY_COMPARE(heldReads(), kCallers + jet::kReadHelpers);
+        QCOMPARE(done.load(), 0);
         QVERIFY(threadsOfThisProcess() <= threadsBefore + kCallers + jet::kReadHelpers);
         QVERIFY(QFile::remove(gate));
-        for (auto& c : callers)
-            c.join();
+        callers.clear(); // joins them
         QCOMPARE(done.load(), kCallers);
         QCOMPARE(wrong.load(), 0);
     }

@@ -20,8 +20,8 @@ public:
     ~SlowMount();
 
     // Mounts source at target: delay seconds a read plus its bytes at rate bytes a second;
-    // reads wait while the file gate exists (none when empty). Empty when mounted, with
-    // expectedFile seen in it; otherwise why not.
+    // reads wait while the file gate exists (none when empty), each adding a line to the file
+    // gate + ".held". Empty when mounted, with expectedFile seen in it; otherwise why not.
     QString mount(const QString& source, const QString& target, double delay, double rate,
                   const QString& expectedFile, const QString& gate = {});
 

@@ -3,7 +3,8 @@
 network share: DELAY seconds of round trip plus the bytes at RATE bytes a second (environment,
 defaults 0.0005 and 12.5e6: a 100 Mbit/s link). Reads bypass the page cache (direct_io), as
 reads of a file that another PC keeps open for writing do. GATE (environment): while that
-file exists, reads wait, as on a share that has stopped answering. Runs in the foreground until
+file exists, reads wait, as on a share that has stopped answering, and each read that waits adds
+a line to GATE.held. Runs in the foreground until
 `fusermount3 -u MOUNT`. Needs python3-fusepy and /dev/fuse.
 """
 import errno
@@ -42,8 +43,11 @@ class SlowShare(Operations):
         return os.open(self._path(path), os.O_RDONLY)
 
     def read(self, path, size, offset, fh):
-        while GATE and os.path.exists(GATE):
-            time.sleep(0.01)
+        if GATE and os.path.exists(GATE):
+            with open(GATE + '.held', 'a') as held:
+                held.write('%d %d\n' % (offset, size))
+            while os.path.exists(GATE):
+                time.sleep(0.01)
         data = os.pread(fh, size, offset)
         time.sleep(DELAY + len(data) / RATE)
         return data
