@@ -13,8 +13,11 @@ namespace platform {
 
 namespace {
 
-// Seconds: the library's time-outs are whole seconds.
-constexpr unsigned kLibraryTimeoutSeconds = unsigned(kLookupBudget.count() / 1000);
+// Seconds: the library's time-outs are whole seconds. They end the work of a look-up that has
+// been given up on, a second after the look-up's own bound: were they the same, the library's
+// "lost connection" could reach a caller that woke late at its bound and be taken for the
+// answer, instead of the time-out it is.
+constexpr unsigned kLibraryTimeoutSeconds = unsigned(kLookupBudget.count() / 1000) + 1;
 
 bool isNumberType(enum_field_types type) {
     switch (type) {
