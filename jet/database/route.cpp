@@ -114,6 +114,11 @@ std::optional<bool> entryAgrees(PageReader& pages, const TableInfo& table, const
     return keyAgrees(entry.key, *expected, index);
 }
 
+// Whether x's row comes before y's in the order the scan meets rows: page order, then row order.
+bool inRowOrder(const IndexEntry& x, const IndexEntry& y) {
+    return x.page != y.page ? x.page < y.page : x.row < y.row;
+}
+
 // What the checks below read whatever the rows hold, asked for at once: the rows of the entries
 // around the wanted ones, then the first wanted row and the map page that must name its page,
 // or for a miss the leaves beside the range; with them `also`, a page the walk reads next. Over
@@ -126,10 +131,7 @@ void readAhead(PageReader& pages, const TableInfo& table, const IndexRange& rang
     for (const IndexEntry& e : range.around)
         wanted[count++] = e.page;
     if (!range.matches.empty()) {
-        const std::uint32_t first =
-            std::min_element(range.matches.begin(), range.matches.end(), [](const IndexEntry& x, const IndexEntry& y) {
-                return x.page != y.page ? x.page < y.page : x.row < y.row;
-            })->page;
+        const std::uint32_t first = std::min_element(range.matches.begin(), range.matches.end(), inRowOrder)->page;
         wanted[count++] = first;
         if (const auto map = usageMapPageFor(pages, table.usageMap, first))
             wanted[count++] = *map;
@@ -154,9 +156,7 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
     }
     auto& range = std::get<IndexRange>(found);
     // The scan meets rows in page order, then row order: the first live match in that order.
-    std::sort(range.matches.begin(), range.matches.end(), [](const IndexEntry& x, const IndexEntry& y) {
-        return x.page != y.page ? x.page < y.page : x.row < y.row;
-    });
+    std::sort(range.matches.begin(), range.matches.end(), inRowOrder);
     readAhead(pages, table, range, 0);
     // The neighbours of the wanted keys stand for the index as a whole: their rows must exist
     // and hold what their keys say.
