@@ -1,41 +1,112 @@
 #include "priceformat.h"
 
-#include <QRegularExpression>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 
 namespace zolvek::lookup {
 
 namespace {
 
-// A number as sign and decimal digits, so that rounding sees the digits the value was written with.
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A number as sign and decimal digits, so that rounding sees the digits the value was written
+// with. The views point into the text that was parsed.
 struct DecimalDigits {
     bool negative = false;
-    QString whole;    // at least one digit
-    QString fraction; // possibly empty
+    QStringView whole;    // possibly empty: ".5"
+    QStringView fraction; // possibly empty
 };
 
-// Plain C-locale decimal text: "-12.5000", "42", ".5".
-std::optional<DecimalDigits> parsePlainDecimal(const QString& text) {
-    static const QRegularExpression plain(QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?$"));
-    const QRegularExpressionMatch match = plain.match(text);
-    if (!match.hasMatch() || (match.capturedLength(2) == 0 && match.capturedLength(3) == 0))
-        return std::nullopt;
+// Plain C-locale decimal text: "-12.5000", "42", ".5", "5.".
+std::optional<DecimalDigits> parsePlainDecimal(QStringView text) {
     DecimalDigits digits;
-    digits.negative = match.captured(1) == QLatin1String("-");
-    digits.whole = match.captured(2).isEmpty() ? QStringLiteral("0") : match.captured(2);
-    digits.fraction = match.captured(3);
+    qsizetype i = 0;
+    const auto digitRun = [&] {
+        const qsizetype start = i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+        return text.sliced(start, i - start);
+    };
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        digits.negative = text[i++] == QLatin1Char('-');
+    digits.whole = digitRun();
+    if (i < text.size() && text[i] == QLatin1Char('.')) {
+        ++i;
+        digits.fraction = digitRun();
+    }
+    if (i != text.size() || (digits.whole.isEmpty() && digits.fraction.isEmpty()))
+        return std::nullopt;
     return digits;
 }
 
-std::optional<DecimalDigits> digitsOfDouble(double value) {
+// Hundredths as '0'-'9' characters, the third decimal rounding away from zero; no leading
+// zeros beyond the three digits of "0.00".
+using Cents = QVarLengthArray<char16_t, 48>;
+
+Cents roundedCents(const DecimalDigits& digits) {
+    Cents cents;
+    for (const QChar c : digits.whole)
+        cents.append(c.unicode());
+    for (qsizetype i = 0; i < 2; ++i)
+        cents.append(i < digits.fraction.size() ? digits.fraction[i].unicode() : u'0');
+    if (digits.fraction.size() > 2 && digits.fraction[2] >= QLatin1Char('5')) {
+        qsizetype i = cents.size() - 1;
+        for (; i >= 0 && cents[i] == u'9'; --i)
+            cents[i] = u'0';
+        if (i >= 0)
+            ++cents[i];
+        else
+            cents.insert(cents.begin(), u'1');
+    }
+    qsizetype zeros = 0;
+    while (cents.size() - zeros > 3 && cents[zeros] == u'0')
+        ++zeros;
+    cents.erase(cents.begin(), cents.begin() + zeros);
+    while (cents.size() < 3)
+        cents.insert(cents.begin(), u'0');
+    return cents;
+}
+
+std::optional<QString> formatDigits(const DecimalDigits& digits, const QLocale& locale) {
+    const Cents cents = roundedCents(digits);
+    const qsizetype wholeLength = cents.size() - 2;
+    const QString group = locale.groupSeparator();
+    const QString point = locale.decimalPoint();
+    // A value that rounds to zero shows no sign.
+    const bool zero = std::all_of(cents.begin(), cents.end(), [](char16_t c) { return c == u'0'; });
+
+    QString text;
+    text.reserve(1 + cents.size() + (wholeLength / 3) * group.size() + point.size());
+    if (digits.negative && !zero)
+        text += QLatin1Char('-');
+    for (qsizetype i = 0; i < wholeLength; ++i) {
+        if (i > 0 && (wholeLength - i) % 3 == 0)
+            text += group;
+        text += QChar(cents[i]);
+    }
+    text += point;
+    text += QChar(cents[wholeLength]);
+    text += QChar(cents[wholeLength + 1]);
+    return text;
+}
+
+std::optional<QString> formatPlain(QStringView plain, const QLocale& locale) {
+    const std::optional<DecimalDigits> digits = parsePlainDecimal(plain);
+    return digits ? formatDigits(*digits, locale) : std::nullopt;
+}
+
+std::optional<QString> formatDouble(double value, const QLocale& locale) {
     if (!std::isfinite(value))
         return std::nullopt;
-    return parsePlainDecimal(QString::number(value, 'f', QLocale::FloatingPointShortest));
+    return formatPlain(QString::number(value, 'f', QLocale::FloatingPointShortest), locale);
 }
 
 // A text price in the locale's number format ("12.000,50" in Turkish). Forms that have no
 // plain decimal spelling (exponents) are taken through the double they read as.
-std::optional<DecimalDigits> digitsOfText(const QString& text, const QLocale& locale) {
+std::optional<QString> formatText(const QString& text, const QLocale& locale) {
     const QString trimmed = text.trimmed();
     bool ok = false;
     const double value = locale.toDouble(trimmed, &ok);
@@ -46,64 +117,25 @@ std::optional<DecimalDigits> digitsOfText(const QString& text, const QLocale& lo
     plain.replace(locale.decimalPoint(), QStringLiteral("."));
     plain.replace(locale.negativeSign(), QStringLiteral("-"));
     plain.replace(locale.positiveSign(), QStringLiteral("+"));
-    if (const auto digits = parsePlainDecimal(plain))
-        return digits;
-    return digitsOfDouble(value);
-}
-
-std::optional<DecimalDigits> digitsOf(const platform::FieldValue& satis, const QLocale& locale) {
-    switch (satis.kind) {
-    case platform::FieldValue::Kind::Null:
-        return std::nullopt;
-    case platform::FieldValue::Kind::Text:
-        return digitsOfText(satis.text, locale);
-    case platform::FieldValue::Kind::Double:
-        return digitsOfDouble(satis.number);
-    case platform::FieldValue::Kind::Exact:
-        return parsePlainDecimal(satis.exact);
-    }
-    return std::nullopt;
-}
-
-// Adds one to a string of decimal digits.
-QString incremented(QString digits) {
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        if (digits[i] != QLatin1Char('9')) {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            return digits;
-        }
-        digits[i] = QLatin1Char('0');
-    }
-    return QLatin1Char('1') + digits;
+    if (auto shown = formatPlain(plain, locale))
+        return shown;
+    return formatDouble(value, locale);
 }
 
 } // namespace
 
 std::optional<QString> formatPrice(const platform::FieldValue& satis, const QLocale& locale) {
-    const std::optional<DecimalDigits> digits = digitsOf(satis, locale);
-    if (!digits)
+    switch (satis.kind) {
+    case platform::FieldValue::Kind::Null:
         return std::nullopt;
-
-    // Whole and hundredths as one digit string; the third decimal decides, away from zero.
-    const QString fraction = (digits->fraction + QStringLiteral("000")).left(3);
-    QString cents = digits->whole + fraction.left(2);
-    if (fraction[2] >= QLatin1Char('5'))
-        cents = incremented(cents);
-    while (cents.size() > 3 && cents.startsWith(QLatin1Char('0')))
-        cents.remove(0, 1);
-    cents = cents.rightJustified(3, QLatin1Char('0'));
-
-    const QString whole = cents.left(cents.size() - 2);
-    QString text;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            text += locale.groupSeparator();
-        text += whole[i];
+    case platform::FieldValue::Kind::Text:
+        return formatText(satis.text, locale);
+    case platform::FieldValue::Kind::Double:
+        return formatDouble(satis.number, locale);
+    case platform::FieldValue::Kind::Exact:
+        return formatPlain(satis.exact, locale);
     }
-    text += locale.decimalPoint() + cents.right(2);
-    // A value that rounds to zero shows no sign.
-    const bool zero = cents.count(QLatin1Char('0')) == cents.size();
-    return digits->negative && !zero ? QLatin1Char('-') + text : text;
+    return std::nullopt;
 }
 
 } // namespace zolvek::lookup

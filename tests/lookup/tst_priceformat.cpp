@@ -66,6 +66,10 @@ void PriceFormatTest::formats_data() {
     QTest::newRow("largest currency") << exact("922337203685477.5807") << turkish << "922.337.203.685.477,58";
     QTest::newRow("millions") << exact("12345678.9") << turkish << "12.345.678,90";
     QTest::newRow("leading zeros") << exact("0001234.5") << turkish << "1.234,50";
+    QTest::newRow("no whole digits") << exact(".5") << turkish << "0,50";
+    QTest::newRow("no fraction digits after the point") << exact("7.") << turkish << "7,00";
+    QTest::newRow("plus sign") << exact("+3.25") << turkish << "3,25";
+    QTest::newRow("carry through every digit") << exact("9.995") << turkish << "10,00";
 
     QTest::newRow("double nearest 1.005") << number(1.005) << turkish << "1,01";
     QTest::newRow("double nearest 2.675") << number(2.675) << turkish << "2,68";
@@ -101,6 +105,9 @@ void PriceFormatTest::refuses_data() {
     QTest::newRow("NaN") << number(std::numeric_limits<double>::quiet_NaN()) << turkish;
     QTest::newRow("infinity") << number(std::numeric_limits<double>::infinity()) << turkish;
     QTest::newRow("exact garbage") << exact("1.2.3") << turkish;
+    QTest::newRow("exact point alone") << exact(".") << turkish;
+    QTest::newRow("exact sign alone") << exact("-") << turkish;
+    QTest::newRow("exact digits after a blank") << exact("1 5") << turkish;
 }
 
 void PriceFormatTest::refuses() {
