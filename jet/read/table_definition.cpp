@@ -166,8 +166,11 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
     }
     t.indexes = std::move(logical);
 
-    std::stable_sort(t.columns.begin(), t.columns.end(),
-                     [](const ColumnInfo& x, const ColumnInfo& y) { return x.number < y.number; });
+    // Definitions usually list their columns in number order already; stable_sort would still
+    // allocate its buffer.
+    const auto byNumber = [](const ColumnInfo& x, const ColumnInfo& y) { return x.number < y.number; };
+    if (!std::is_sorted(t.columns.begin(), t.columns.end(), byNumber))
+        std::stable_sort(t.columns.begin(), t.columns.end(), byNumber);
     return t;
 }
 

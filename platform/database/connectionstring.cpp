@@ -25,11 +25,11 @@ public:
         while (!atEnd() && peek() != QLatin1Char(';')) {
             if (peek() == QLatin1Char('=')) {
                 if (!peekIs(QLatin1Char('='), 1)) {
-                    QString out = s.mid(start, i - start);
+                    QString out = QStringView(s).sliced(start, i - start).trimmed().toString();
                     skip();
                     if (doubled)
                         out.replace(QLatin1String("=="), QLatin1String("="));
-                    return out.trimmed();
+                    return out;
                 }
                 doubled = true;
                 skip();
@@ -66,7 +66,7 @@ public:
         const qsizetype start = i;
         while (!atEnd() && peek() != QLatin1Char(';'))
             ++i;
-        return s.mid(start, i - start).trimmed();
+        return QStringView(s).sliced(start, i - start).trimmed().toString();
     }
 
 private:
@@ -107,7 +107,7 @@ std::optional<QHash<QString, QString>> parseConnectionString(const QString& text
         } else {
             value = in.plainValue();
         }
-        attributes.insert(key->toLower(), value);
+        attributes.insert(std::move(*key).toLower(), std::move(value));
     }
 }
 
