@@ -65,7 +65,8 @@ Error PageReader::read(std::uint32_t n, Page& out) {
 }
 
 bool PageReader::holds(std::uint32_t n) const {
-    return n < headPages_ || std::find(heldNumbers_, heldNumbers_ + heldCount_, n) != heldNumbers_ + heldCount_;
+    return n < headPages_ ||
+           std::find(heldNumbers_, heldNumbers_ + heldCount_, n) != heldNumbers_ + heldCount_;
 }
 
 void PageReader::readAhead(std::span<const std::uint32_t> wanted) {
@@ -74,7 +75,8 @@ void PageReader::readAhead(std::span<const std::uint32_t> wanted) {
     for (const std::uint32_t n : wanted) {
         if (count == kHeldPages - heldCount_)
             break;
-        if (n < pageCount_ && !holds(n) && std::find(list.begin(), list.begin() + count, n) == list.begin() + count)
+        if (n < pageCount_ && !holds(n) &&
+            std::find(list.begin(), list.begin() + count, n) == list.begin() + count)
             list[count++] = n;
     }
     if (count == 0)
@@ -116,6 +118,32 @@ Error PageReader::readRun(std::uint32_t first, std::uint32_t count, std::span<st
         return e;
     }
     decode(first, count, out);
+    return {};
+}
+
+Error PageReader::readRuns(std::span<const PageRun> runs, std::span<std::uint8_t> out) {
+    const std::size_t size = format_->pageSize;
+    std::size_t total = 0;
+    for (const PageRun& run : runs) {
+        if (run.count == 0 || run.first >= pageCount_ || pageCount_ - run.first < run.count ||
+            (out.size() - total) / size < run.count)
+            return damaged(run.first, "page outside the file");
+        total += run.count * size;
+    }
+    bytesRead_ += total;
+    std::array<ReadRequest, kRunsAtOnce> requests;
+    std::size_t at = 0;
+    for (std::size_t first = 0; first < runs.size(); first += kRunsAtOnce) {
+        const std::span<const PageRun> some = runs.subspan(first, std::min(kRunsAtOnce, runs.size() - first));
+        for (std::size_t i = 0; i < some.size(); ++i) {
+            requests[i] = {std::uint64_t(some[i].first) * size, out.subspan(at, some[i].count * size)};
+            at += some[i].count * size;
+        }
+        if (Error e = source_->readAll(std::span(requests.data(), some.size())))
+            return e;
+        for (std::size_t i = 0; i < some.size(); ++i)
+            decode(some[i].first, some[i].count, requests[i].out);
+    }
     return {};
 }
 

@@ -4,10 +4,9 @@
 
 #include "error.h"
 #include "format.h"
+#include "jet/crypt/office_encryption.h"
 #include "page_source.h"
 #include "text.h"
-
-#include "jet/crypt/office_encryption.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +35,12 @@ private:
     Bytes bytes_;
     std::unique_ptr<std::uint8_t[]> own_; // not zeroed: filled by a read before it is seen
     std::size_t ownSize_ = 0;
+};
+
+// Pages next to each other, read with one request.
+struct PageRun {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
 };
 
 // The first bytes of a file, read in one request when it is opened.
@@ -74,11 +79,17 @@ public:
     bool holds(std::uint32_t n) const;
     // count consecutive pages from first into out (count * pageSize() bytes), decoded.
     Error readRun(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> out);
+    // The runs into out one after another, decoded, kRunsAtOnce requests made at once (over a
+    // share their round trips overlap). Damaged(first) for a run outside the file, before
+    // anything is read. A failed read does not say which run failed: readRun() each to learn it.
+    Error readRuns(std::span<const PageRun> runs, std::span<std::uint8_t> out);
     // Pages of an encrypted .accdb file: decrypted with this after reading (page 0 stays).
     void setPageCipher(std::shared_ptr<const office::PageCipher> cipher);
 
     // Pages kept besides the head: enough for the pages of an indexed look-up.
     static constexpr std::size_t kHeldPages = 16;
+    // Runs one readRuns() takes.
+    static constexpr std::size_t kRunsAtOnce = 8;
 
 private:
     // Decodes count pages from first in place (page 0 is never encoded).

@@ -99,6 +99,27 @@ Result<RowView> crackOverflow(PageReader& pages, const TableInfo& table, RowSlot
     return crackSlot(pages, table, slot, number, target, at);
 }
 
+std::size_t nextRuns(const std::vector<std::uint32_t>& list, std::size_t at, std::size_t bufferPages,
+                     std::uint32_t pageCount, std::span<PageRun> runs) {
+    std::size_t taken = 0;
+    std::size_t pagesTaken = 0;
+    while (taken < runs.size() && at < list.size() && pagesTaken < bufferPages) {
+        std::uint32_t count = 1;
+        while (pagesTaken + count < bufferPages && at + count < list.size() &&
+               list[at + count] == list[at] + count)
+            ++count;
+        const bool outside = list[at] >= pageCount || pageCount - list[at] < count;
+        if (outside && taken > 0)
+            break;
+        runs[taken++] = {list[at], count};
+        pagesTaken += count;
+        at += count;
+        if (outside)
+            break;
+    }
+    return taken;
+}
+
 Error offsetsOutOfOrder(std::uint32_t page) {
     return damaged(page, "row offsets out of order");
 }

@@ -4,12 +4,14 @@
 // rows in offset-table order, deleted rows skipped, overflow rows followed to where they live.
 
 #include "data_page.h"
-#include "table_info.h"
 #include "jet/file/page_reader.h"
 #include "row_view.h"
+#include "table_info.h"
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stop_token>
 #include <vector>
 
@@ -41,6 +43,12 @@ namespace scan_detail {
 // Pages read with one call while scanning; big enough to keep system calls few.
 constexpr std::uint32_t kRunPages = 32;
 
+// The runs of list from its page at, as many as one read of runs takes and the buffer of
+// bufferPages holds. A run that lies outside the file (pageCount pages) is taken alone, so
+// that it fails on its own after the runs before it were scanned. Returns the runs taken.
+std::size_t nextRuns(const std::vector<std::uint32_t>& list, std::size_t at, std::size_t bufferPages,
+                     std::uint32_t pageCount, std::span<PageRun> runs);
+
 // The pages a table's usage map names, and a buffer for reading them in runs.
 struct TablePages {
     std::vector<std::uint32_t> list;
@@ -62,73 +70,96 @@ Error stopped();
 
 } // namespace scan_detail
 
+namespace scan_detail {
+
+// The rows of one page the table's usage map names, each live one to visit; keepGoing becomes
+// false when visit asks to stop.
+template <typename Visit>
+Error visitPageRows(PageReader& pages, const TableInfo& table, Bytes page, std::uint32_t number,
+                    Page& overflow, Page& other, Visit& visit, bool& keepGoing) {
+    const Format& format = pages.format();
+    const std::size_t pageSize = format.pageSize;
+    const std::size_t offsets = format.dataPage.rowOffsets;
+    if (!isDataPageOf(page, table.definitionPage))
+        return checkPassedOver(pages, page, number, other);
+    // The offset table as rowSlot() reads it, walked once: row r ends where row r - 1 starts,
+    // and each start must lie past the table and before that end.
+    const std::uint16_t rows = rowCount(page, format);
+    const std::size_t tableEnd = offsets + std::size_t(rows) * data_page::kRowOffsetSize;
+    if (rows != 0 && tableEnd > pageSize)
+        return offsetsOutOfOrder(number);
+    const std::uint8_t* entry = page.data() + offsets;
+    std::size_t end = pageSize;
+    for (std::uint16_t r = 0; r < rows; ++r, entry += data_page::kRowOffsetSize) {
+        const auto raw = static_cast<std::uint16_t>(entry[0] | entry[1] << 8);
+        const std::size_t start = raw & data_page::kRowOffsetMask;
+        if (start < tableEnd || start > end)
+            return offsetsOutOfOrder(number);
+        const Bytes bytes = page.subspan(start, end - start);
+        end = start;
+        if ((raw & data_page::kRowDeleted) != 0)
+            continue;
+        if ((raw & data_page::kRowOverflow) != 0) {
+            std::uint32_t at = number;
+            auto real = crackOverflow(pages, table, RowSlot{bytes, false, true}, number, overflow, at);
+            if (auto* e = std::get_if<Error>(&real))
+                return *e;
+            keepGoing = visit(std::get<RowView>(real), at);
+        } else {
+            const auto view = RowView::crack(bytes, format, table.variableColumnCount > 0);
+            if (!view)
+                return rowDoesNotFit(number);
+            keepGoing = visit(*view, number);
+        }
+        if (!keepGoing)
+            return {};
+    }
+    return {};
+}
+
+} // namespace scan_detail
+
 template <typename Visit>
 Error scanRows(PageReader& pages, const TableInfo& table, Visit&& visit, std::stop_token stop) {
     scan_detail::TablePages mapped;
     if (Error e = scan_detail::tablePages(pages, table, mapped))
         return e;
     const std::vector<std::uint32_t>& list = mapped.list;
-    const Format& format = pages.format();
-    const std::size_t pageSize = format.pageSize;
-    const std::size_t offsets = format.dataPage.rowOffsets;
-    const bool hasVariable = table.variableColumnCount > 0;
-    const std::uint32_t owner = table.definitionPage;
+    const std::size_t pageSize = pages.pageSize();
+    const std::span<std::uint8_t> buffer(mapped.run.get(), mapped.runPages * pageSize);
 
     Page overflow;
     Page other;
+    std::array<PageRun, PageReader::kRunsAtOnce> runs;
+    // Runs that are not next to each other are read at once; after such a read fails, run by
+    // run, so that the rows before the failing run are scanned and the failure names its page.
+    bool atOnce = true;
     for (std::size_t i = 0; i < list.size();) {
-        std::uint32_t count = 1;
-        while (count < mapped.runPages && i + count < list.size() && list[i + count] == list[i] + count)
-            ++count;
         if (stop.stop_requested())
             return scan_detail::stopped();
-        const std::span<std::uint8_t> run(mapped.run.get(), mapped.runPages * pageSize);
-        if (Error e = pages.readRun(list[i], count, run))
-            return e;
-
-        for (std::uint32_t p = 0; p < count; ++p) {
-            const std::uint32_t number = list[i] + p;
-            const Bytes page = Bytes(run).subspan(std::size_t(p) * pageSize, pageSize);
-            if (!isDataPageOf(page, owner)) {
-                if (Error e = scan_detail::checkPassedOver(pages, page, number, other))
-                    return e;
+        const std::span<PageRun> wanted = std::span(runs).first(atOnce ? runs.size() : 1);
+        const std::size_t taken = scan_detail::nextRuns(list, i, mapped.runPages, pages.pageCount(), wanted);
+        if (taken > 1) {
+            if (pages.readRuns(std::span(runs.data(), taken), buffer)) {
+                atOnce = false;
                 continue;
             }
-            // The offset table as rowSlot() reads it, walked once: row r ends where row r - 1
-            // starts, and each start must lie past the table and before that end.
-            const std::uint16_t rows = rowCount(page, format);
-            const std::size_t tableEnd = offsets + std::size_t(rows) * data_page::kRowOffsetSize;
-            if (rows != 0 && tableEnd > pageSize)
-                return scan_detail::offsetsOutOfOrder(number);
-            const std::uint8_t* entry = page.data() + offsets;
-            std::size_t end = pageSize;
-            for (std::uint16_t r = 0; r < rows; ++r, entry += data_page::kRowOffsetSize) {
-                const auto raw = static_cast<std::uint16_t>(entry[0] | entry[1] << 8);
-                const std::size_t start = raw & data_page::kRowOffsetMask;
-                if (start < tableEnd || start > end)
-                    return scan_detail::offsetsOutOfOrder(number);
-                const Bytes bytes = page.subspan(start, end - start);
-                end = start;
-                if ((raw & data_page::kRowDeleted) != 0)
-                    continue;
-                if ((raw & data_page::kRowOverflow) != 0) {
-                    std::uint32_t at = number;
-                    auto real = scan_detail::crackOverflow(pages, table, RowSlot{bytes, false, true}, number,
-                                                           overflow, at);
-                    if (auto* e = std::get_if<Error>(&real))
-                        return *e;
-                    if (!visit(std::get<RowView>(real), at))
-                        return {};
-                    continue;
-                }
-                const auto view = RowView::crack(bytes, format, hasVariable);
-                if (!view)
-                    return scan_detail::rowDoesNotFit(number);
-                if (!visit(*view, number))
+        } else if (Error e = pages.readRun(runs[0].first, runs[0].count, buffer)) {
+            return e;
+        }
+        std::size_t slot = 0;
+        for (std::size_t run = 0; run < taken; ++run) {
+            for (std::uint32_t p = 0; p < runs[run].count; ++p, ++slot) {
+                const Bytes page = Bytes(buffer).subspan(slot * pageSize, pageSize);
+                bool keepGoing = true;
+                if (Error e = scan_detail::visitPageRows(pages, table, page, runs[run].first + p, overflow,
+                                                         other, visit, keepGoing))
+                    return e;
+                if (!keepGoing)
                     return {};
             }
+            i += runs[run].count;
         }
-        i += count;
     }
     return {};
 }
