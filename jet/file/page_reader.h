@@ -6,6 +6,7 @@
 #include "format.h"
 #include "jet/crypt/office_encryption.h"
 #include "page_source.h"
+#include "read_helpers.h"
 #include "text.h"
 
 #include <cstdint>
@@ -88,8 +89,9 @@ public:
 
     // Pages kept besides the head: enough for the pages of an indexed look-up.
     static constexpr std::size_t kHeldPages = 16;
-    // Runs one readRuns() takes.
-    static constexpr std::size_t kRunsAtOnce = 8;
+    // Requests one readRuns() makes at once: one read by the caller and one by each helper of
+    // a file source on a share, so that they all cost one round trip.
+    static constexpr std::size_t kRunsAtOnce = kReadHelpers + 1;
 
 private:
     // Decodes count pages from first in place (page 0 is never encoded).
