@@ -10,7 +10,10 @@
 // own (sqlite_1m) and again on the last line, beside the file reads of one indexed look-up
 // (reads_idx_1m: dependent reads, reads made at once counting as one; each a round trip over a
 // share), the heap allocations of one (allocs_idx_1m,
-// median, every thread) and the indexed look-up in an RC4-encoded file (encoded_idx_1m). --database times the look-up on a file of the user's own instead (see --help).
+// median, every thread) and the indexed look-up in an RC4-encoded file (encoded_idx_1m). The
+// million-row figures compared with each other (idx_1m, encoded_idx_1m, sqlite_1m) are measured
+// in turns, 25 rounds of each. --database times the look-up on a file of the user's own instead
+// (see --help).
 
 #include "accdbbench.h"
 #include "alloccount.h"
@@ -100,11 +103,9 @@ bool measure(const BenchFolder& folder, const QString& barcode, int row, Measure
     return false;
 }
 
-// Indexed look-ups: found barcodes spread over the table, every other one a barcode not there.
-bool measureIndexed(int rows, int runs, Measured& out, const QStringList& mkdbOptions = {}) {
-    BenchFolder folder;
-    if (!folder.create(rows, kPassword, mkdbOptions))
-        return false;
+// Indexed look-ups in folder's table of rows: found barcodes spread over the table, every other
+// one a barcode not there.
+bool measureIndexedIn(const BenchFolder& folder, int rows, int runs, Measured& out) {
     for (int i = 0; i < runs; ++i) {
         const bool found = i % 2 == 0;
         const int row = found ? 1 + int((std::int64_t(i) * 7919 + rows - 10) % rows) : 0;
@@ -113,6 +114,40 @@ bool measureIndexed(int rows, int runs, Measured& out, const QStringList& mkdbOp
             return false;
     }
     return true;
+}
+
+bool measureIndexed(int rows, int runs, Measured& out, const QStringList& mkdbOptions = {}) {
+    BenchFolder folder;
+    return folder.create(rows, kPassword, mkdbOptions) && measureIndexedIn(folder, rows, runs, out);
+}
+
+// The figures compared with each other on a million rows: ours, ours on RC4-encoded pages and
+// SQLite's, measured in turns so that a spell of load on the machine falls on all three alike.
+struct Compared {
+    Measured plain;
+    Measured encoded;
+    std::vector<double> sqlite;
+};
+constexpr int kComparedRounds = 25;
+
+std::optional<Compared> measureCompared(int rows, int runs) {
+    BenchFolder plainFolder;
+    BenchFolder encodedFolder;
+    SqliteReference sqlite;
+    if (!plainFolder.create(rows, kPassword) ||
+        !encodedFolder.create(rows, kPassword, {QStringLiteral("--encode")}) || !sqlite.create(rows))
+        return std::nullopt;
+    Compared out;
+    for (int round = 0; round < kComparedRounds; ++round) {
+        if (!measureIndexedIn(plainFolder, rows, runs, out.plain) ||
+            !measureIndexedIn(encodedFolder, rows, runs, out.encoded))
+            return std::nullopt;
+        const std::optional<std::vector<double>> ms = sqlite.lookups(runs);
+        if (!ms)
+            return std::nullopt;
+        out.sqlite.insert(out.sqlite.end(), ms->begin(), ms->end());
+    }
+    return out;
 }
 
 } // namespace
@@ -179,9 +214,15 @@ int main(int argc, char** argv) {
     std::uint64_t bytesIndexed1m = 0;
     std::uint64_t readsIndexed1m = 0;
     double allocationsIndexed1m = 0;
+    const Size& largest = kSizes[2];
+    const std::optional<Compared> compared = measureCompared(largest.rows, largest.lookupRuns * 2);
+    if (!compared)
+        return 1;
     for (const Size& size : kSizes) {
         Measured m;
-        if (!measureIndexed(size.rows, size.lookupRuns * 2, m))
+        if (size.rows == largest.rows)
+            m = compared->plain;
+        else if (!measureIndexed(size.rows, size.lookupRuns * 2, m))
             return 1;
         std::printf("%7d rows, indexed: look-up %.3f ms (median of %zu, found and not found), at most %llu "
                     "bytes read\n",
@@ -196,21 +237,12 @@ int main(int argc, char** argv) {
     }
 
     // The reference: an SQLite file of a million rows with an index on barkod, opened and closed
-    // at every look-up like ours.
-    const Size& largest = kSizes[2];
-    const std::optional<std::vector<double>> sqlite =
-        sqliteIndexedLookups(largest.rows, largest.lookupRuns * 2);
-    if (!sqlite)
-        return 1;
+    // at every look-up like ours; and ours in a file whose pages are RC4-encoded.
+    const std::vector<double>& sqlite = compared->sqlite;
     std::printf("%7d rows, SQLite indexed: look-up %.3f ms (median of %zu, found and not found)\n",
-                largest.rows, median(*sqlite), sqlite->size());
-    std::printf("sqlite_%s=%.3f\n", largest.label, median(*sqlite));
-    std::fflush(stdout);
-
-    // The same indexed look-ups in a file whose pages are RC4-encoded.
-    Measured encoded;
-    if (!measureIndexed(largest.rows, largest.lookupRuns * 2, encoded, {QStringLiteral("--encode")}))
-        return 1;
+                largest.rows, median(sqlite), sqlite.size());
+    std::printf("sqlite_%s=%.3f\n", largest.label, median(sqlite));
+    const Measured& encoded = compared->encoded;
     std::printf("%7d rows, indexed, encoded pages: look-up %.3f ms (median of %zu, found and not found)\n",
                 largest.rows, median(encoded.ms), encoded.ms.size());
     std::fflush(stdout);
@@ -254,6 +286,6 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms),
                 qPrintable(*jet3Indexed), jet3Size.label, accdb->plain, jet3Size.label, accdb->encrypted,
                 accdb->firstEncrypted, static_cast<unsigned long long>(readsIndexed1m), allocationsIndexed1m, median(encoded.ms),
-                median(*sqlite));
+                median(sqlite));
     return 0;
 }

@@ -3,7 +3,6 @@
 #include "benchfolder.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -62,11 +61,14 @@ std::optional<QString> lookUp(const QByteArray& path, const QByteArray& barcode)
 
 } // namespace
 
-std::optional<std::vector<double>> sqliteIndexedLookups(int rows, int runs) {
-    QTemporaryDir dir;
+bool SqliteReference::create(int rows) {
+    rows_ = rows;
+    return dir.isValid() && writeTable(dir.filePath(QStringLiteral("urunler.sqlite")).toLocal8Bit(), rows);
+}
+
+std::optional<std::vector<double>> SqliteReference::lookups(int runs) const {
     const QByteArray path = dir.filePath(QStringLiteral("urunler.sqlite")).toLocal8Bit();
-    if (!dir.isValid() || !writeTable(path, rows))
-        return std::nullopt;
+    const int rows = rows_;
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         const bool found = i % 2 == 0;

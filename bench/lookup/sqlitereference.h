@@ -3,9 +3,19 @@
 // The reference for indexed look-ups: the same rows in an SQLite file with an index on barkod,
 // each look-up opening the file, running one bound query and closing it again.
 
+#include <QTemporaryDir>
 #include <optional>
 #include <vector>
 
-// Timings in milliseconds of runs look-ups on rows generated rows, found and not found in
-// turn; nullopt with a message on standard error when anything fails or answers wrong.
-std::optional<std::vector<double>> sqliteIndexedLookups(int rows, int runs);
+class SqliteReference {
+public:
+    // Writes rows generated rows; false with a message on standard error when it fails.
+    bool create(int rows);
+    // Timings in milliseconds of runs look-ups, found and not found in turn; nullopt with a
+    // message on standard error when one fails or answers wrong.
+    std::optional<std::vector<double>> lookups(int runs) const;
+
+private:
+    QTemporaryDir dir;
+    int rows_ = 0;
+};
