@@ -70,7 +70,7 @@ Cents roundedCents(const DecimalDigits& digits) {
     return cents;
 }
 
-std::optional<QString> formatDigits(const DecimalDigits& digits, const QLocale& locale) {
+QString formatDigits(const DecimalDigits& digits, const QLocale& locale) {
     const Cents cents = roundedCents(digits);
     const qsizetype wholeLength = cents.size() - 2;
     const QString group = locale.groupSeparator();
@@ -95,7 +95,9 @@ std::optional<QString> formatDigits(const DecimalDigits& digits, const QLocale& 
 
 std::optional<QString> formatPlain(QStringView plain, const QLocale& locale) {
     const std::optional<DecimalDigits> digits = parsePlainDecimal(plain);
-    return digits ? formatDigits(*digits, locale) : std::nullopt;
+    if (!digits)
+        return std::nullopt;
+    return formatDigits(*digits, locale);
 }
 
 std::optional<QString> formatDouble(double value, const QLocale& locale) {
