@@ -1,5 +1,7 @@
 #include "mariadbsource.h"
 
+#include "servertls.h"
+
 #include <QByteArray>
 #include <mutex>
 #include <mysql.h>
@@ -94,26 +96,48 @@ struct Link {
     Outcome failed(unsigned code, const char* text) const {
         return {errorOf(code), QString::fromUtf8(text)};
     }
-    Outcome failedHere() const { return failed(mysql_errno(mysql), mysql_error(mysql)); }
+    Outcome failedHere() const {
+        // The library's own text names the plugin wrongly.
+        if (mysql_errno(mysql) == 2059) // CR_AUTH_PLUGIN_CANNOT_LOAD, also a refused plugin
+            return {DbError::ServerUnreachable,
+                    QStringLiteral("sunucu, parolayı açık ya da sunucunun yerine geçen birine çözülebilir biçimde "
+                                   "gönderen bir oturum açma yolu istedi; bu yol kapalı")};
+        return failed(mysql_errno(mysql), mysql_error(mysql));
+    }
     Outcome failedStatement() const { return failed(mysql_stmt_errno(stmt), mysql_stmt_error(stmt)); }
 
     Outcome connect(const ServerUrl& url, const QByteArray& password) {
         mysql = mysql_init(nullptr);
         if (!mysql)
             return {DbError::Io, QStringLiteral("bellek yetmedi")};
+        const TlsSetting tls = tlsSetting(url);
+        const bool tlsAsked = tls.level != TlsLevel::None;
+        const bool verified = tls.level == TlsLevel::Verified;
+        // Every setting is checked: one the library did not take would leave the link weaker
+        // than the URL says.
+        bool taken = true;
+        auto set = [&](mysql_option option, const void* value) {
+            taken = mysql_optionsv(mysql, option, value) == 0 && taken;
+        };
         const unsigned timeout = kLibraryTimeoutSeconds;
-        mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-        mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
-        mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
-        mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        const QString mode = url.option(QStringLiteral("ssl-mode")).value_or(QString()).toUpper();
         const my_bool yes = 1;
-        if (mode == QLatin1String("REQUIRED") || mode == QLatin1String("VERIFY_CA") ||
-            mode == QLatin1String("VERIFY_IDENTITY"))
-            mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &yes);
+        const my_bool no = 0;
+        set(MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        set(MYSQL_OPT_READ_TIMEOUT, &timeout);
+        set(MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+        set(MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        // A server may ask for a file of this PC (LOAD DATA LOCAL): never given.
+        const unsigned noLocalFiles = 0;
+        set(MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
+        // The ways of logging in a server may ask for: never one that sends the password as it is
+        // (mysql_clear_password, dialog). caching_sha2_password sends it as it is over TLS (or
+        // encrypted with a key the server sends), so only over a verified link or to this PC.
+        set(MARIADB_OPT_RESTRICTED_AUTH, verified || isThisPc(url.host)
+                                             ? "mysql_native_password,client_ed25519,caching_sha2_password"
+                                             : "mysql_native_password,client_ed25519");
         // The library checks chain and host name together: VERIFY_CA is checked as strictly.
-        if (mode == QLatin1String("VERIFY_CA") || mode == QLatin1String("VERIFY_IDENTITY"))
-            mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &yes);
+        set(MYSQL_OPT_SSL_ENFORCE, tlsAsked ? &yes : &no);
+        set(MYSQL_OPT_SSL_VERIFY_SERVER_CERT, verified ? &yes : &no);
         const std::pair<const char*, mysql_option> files[] = {
             {"ssl-ca", MYSQL_OPT_SSL_CA},
             {"ssl-cert", MYSQL_OPT_SSL_CERT},
@@ -121,22 +145,24 @@ struct Link {
             {"ssl-crl", MYSQL_OPT_SSL_CRL},
         };
         std::vector<QByteArray> keep;
-        for (const auto& [name, option] : files)
-            if (const auto value = url.option(QString::fromLatin1(name))) {
+        for (const auto& [name, option] : files) {
+            std::optional<QString> value = url.option(QString::fromLatin1(name));
+            if (option == MYSQL_OPT_SSL_CA && !value && !tls.caFile.isEmpty())
+                value = tls.caFile; // the system's store
+            if (value) {
                 keep.push_back(value->toUtf8());
-                mysql_optionsv(mysql, option, keep.back().constData());
+                set(option, keep.back().constData());
             }
+        }
+        if (!taken)
+            return {DbError::TlsRefused, QStringLiteral("istemci kitaplığı bağlantı ayarlarını almadı")};
         const QByteArray host = url.host.toUtf8();
         const QByteArray user = url.user.toUtf8();
         const QByteArray database = url.database.toUtf8();
         if (!mysql_real_connect(mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(),
                                 password.constData(), database.constData(), unsigned(url.port), nullptr, 0))
             return failedHere();
-        // The library enforces TLS only together with the certificate check; without it, a
-        // session that came up in the clear is refused here, before any query.
-        if (!mysql_get_ssl_cipher(mysql) &&
-            (mode == QLatin1String("REQUIRED") || mode == QLatin1String("VERIFY_CA") ||
-             mode == QLatin1String("VERIFY_IDENTITY")))
+        if (tlsAsked && !mysql_get_ssl_cipher(mysql))
             return {DbError::TlsRefused, QStringLiteral("TLS isteniyor, sunucu sunmuyor")};
         keepAlive(int(mysql_get_socket(mysql)));
         const bool mariadb = QByteArray(mysql_get_server_info(mysql)).contains("MariaDB");
