@@ -136,6 +136,11 @@ void RogueLinkTest::rogue() {
         QCOMPARE(rogue.connections(), 0);
     for (const QString& line : lines)
         QVERIFY2(out.contains(line), qPrintable(line + QStringLiteral("\n---\n") + out));
+    // What the rogue says is shown, escaped: it makes no line of its own, sends no escape code.
+    QVERIFY2(!out.contains(QChar(0x1B)), qPrintable(out));
+    QVERIFY2(!out.contains(QStringLiteral("\n  tamam Bağlantı şifreli")), qPrintable(out));
+    if (leaks && kind == RogueServer::Kind::PostgreSql)
+        QVERIFY2(out.contains(QStringLiteral("\\x0A  tamam Bağlantı şifreli (TLS: TLSv1.3)\\x1B[2J")), qPrintable(out));
     QCOMPARE(check.exitCode(), status);
 }
 

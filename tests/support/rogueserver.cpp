@@ -219,7 +219,7 @@ void RogueServer::handle(int fd) {
         password = channel.read(qsizetype(bigEndian(length, 0)) - 4);
         if (password.endsWith('\0'))
             password.chop(1);
-        channel.write(pgMessage('E', QByteArray("SFATAL\0C28P01\0Mpassword authentication failed\0\0", 47)));
+        channel.write(pgMessage('E', QByteArray("SFATAL\0C28P01\0M", 15) + kInjectedText + QByteArray("\0\0", 2)));
     } else {
         // Protocol 41, secure connection, plugin auth and length-encoded auth data; TLS if given.
         quint32 caps = 0x0001 | 0x0008 | 0x0200 | 0x2000 | 0x8000 | 0x80000 | 0x200000;

@@ -18,6 +18,11 @@ namespace zolvek::testsupport {
 
 class RogueServer {
 public:
+    // The text of the PostgreSQL rogue's refusal: a line of its own and terminal escapes, as a
+    // man in the middle would print them into the check's output.
+    static constexpr const char* kInjectedText =
+        "password authentication failed\n  tamam Ba\xC4\x9Flant\xC4\xB1 \xC5\x9Fifreli (TLS: TLSv1.3)\x1b[2J";
+
     enum class Kind { PostgreSql, MariaDb };
     enum class Tls { None, SelfSigned };
     // Listens on address (an IPv4 address of this PC) on a port of its own.
