@@ -179,22 +179,8 @@ struct Link {
         const QString key = query.table + QLatin1Char('\n') + query.column;
         if (prepared == key)
             return {};
-        if (stmt)
-            mysql_stmt_close(stmt);
-        stmt = mysql_stmt_init(mysql);
-        if (!stmt)
-            return failedHere();
-        const QByteArray sql =
-            QStringLiteral("SELECT %1, urun, satis FROM %2 WHERE %1 = ? "
-                           "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1")
-                .arg(quoteServerIdentifier(u'`', query.column), quoteServerIdentifier(u'`', query.table))
-                .toUtf8();
-        if (mysql_stmt_prepare(stmt, sql.constData(), sql.size()) != 0) {
-            Outcome outcome = failedStatement();
-            mysql_stmt_close(stmt);
-            stmt = nullptr;
+        if (const Outcome outcome = prepareFind(query, false); outcome.error != DbError::None)
             return outcome;
-        }
         MYSQL_RES* meta = mysql_stmt_result_metadata(stmt);
         if (!meta || mysql_num_fields(meta) != 3) {
             if (meta)
@@ -209,7 +195,38 @@ struct Link {
             names.push_back(QString::fromUtf8(fields[i].name));
         }
         mysql_free_result(meta);
+        // A text key compares under its collation, which folds accents as well as case (Ç1
+        // would find C1): compared again with only the case folded, as in an Access file.
+        if (!isNumberType(types[0]))
+            if (const Outcome outcome = prepareFind(query, true); outcome.error != DbError::None)
+                return outcome;
         prepared = key;
+        return {};
+    }
+
+    // The look-up's statement; accents: the key also equal as bytes once both sides are in
+    // lower case (the collation's own equality keeps the index in use).
+    Outcome prepareFind(const EqualsQuery& query, bool accents) {
+        if (stmt)
+            mysql_stmt_close(stmt);
+        stmt = mysql_stmt_init(mysql);
+        if (!stmt)
+            return failedHere();
+        const QString column = quoteServerIdentifier(u'`', query.column);
+        const QString exact = accents ? QStringLiteral(" AND CONVERT(LOWER(%1) USING utf8mb4) COLLATE utf8mb4_bin = "
+                                                       "CONVERT(LOWER(?) USING utf8mb4) COLLATE utf8mb4_bin")
+                                            .arg(column)
+                                      : QString();
+        const QByteArray sql = QStringLiteral("SELECT %1, urun, satis FROM %2 WHERE %1 = ?%3 "
+                                              "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1")
+                                   .arg(column, quoteServerIdentifier(u'`', query.table), exact)
+                                   .toUtf8();
+        if (mysql_stmt_prepare(stmt, sql.constData(), sql.size()) != 0) {
+            Outcome outcome = failedStatement();
+            mysql_stmt_close(stmt);
+            stmt = nullptr;
+            return outcome;
+        }
         return {};
     }
 
@@ -225,12 +242,16 @@ struct Link {
 
         QByteArray parameter = query.parameter.toUtf8();
         unsigned long parameterLength = static_cast<unsigned long>(parameter.size());
-        MYSQL_BIND in{};
-        in.buffer_type = MYSQL_TYPE_STRING;
-        in.buffer = parameter.data();
-        in.buffer_length = parameterLength;
-        in.length = &parameterLength;
-        if (mysql_stmt_bind_param(stmt, &in) != 0 || mysql_stmt_execute(stmt) != 0)
+        // The barcode for each ? of the statement (one, or two where accents are compared).
+        MYSQL_BIND in[2]{};
+        for (MYSQL_BIND& bind : in) {
+            bind.buffer_type = MYSQL_TYPE_STRING;
+            bind.buffer = parameter.data();
+            bind.buffer_length = parameterLength;
+            bind.length = &parameterLength;
+        }
+        if (mysql_stmt_param_count(stmt) > 2 || mysql_stmt_bind_param(stmt, in) != 0 ||
+            mysql_stmt_execute(stmt) != 0)
             return fail(failedStatement());
 
         MYSQL_BIND out[3]{};
