@@ -68,8 +68,8 @@ std::optional<AccdbFigures> measureAccdb(int rows, int runs, const QString& pass
         timer.start();
         const std::optional<LookupAnswer> answer = runLookup(encrypted.path(), generatedBarcode(1));
         wrong.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (!answer || answer->found) {
-            std::fprintf(stderr, "accdb look-up with a wrong password found a product\n");
+        if (answer) {
+            std::fprintf(stderr, "accdb look-up with a wrong password did not fail\n");
             return std::nullopt;
         }
     }
