@@ -124,6 +124,20 @@ MyRead readMyPacket(Channel& channel) {
     return packet;
 }
 
+// A new EC key at keyFile and a self-signed certificate for subject at certificateFile, valid
+// a day; extra goes to openssl req as it stands.
+bool selfSigned(const QString& subject, const QString& keyFile, const QString& certificateFile,
+                const QStringList& extra = {}) {
+    return QProcess::execute(QStringLiteral("openssl"),
+                             QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                         QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                                         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                                         QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                                         subject, QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"),
+                                         certificateFile} +
+                                 extra) == 0;
+}
+
 } // namespace
 
 RogueServer::RogueServer(Kind kind, Tls tls, const QString& address) : kind_(kind), tls_(tls) {
@@ -131,14 +145,9 @@ RogueServer::RogueServer(Kind kind, Tls tls, const QString& address) : kind_(kin
         certificate_ = folder_.filePath(QStringLiteral("rogue.pem"));
         key_ = folder_.filePath(QStringLiteral("rogue.key"));
         // The right name and address; only the authority is wrong.
-        const int status = QProcess::execute(
-            QStringLiteral("openssl"),
-            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-             QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-             QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=") + address,
-             QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:") + address, QStringLiteral("-keyout"),
-             key_, QStringLiteral("-out"), certificate_});
-        if (status != 0) {
+        const bool made = selfSigned(QStringLiteral("/CN=") + address, key_, certificate_,
+                                     {QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:") + address});
+        if (!made) {
             error_ = QStringLiteral("openssl could not make the rogue's certificate");
             return;
         }
@@ -281,13 +290,7 @@ QString RogueServer::networkAddress() {
 
 QString RogueServer::makeAuthorityFile(const QString& folder) {
     const QString path = folder + QStringLiteral("/shop-ca.pem");
-    const int status = QProcess::execute(
-        QStringLiteral("openssl"),
-        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-         QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=shop CA"),
-         QStringLiteral("-keyout"), folder + QStringLiteral("/shop-ca.key"), QStringLiteral("-out"), path});
-    return status == 0 ? path : QString();
+    return selfSigned(QStringLiteral("/CN=shop CA"), folder + QStringLiteral("/shop-ca.key"), path) ? path : QString();
 }
 
 } // namespace zolvek::testsupport
