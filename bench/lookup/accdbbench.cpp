@@ -5,6 +5,8 @@
 #include "median.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -52,8 +54,29 @@ std::optional<AccdbFigures> measureAccdb(int rows, int runs, const QString& pass
         return std::nullopt;
     out.firstEncrypted = first.front();
     out.encrypted = median(rest);
+
+    // A wrong password: the window shows nothing, and only the first scan pays the derivation.
+    QFile key(encrypted.path() + QStringLiteral("/QEL.key"));
+    if (!key.open(QIODevice::WriteOnly | QIODevice::Truncate) || key.write("yanlış parola\n") < 0) {
+        std::fprintf(stderr, "cannot write QEL.key\n");
+        return std::nullopt;
+    }
+    key.close();
+    std::vector<double> wrong;
+    for (int i = 0; i < std::max(runs, 2); ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::optional<LookupAnswer> answer = runLookup(encrypted.path(), generatedBarcode(1));
+        wrong.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (answer) {
+            std::fprintf(stderr, "accdb look-up with a wrong password did not fail\n");
+            return std::nullopt;
+        }
+    }
+    out.wrongFirst = wrong.front();
+    out.wrongNext = median(std::vector<double>(wrong.begin() + 1, wrong.end()));
     std::printf("%7d rows, accdb indexed: look-up %.3f ms, encrypted %.3f ms (medians of %d), the first "
-                "encrypted one %.3f ms\n",
-                rows, out.plain, out.encrypted, runs, out.firstEncrypted);
+                "encrypted one %.3f ms; a wrong password: the first scan %.3f ms, the next ones %.3f ms\n",
+                rows, out.plain, out.encrypted, runs, out.firstEncrypted, out.wrongFirst, out.wrongNext);
     return out;
 }

@@ -10,6 +10,8 @@ struct AccdbFigures {
     double plain = 0;     // median, milliseconds
     double encrypted = 0; // median after the first look-up
     double firstEncrypted = 0; // the first look-up on the encrypted file: it derives the key
+    double wrongFirst = 0;     // the first look-up with a wrong password in QEL.key: it derives
+    double wrongNext = 0;      // median of the look-ups after it: the refusal is kept
 };
 
 // nullopt, with a message on standard error, when a file cannot be made or a look-up answers wrong.

@@ -281,11 +281,11 @@ int main(int argc, char** argv) {
     indexed = *servers + QLatin1Char(' ') + indexed;
 #endif
     std::printf("%sscan_1m=%.3f bytes_idx_1m=%llu bytes_scan_1m=%llu jet3_%s=%.3f %s accdb_%s=%.3f "
-                "accdb_aes_%s=%.3f accdb_aes_first=%.3f reads_idx_1m=%llu allocs_idx_1m=%.0f encoded_idx_1m=%.3f sqlite_1m=%.3f\n",
+                "accdb_aes_%s=%.3f accdb_aes_first=%.3f accdb_wrong_first=%.3f accdb_wrong_next=%.3f reads_idx_1m=%llu allocs_idx_1m=%.0f encoded_idx_1m=%.3f sqlite_1m=%.3f\n",
                 qPrintable(indexed), median(scan1m.ms), static_cast<unsigned long long>(bytesIndexed1m),
                 static_cast<unsigned long long>(scan1m.maxBytes), jet3Size.label, median(jet3.ms),
                 qPrintable(*jet3Indexed), jet3Size.label, accdb->plain, jet3Size.label, accdb->encrypted,
-                accdb->firstEncrypted, static_cast<unsigned long long>(readsIndexed1m), allocationsIndexed1m, median(encoded.ms),
+                accdb->firstEncrypted, accdb->wrongFirst, accdb->wrongNext, static_cast<unsigned long long>(readsIndexed1m), allocationsIndexed1m, median(encoded.ms),
                 median(sqlite));
     return 0;
 }

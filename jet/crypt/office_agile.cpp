@@ -182,7 +182,8 @@ Opened readDescriptor(View info, Descriptor& d) {
         return failed(status, "agile encryption: " + why);
     const auto spin = number(p, "spinCount");
     if (!spin || *spin > kMaxSpinCount)
-        return failed(Status::Malformed, "agile encryption: spin count missing or above 10 000 000");
+        return failed(Status::Malformed, "agile encryption: spin count missing or above " +
+                                             std::to_string(kMaxSpinCount) + " (Access writes 100000)");
     d.spinCount = *spin;
     auto input = base64(p, "encryptedVerifierHashInput");
     auto value = base64(p, "encryptedVerifierHashValue");
@@ -199,9 +200,13 @@ Opened readDescriptor(View info, Descriptor& d) {
     return Opened{Status::Ok, {}, nullptr};
 }
 
+// Rounds between two looks at the stop request: some milliseconds of hashing.
+constexpr std::uint32_t kRoundsBetweenStopChecks = 4096;
+
 // The password hashed with the salt, then spinCount times with the round number
-// ([MS-OFFCRYPTO] 2.3.4.11); the block constants then make the three keys from it.
-Buffer iteratedHash(const Algorithms& a, std::uint32_t spinCount, View password) {
+// ([MS-OFFCRYPTO] 2.3.4.11); the block constants then make the three keys from it. Empty when
+// stopped.
+Buffer iteratedHash(const Algorithms& a, std::uint32_t spinCount, View password, std::stop_token stop = {}) {
     const nettle_hash& h = *a.hash;
     alignas(16) std::uint8_t context[512];
     std::uint8_t digest[64];
@@ -210,6 +215,11 @@ Buffer iteratedHash(const Algorithms& a, std::uint32_t spinCount, View password)
     h.update(context, password.size(), password.data());
     h.digest(context, h.digest_size, digest);
     for (std::uint32_t i = 0; i < spinCount; ++i) {
+        if (i % kRoundsBetweenStopChecks == 0 && stop.stop_requested()) {
+            wipe(digest);
+            wipe(context);
+            return {};
+        }
         const std::uint8_t round[4] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
                                        static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 24)};
         h.init(context);
@@ -282,11 +292,13 @@ Description describeAgile(View info) {
     return {Scheme::Agile, "agile encryption, " + aesName(d.data.keyBytes) + ", " + d.data.hashName};
 }
 
-Opened openAgile(View info, std::uint32_t databaseKey, View password) {
+Opened openAgile(View info, std::uint32_t databaseKey, View password, std::stop_token stop) {
     Descriptor d;
     if (Opened read = readDescriptor(info, d); read.status != Status::Ok)
         return read;
-    Buffer iterated = iteratedHash(d.password, d.spinCount, password);
+    Buffer iterated = iteratedHash(d.password, d.spinCount, password, stop);
+    if (iterated.empty())
+        return failed(Status::Cancelled, "the password's derivation was stopped");
 
     Buffer key = keyFor(d.password, iterated, kVerifierInputBlock);
     Buffer input = cbc(d.password, key, d.verifierInput, false);

@@ -51,12 +51,12 @@ Description describe(View info) {
     }
 }
 
-Opened open(View info, std::uint32_t databaseKey, std::u16string_view password) {
+Opened open(View info, std::uint32_t databaseKey, std::u16string_view password, std::stop_token stop) {
     Buffer pw = passwordBytes(password);
     Opened out;
     switch (schemeOf(info)) {
     case Scheme::Agile:
-        out = openAgile(info, databaseKey, pw);
+        out = openAgile(info, databaseKey, pw, std::move(stop));
         break;
     case Scheme::Rc4CryptoApi:
         out = openCryptoApi(info, databaseKey, pw);
@@ -83,7 +83,7 @@ struct Kept {
     Buffer info;
     std::uint32_t databaseKey = 0;
     Buffer passwordDigest; // SHA-512 of a random secret of this process and the password
-    std::shared_ptr<const PageCipher> cipher;
+    std::shared_ptr<const PageCipher> cipher; // null: the password is a wrong one
     std::string description;
 };
 
@@ -102,9 +102,10 @@ constexpr std::size_t kKept = 8;
 
 } // namespace
 
-Opened openCached(std::string_view identity, View info, std::uint32_t databaseKey, std::u16string_view password) {
+Opened openCached(std::string_view identity, View info, std::uint32_t databaseKey, std::u16string_view password,
+                  std::stop_token stop) {
     if (identity.empty())
-        return open(info, databaseKey, password);
+        return open(info, databaseKey, password, std::move(stop));
     Cache& c = cache();
     Buffer digest;
     {
@@ -113,7 +114,7 @@ Opened openCached(std::string_view identity, View info, std::uint32_t databaseKe
             c.secret.resize(32);
             if (!randomBytes(c.secret)) {
                 c.secret.clear();
-                return open(info, databaseKey, password);
+                return open(info, databaseKey, password, std::move(stop));
             }
         }
         Buffer pw = passwordBytes(password);
@@ -122,16 +123,18 @@ Opened openCached(std::string_view identity, View info, std::uint32_t databaseKe
         for (auto it = c.kept.begin(); it != c.kept.end(); ++it) {
             if (it->identity == identity && it->databaseKey == databaseKey && it->passwordDigest == digest &&
                 std::equal(it->info.begin(), it->info.end(), info.begin(), info.end())) {
-                Opened hit{Status::Ok, {}, it->cipher, it->description};
+                Opened hit = it->cipher ? Opened{Status::Ok, {}, it->cipher, it->description}
+                                        : Opened{Status::WrongPassword, "the password does not open the file",
+                                                 nullptr, it->description};
                 std::rotate(it, it + 1, c.kept.end());
                 return hit;
             }
         }
     }
     // Derived outside the lock: another file's look-up need not wait for this one.
-    Opened opened = open(info, databaseKey, password);
-    if (opened.status != Status::Ok)
-        return opened;
+    Opened opened = open(info, databaseKey, password, std::move(stop));
+    if (opened.status != Status::Ok && opened.status != Status::WrongPassword)
+        return opened; // nothing derived to the end, or nothing to derive
     std::lock_guard lock(c.mutex);
     if (c.kept.size() >= kKept)
         c.kept.erase(c.kept.begin());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,7 @@ public:
 enum class Status {
     Ok,
     WrongPassword, // the header's password verifier rejects the password
+    Cancelled,     // the caller asked the derivation to stop before it ended
     Unsupported,   // a scheme or an algorithm that is not decrypted
     Malformed,     // a header whose fields are out of range or inconsistent
 };
@@ -61,19 +63,26 @@ Description describe(std::span<const std::uint8_t> info);
 // Longest password the schemes hash (UTF-16 code units); longer ones are cut, as Access does.
 constexpr std::size_t kMaxPasswordLength = 255;
 // Limits on what a header may claim, so that a crafted one costs bounded time and memory.
-constexpr std::uint32_t kMaxSpinCount = 10'000'000; // the highest [MS-OFFCRYPTO] allows
+// Access and our writer hash the password 100 000 times; [MS-OFFCRYPTO] allows 10 000 000, which
+// costs some seconds of CPU at every open, past the look-up's bound on a slow PC. Ten times what
+// Access writes leaves room for a file made by a later or stricter tool and keeps a derivation
+// well inside the look-up's 5 seconds.
+constexpr std::uint32_t kMaxSpinCount = 1'000'000;
 constexpr std::size_t kMaxSaltSize = 64;
 
 // Checks the password against the header's verifier and builds the page cipher.
-// info: the bytes after the 16-bit length at 0x299 of page 0.
-Opened open(std::span<const std::uint8_t> info, std::uint32_t databaseKey, std::u16string_view password);
+// info: the bytes after the 16-bit length at 0x299 of page 0. A stop request ends the
+// derivation within some thousand rounds (Status::Cancelled).
+Opened open(std::span<const std::uint8_t> info, std::uint32_t databaseKey, std::u16string_view password,
+            std::stop_token stop = {});
 
-// The same, but a cipher built before for the same file identity, the same header bytes, the
-// same database key and the same password comes from memory (agile encryption hashes the
-// password 100 000 times). identity empty: nothing is kept. Only ciphers of a right password
-// are kept; the password itself is not kept in clear.
+// The same, but the outcome of an earlier derivation for the same file identity, the same header
+// bytes, the same database key and the same password comes from memory (agile encryption hashes
+// the password 100 000 times): the cipher of a right password, or the refusal of a wrong one, so
+// that a wrong password costs one derivation, not one at every open. identity empty: nothing is
+// kept. A cancelled derivation is not kept; the password itself is not kept in clear.
 Opened openCached(std::string_view identity, std::span<const std::uint8_t> info, std::uint32_t databaseKey,
-                  std::u16string_view password);
+                  std::u16string_view password, std::stop_token stop = {});
 // Forgets every kept cipher.
 void clearCache();
 

@@ -101,11 +101,13 @@ void Aes::ecbEncrypt(std::span<std::uint8_t> data) const {
     cipher_->encrypt(encryptContext_, data.size() / 16 * 16, data.data(), data.data());
 }
 
+void wipeBytes(void* data, std::size_t size) {
+    if (data)
+        explicit_bzero(data, size);
+}
+
 void wipe(std::span<std::uint8_t> bytes) {
-    // A volatile store the compiler keeps although the bytes are not read again.
-    volatile std::uint8_t* p = bytes.data();
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        p[i] = 0;
+    wipeBytes(bytes.data(), bytes.size());
 }
 
 bool randomBytes(std::span<std::uint8_t> out) {

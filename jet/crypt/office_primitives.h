@@ -6,13 +6,32 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
 namespace jet::office {
 
-using Buffer = std::vector<std::uint8_t>;
+// Overwrites size bytes at data in a way the compiler does not leave out.
+void wipeBytes(void* data, std::size_t size);
+
+// Memory that is overwritten before it is given back: keys, hashes of the password and what
+// was decrypted with them do not linger in freed heap, where a later allocation or a core dump
+// would find them. A vector's storage left behind when it grows is overwritten too.
+template <typename T> struct WipingAllocator {
+    using value_type = T;
+    WipingAllocator() = default;
+    template <typename U> WipingAllocator(const WipingAllocator<U>&) {}
+    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, std::size_t n) {
+        wipeBytes(p, n * sizeof(T));
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U> bool operator==(const WipingAllocator<U>&) const { return true; }
+};
+
+using Buffer = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
 using View = std::span<const std::uint8_t>;
 
 // Nettle's hash of an [MS-OFFCRYPTO] name ("SHA1", "SHA512"); nullptr for others.

@@ -40,8 +40,10 @@ public:
     // encrypted under one) opens only with that exact password; a wrong one fails with
     // ErrorKind::WrongPassword (the access layer shows it to its callers as a missing file, as
     // Jet does). An encrypted .accdb's derived key is kept in memory for the next open of the
-    // same file with the same password.
-    static Result<Database> openFile(const std::string& path, const std::u16string& password);
+    // same file with the same password, and so is the refusal of a wrong one. A stop request
+    // ends the password's derivation with ErrorKind::Cancelled.
+    static Result<Database> openFile(const std::string& path, const std::u16string& password,
+                                     std::stop_token stop = {});
     // The same over a copy of the file held in memory.
     static Result<Database> openBytes(std::vector<std::uint8_t> bytes, const std::u16string& password);
 
@@ -111,7 +113,8 @@ private:
                                              std::u16string_view value, std::span<const std::u16string> wanted,
                                              std::stop_token stop);
     Result<const TableInfo*> tableWithColumn(std::u16string_view table, std::u16string_view column);
-    static Result<Database> fromSource(std::unique_ptr<PageSource> source, const std::u16string& password);
+    static Result<Database> fromSource(std::unique_ptr<PageSource> source, const std::u16string& password,
+                                       std::stop_token stop = {});
     std::unique_ptr<State> d;
 };
 

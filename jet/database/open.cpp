@@ -34,17 +34,20 @@ Result<Header> readHeader(PageSource& source, FileHead& head) {
 // The cipher of an encrypted .accdb file's pages, after the password passed its verifier;
 // nullptr for a file in clear or encoded with Jet's RC4. A wrong password gives WrongPassword.
 Result<std::shared_ptr<const office::PageCipher>> officeCipher(Header& header, const PageSource& source,
-                                                             const std::u16string& password) {
+                                                             const std::u16string& password,
+                                                             std::stop_token stop = {}) {
     if (formatOf(header.version)->pageEncoding != Format::PageEncoding::Office || header.databaseKey == 0)
         return std::shared_ptr<const office::PageCipher>();
     office::Opened opened =
-        office::openCached(source.identity(), header.encryptionInfo, header.databaseKey, password);
+        office::openCached(source.identity(), header.encryptionInfo, header.databaseKey, password, std::move(stop));
     header.encryption = std::move(opened.description);
     switch (opened.status) {
     case office::Status::Ok:
         return std::move(opened.cipher);
     case office::Status::WrongPassword:
         return Error{ErrorKind::WrongPassword, 0, "wrong password"};
+    case office::Status::Cancelled:
+        return Error{ErrorKind::Cancelled, 0, opened.detail};
     case office::Status::Unsupported:
         return Error{ErrorKind::UnsupportedEncryption, 0, opened.detail};
     case office::Status::Malformed:
@@ -61,11 +64,11 @@ Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 Database::Database(std::unique_ptr<State> state) : d(std::move(state)) {}
 
-Result<Database> Database::openFile(const std::string& path, const std::u16string& password) {
+Result<Database> Database::openFile(const std::string& path, const std::u16string& password, std::stop_token stop) {
     auto source = openFileSource(path);
     if (auto* e = std::get_if<Error>(&source))
         return *e;
-    auto opened = fromSource(std::move(std::get<std::unique_ptr<PageSource>>(source)), password);
+    auto opened = fromSource(std::move(std::get<std::unique_ptr<PageSource>>(source)), password, std::move(stop));
     if (auto* db = std::get_if<Database>(&opened)) {
         db->d->path = path;
         db->d->password = password;
@@ -107,14 +110,15 @@ Result<Database> Database::openBytes(std::vector<std::uint8_t> bytes, const std:
     return fromSource(memorySource(std::move(bytes)), password);
 }
 
-Result<Database> Database::fromSource(std::unique_ptr<PageSource> source, const std::u16string& password) {
+Result<Database> Database::fromSource(std::unique_ptr<PageSource> source, const std::u16string& password,
+                                      std::stop_token stop) {
     FileHead head;
     auto header = readHeader(*source, head);
     if (auto* e = std::get_if<Error>(&header))
         return *e;
     if (!passwordMatches(std::get<Header>(header), password))
         return wrongPassword();
-    auto cipher = officeCipher(std::get<Header>(header), *source, password);
+    auto cipher = officeCipher(std::get<Header>(header), *source, password, std::move(stop));
     if (auto* e = std::get_if<Error>(&cipher))
         return *e;
     const std::uint64_t size = source->size();

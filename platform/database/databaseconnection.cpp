@@ -65,10 +65,16 @@ bool Connection::open() {
     const std::string path = QFile::encodeName(location).toStdString();
     const std::u16string password =
         d->passwordProperty.value_or(d->attributes->value(kPasswordKey)).toStdU16String();
+    // An open that overran stops deriving the password's key instead of running on.
+    std::stop_source stop;
     std::optional<OpenResult> opened = runBefore<OpenResult>(
-        deadline, [open = d->openDatabase, path, password] { return open(path, password); });
-    if (!opened)
+        deadline, [open = d->openDatabase, path, password, token = stop.get_token()] {
+            return open(path, password, token);
+        });
+    if (!opened) {
+        stop.request_stop();
         return d->fail(DbError::TimedOut);
+    }
     if (const jet::Error* error = jet::failure(*opened))
         return d->fail(toDbError(error->kind), error->page, error->kind == jet::ErrorKind::WrongPassword);
     d->database = std::make_shared<jet::Database>(std::move(std::get<jet::Database>(*opened)));

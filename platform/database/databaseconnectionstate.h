@@ -46,8 +46,8 @@ struct Connection::Impl {
         firstQueryDeadline.reset();
     }
 
-    using Opener =
-        std::function<jet::Result<jet::Database>(const std::string& path, const std::u16string& password)>;
+    using Opener = std::function<jet::Result<jet::Database>(const std::string& path, const std::u16string& password,
+                                                            std::stop_token stop)>;
 
     std::chrono::milliseconds budget;
     Opener openDatabase = &jet::Database::openFile; // tests put storage that hangs here

@@ -1,5 +1,7 @@
 #include "mariadbsource.h"
 
+#include "servertls.h"
+
 #include <QByteArray>
 #include <mutex>
 #include <mysql.h>
@@ -94,26 +96,48 @@ struct Link {
     Outcome failed(unsigned code, const char* text) const {
         return {errorOf(code), QString::fromUtf8(text)};
     }
-    Outcome failedHere() const { return failed(mysql_errno(mysql), mysql_error(mysql)); }
+    Outcome failedHere() const {
+        // The library's own text names the plugin wrongly.
+        if (mysql_errno(mysql) == 2059) // CR_AUTH_PLUGIN_CANNOT_LOAD, also a refused plugin
+            return {DbError::ServerUnreachable,
+                    QStringLiteral("sunucu, parolayı açık ya da sunucunun yerine geçen birine çözülebilir biçimde "
+                                   "gönderen bir oturum açma yolu istedi; bu yol kapalı")};
+        return failed(mysql_errno(mysql), mysql_error(mysql));
+    }
     Outcome failedStatement() const { return failed(mysql_stmt_errno(stmt), mysql_stmt_error(stmt)); }
 
     Outcome connect(const ServerUrl& url, const QByteArray& password) {
         mysql = mysql_init(nullptr);
         if (!mysql)
             return {DbError::Io, QStringLiteral("bellek yetmedi")};
+        const TlsSetting tls = tlsSetting(url);
+        const bool tlsAsked = tls.level != TlsLevel::None;
+        const bool verified = tls.level == TlsLevel::Verified;
+        // Every setting is checked: one the library did not take would leave the link weaker
+        // than the URL says.
+        bool taken = true;
+        auto set = [&](mysql_option option, const void* value) {
+            taken = mysql_optionsv(mysql, option, value) == 0 && taken;
+        };
         const unsigned timeout = kLibraryTimeoutSeconds;
-        mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-        mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
-        mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
-        mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        const QString mode = url.option(QStringLiteral("ssl-mode")).value_or(QString()).toUpper();
         const my_bool yes = 1;
-        if (mode == QLatin1String("REQUIRED") || mode == QLatin1String("VERIFY_CA") ||
-            mode == QLatin1String("VERIFY_IDENTITY"))
-            mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &yes);
+        const my_bool no = 0;
+        set(MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        set(MYSQL_OPT_READ_TIMEOUT, &timeout);
+        set(MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+        set(MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        // A server may ask for a file of this PC (LOAD DATA LOCAL): never given.
+        const unsigned noLocalFiles = 0;
+        set(MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
+        // The ways of logging in a server may ask for: never one that sends the password as it is
+        // (mysql_clear_password, dialog). caching_sha2_password sends it as it is over TLS (or
+        // encrypted with a key the server sends), so only over a verified link or to this PC.
+        set(MARIADB_OPT_RESTRICTED_AUTH, verified || isThisPc(url.host)
+                                             ? "mysql_native_password,client_ed25519,caching_sha2_password"
+                                             : "mysql_native_password,client_ed25519");
         // The library checks chain and host name together: VERIFY_CA is checked as strictly.
-        if (mode == QLatin1String("VERIFY_CA") || mode == QLatin1String("VERIFY_IDENTITY"))
-            mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &yes);
+        set(MYSQL_OPT_SSL_ENFORCE, tlsAsked ? &yes : &no);
+        set(MYSQL_OPT_SSL_VERIFY_SERVER_CERT, verified ? &yes : &no);
         const std::pair<const char*, mysql_option> files[] = {
             {"ssl-ca", MYSQL_OPT_SSL_CA},
             {"ssl-cert", MYSQL_OPT_SSL_CERT},
@@ -121,22 +145,24 @@ struct Link {
             {"ssl-crl", MYSQL_OPT_SSL_CRL},
         };
         std::vector<QByteArray> keep;
-        for (const auto& [name, option] : files)
-            if (const auto value = url.option(QString::fromLatin1(name))) {
+        for (const auto& [name, option] : files) {
+            std::optional<QString> value = url.option(QString::fromLatin1(name));
+            if (option == MYSQL_OPT_SSL_CA && !value && !tls.caFile.isEmpty())
+                value = tls.caFile; // the system's store
+            if (value) {
                 keep.push_back(value->toUtf8());
-                mysql_optionsv(mysql, option, keep.back().constData());
+                set(option, keep.back().constData());
             }
+        }
+        if (!taken)
+            return {DbError::TlsRefused, QStringLiteral("istemci kitaplığı bağlantı ayarlarını almadı")};
         const QByteArray host = url.host.toUtf8();
         const QByteArray user = url.user.toUtf8();
         const QByteArray database = url.database.toUtf8();
         if (!mysql_real_connect(mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(),
                                 password.constData(), database.constData(), unsigned(url.port), nullptr, 0))
             return failedHere();
-        // The library enforces TLS only together with the certificate check; without it, a
-        // session that came up in the clear is refused here, before any query.
-        if (!mysql_get_ssl_cipher(mysql) &&
-            (mode == QLatin1String("REQUIRED") || mode == QLatin1String("VERIFY_CA") ||
-             mode == QLatin1String("VERIFY_IDENTITY")))
+        if (tlsAsked && !mysql_get_ssl_cipher(mysql))
             return {DbError::TlsRefused, QStringLiteral("TLS isteniyor, sunucu sunmuyor")};
         keepAlive(int(mysql_get_socket(mysql)));
         const bool mariadb = QByteArray(mysql_get_server_info(mysql)).contains("MariaDB");
@@ -153,22 +179,8 @@ struct Link {
         const QString key = query.table + QLatin1Char('\n') + query.column;
         if (prepared == key)
             return {};
-        if (stmt)
-            mysql_stmt_close(stmt);
-        stmt = mysql_stmt_init(mysql);
-        if (!stmt)
-            return failedHere();
-        const QByteArray sql =
-            QStringLiteral("SELECT %1, urun, satis FROM %2 WHERE %1 = ? "
-                           "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1")
-                .arg(quoteServerIdentifier(u'`', query.column), quoteServerIdentifier(u'`', query.table))
-                .toUtf8();
-        if (mysql_stmt_prepare(stmt, sql.constData(), sql.size()) != 0) {
-            Outcome outcome = failedStatement();
-            mysql_stmt_close(stmt);
-            stmt = nullptr;
+        if (const Outcome outcome = prepareFind(query, false); outcome.error != DbError::None)
             return outcome;
-        }
         MYSQL_RES* meta = mysql_stmt_result_metadata(stmt);
         if (!meta || mysql_num_fields(meta) != 3) {
             if (meta)
@@ -183,7 +195,38 @@ struct Link {
             names.push_back(QString::fromUtf8(fields[i].name));
         }
         mysql_free_result(meta);
+        // A text key compares under its collation, which folds accents as well as case (Ç1
+        // would find C1): compared again with only the case folded, as in an Access file.
+        if (!isNumberType(types[0]))
+            if (const Outcome outcome = prepareFind(query, true); outcome.error != DbError::None)
+                return outcome;
         prepared = key;
+        return {};
+    }
+
+    // The look-up's statement; accents: the key also equal as bytes once both sides are in
+    // lower case (the collation's own equality keeps the index in use).
+    Outcome prepareFind(const EqualsQuery& query, bool accents) {
+        if (stmt)
+            mysql_stmt_close(stmt);
+        stmt = mysql_stmt_init(mysql);
+        if (!stmt)
+            return failedHere();
+        const QString column = quoteServerIdentifier(u'`', query.column);
+        const QString exact = accents ? QStringLiteral(" AND CONVERT(LOWER(%1) USING utf8mb4) COLLATE utf8mb4_bin = "
+                                                       "CONVERT(LOWER(?) USING utf8mb4) COLLATE utf8mb4_bin")
+                                            .arg(column)
+                                      : QString();
+        const QByteArray sql = QStringLiteral("SELECT %1, urun, satis FROM %2 WHERE %1 = ?%3 "
+                                              "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1")
+                                   .arg(column, quoteServerIdentifier(u'`', query.table), exact)
+                                   .toUtf8();
+        if (mysql_stmt_prepare(stmt, sql.constData(), sql.size()) != 0) {
+            Outcome outcome = failedStatement();
+            mysql_stmt_close(stmt);
+            stmt = nullptr;
+            return outcome;
+        }
         return {};
     }
 
@@ -199,12 +242,16 @@ struct Link {
 
         QByteArray parameter = query.parameter.toUtf8();
         unsigned long parameterLength = static_cast<unsigned long>(parameter.size());
-        MYSQL_BIND in{};
-        in.buffer_type = MYSQL_TYPE_STRING;
-        in.buffer = parameter.data();
-        in.buffer_length = parameterLength;
-        in.length = &parameterLength;
-        if (mysql_stmt_bind_param(stmt, &in) != 0 || mysql_stmt_execute(stmt) != 0)
+        // The barcode for each ? of the statement (one, or two where accents are compared).
+        MYSQL_BIND in[2]{};
+        for (MYSQL_BIND& bind : in) {
+            bind.buffer_type = MYSQL_TYPE_STRING;
+            bind.buffer = parameter.data();
+            bind.buffer_length = parameterLength;
+            bind.length = &parameterLength;
+        }
+        if (mysql_stmt_param_count(stmt) > 2 || mysql_stmt_bind_param(stmt, in) != 0 ||
+            mysql_stmt_execute(stmt) != 0)
             return fail(failedStatement());
 
         MYSQL_BIND out[3]{};

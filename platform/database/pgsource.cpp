@@ -1,5 +1,6 @@
 #include "pgsource.h"
 
+#include "servertls.h"
 #include "serverwait.h"
 
 #include <QByteArray>
@@ -226,6 +227,12 @@ private:
                            .arg(kServerStatementTimeout.count()));
         for (const auto& [name, value] : url_.options)
             set(name.toUtf8().constData(), value);
+        // A server on the network is verified unless the URL writes a weaker mode.
+        const TlsSetting tls = tlsSetting(url_);
+        if (!tls.written)
+            set("sslmode", tls.mode);
+        if (!tls.caFile.isEmpty() && !url_.option(QStringLiteral("sslrootcert")))
+            set("sslrootcert", tls.caFile);
         std::vector<const char*> keyList;
         std::vector<const char*> valueList;
         for (std::size_t i = 0; i < keys.size(); ++i) {

@@ -1,5 +1,8 @@
 #include "serverurl.h"
 
+#include "servertls.h"
+
+#include <QStringDecoder>
 #include <QUrl>
 #include <arpa/inet.h>
 
@@ -24,22 +27,36 @@ const Scheme* schemeOf(const QString& text) {
     return nullptr;
 }
 
-// %XX decoded as UTF-8; nullopt on a broken escape.
+bool isHexDigit(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// %XX decoded as UTF-8; nullopt on a broken escape (anything but two hex digits after %), on a
+// NUL (the libraries take C strings: what follows it would be cut off unseen) and on bytes that
+// are not UTF-8.
 std::optional<QString> decode(QStringView text) {
     QByteArray bytes;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QChar(u'\0'))
+            return std::nullopt;
         if (text[i] != QLatin1Char('%')) {
             bytes += QString(text[i]).toUtf8();
             continue;
         }
-        bool ok = false;
-        const int value = i + 2 < text.size() ? text.mid(i + 1, 2).toInt(&ok, 16) : 0;
-        if (!ok)
+        if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2]))
+            return std::nullopt;
+        const int value = text.mid(i + 1, 2).toInt(nullptr, 16);
+        if (value == 0)
             return std::nullopt;
         bytes += char(value);
         i += 2;
     }
-    return QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return decoded;
 }
 
 ServerUrlParse refuse(const QString& why) {
@@ -98,6 +115,8 @@ const QList<QString>& mariaDbOptionNames() {
 
 ServerUrlParse parseServerUrl(const QString& given) {
     const QString text = given.trimmed();
+    if (text.contains(QChar(u'\0')))
+        return refuse(QStringLiteral("adreste NUL karakteri var"));
     const Scheme* scheme = schemeOf(text);
     if (!scheme)
         return refuse(QStringLiteral("postgresql://, mysql:// ya da mariadb:// ile başlamıyor"));
@@ -182,6 +201,11 @@ ServerUrlParse parseServerUrl(const QString& given) {
             if (!allowed.contains(*name))
                 return refuse(QStringLiteral("bilinmeyen seçenek %1 (geçerli olanlar: %2)")
                                   .arg(*name, QStringList(allowed).join(QStringLiteral(", "))));
+            // A second value would silently win over the first one read.
+            if (url.option(*name))
+                return refuse(QStringLiteral("%1 seçeneği iki kez yazılmış").arg(*name));
+            if (const QString why = checkTlsModeValue(url.kind, *name, *value); !why.isEmpty())
+                return refuse(why);
             url.options.append({*name, *value});
         }
     }
@@ -197,7 +221,10 @@ bool isThisPc(const QString& host) {
     if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
         return (ntohl(v4.s_addr) >> 24) == 127;
     in6_addr v6{};
-    return ::inet_pton(AF_INET6, text.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+    if (::inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    // An IPv4 loopback address written as IPv6 (::ffff:127.x.y.z) is this PC too.
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
 }
 
 } // namespace platform

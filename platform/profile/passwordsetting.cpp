@@ -27,7 +27,9 @@ PasswordSetting readPasswordSetting(const QString& path) {
         return failed(PasswordSetting::State::Missing);
     if (file.state() != RegularFile::State::Open)
         return failed(PasswordSetting::State::Unreadable);
-    if ((file.status().st_mode & (S_IRGRP | S_IROTH)) != 0)
+    // A key others may write is no more the installer's than one they may read: whoever can
+    // change it can point the window at a password of their choosing.
+    if ((file.status().st_mode & (S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH)) != 0)
         return failed(PasswordSetting::State::Refused);
 
     // One byte more than a key line may have, so that a longer file can be told apart.

@@ -7,8 +7,8 @@
 namespace platform {
 
 // The first line of the file at path (UTF-8, a leading byte order mark and the line end not
-// included). Refused when group or others may read the file: such a key counts as a wrong
-// password.
+// included). Refused when group or others may read or write the file: such a key counts as a
+// wrong password.
 struct PasswordSetting {
     enum class State { Ok, Missing, Refused, Unreadable };
     State state = State::Missing;

@@ -65,6 +65,7 @@ enum class Setup {
     DamagedDefinition,
     KeyMissing,
     KeyGroupReadable,
+    KeyOthersWritable,
     WrongPassword,
     KeyRefusedAndDatabaseMissing,
     ColumnMissing,
@@ -192,6 +193,8 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
                QFile::remove(folder.filePath(QStringLiteral("QEL.key")));
     case Setup::KeyGroupReadable:
         return protectedFolder(folder, groupReadable);
+    case Setup::KeyOthersWritable:
+        return protectedFolder(folder, ownerOnly | QFileDevice::WriteOther);
     case Setup::WrongPassword:
         return protectedFolder(folder, ownerOnly) && folder.writePasswordSetting(givenPassword);
     case Setup::KeyRefusedAndDatabaseMissing:
@@ -332,6 +335,9 @@ void TestZolvekCheck::failingStage_data() {
     QTest::newRow("QEL.key group-readable")
         << Setup::KeyGroupReadable << 3
         << QStringList{"başka kullanıcılarca okunabiliyor", "0640", "chmod 600"};
+    QTest::newRow("QEL.key writable by others")
+        << Setup::KeyOthersWritable << 3
+        << QStringList{"başka kullanıcılarca değiştirilebiliyor", "0602", "chmod 600"};
     QTest::newRow("wrong password") << Setup::WrongPassword << 3 << QStringList{"parolası değil"};
     // The look-up refuses the key before it ever opens the database.
     QTest::newRow("key refused before database")

@@ -141,7 +141,8 @@ void DatabaseConnectionTest::password() {
     // A file that is there when asked afterwards, though the open found none (a share's
     // cache right after a delete), is still a missing file, not a wrong password.
     platform::Connection vanished;
-    vanished.impl()->openDatabase = [](const std::string&, const std::u16string&) -> jet::Result<jet::Database> {
+    vanished.impl()->openDatabase = [](const std::string&, const std::u16string&,
+                                       std::stop_token) -> jet::Result<jet::Database> {
         return jet::Error{jet::ErrorKind::NotFound, 0, "file not found"};
     };
     QVERIFY(!openLikeLookup(vanished, file, given));
@@ -389,7 +390,8 @@ void DatabaseConnectionTest::hangingOpenTimesOut() {
     QVERIFY(!file.isEmpty());
     auto storage = std::make_shared<Gate>();
     platform::Connection connection(50ms);
-    connection.impl()->openDatabase = [storage](const std::string& path, const std::u16string& password) {
+    connection.impl()->openDatabase = [storage](const std::string& path, const std::u16string& password,
+                                                std::stop_token) {
         storage->wait();
         return jet::Database::openFile(path, password);
     };

@@ -79,7 +79,10 @@ void PasswordSettingTest::refusesWhatOthersMayRead_data() {
     QTest::addColumn<PasswordSetting::State>("state");
     QTest::newRow("0600") << 0600 << PasswordSetting::State::Ok;
     QTest::newRow("0400") << 0400 << PasswordSetting::State::Ok;
-    QTest::newRow("0620 group may write only") << 0620 << PasswordSetting::State::Ok;
+    QTest::newRow("0620 group may write only") << 0620 << PasswordSetting::State::Refused;
+    QTest::newRow("0602 others may write only") << 0602 << PasswordSetting::State::Refused;
+    QTest::newRow("0622 both may write") << 0622 << PasswordSetting::State::Refused;
+    QTest::newRow("0700 owner may run it") << 0700 << PasswordSetting::State::Ok;
     QTest::newRow("0640 group may read") << 0640 << PasswordSetting::State::Refused;
     QTest::newRow("0604 others may read") << 0604 << PasswordSetting::State::Refused;
     QTest::newRow("0644") << 0644 << PasswordSetting::State::Refused;

@@ -1,6 +1,7 @@
 // Which ip= values name a database server, and how a server URL is read: what it must hold,
 // what it may not (a password), and the options each server takes.
 
+#include "servertls.h"
 #include "serverurl.h"
 
 #include <QTest>
@@ -20,6 +21,10 @@ private slots:
     void refused();
     void thisPc_data();
     void thisPc();
+    void tlsModes_data();
+    void tlsModes();
+    void tlsDefaults_data();
+    void tlsDefaults();
 };
 
 void ServerUrlTest::serverOrFile_data() {
@@ -101,6 +106,24 @@ void ServerUrlTest::refused_data() {
     QTest::newRow("host with a comma") << "postgresql://kiosk@a,b/d";
     QTest::newRow("broken escape") << "postgresql://kiosk@h/d%4";
     QTest::newRow("unclosed IPv6") << "postgresql://kiosk@[::1/d";
+    // What the libraries, which read C strings, would see otherwise: a value cut at a NUL.
+    QTest::newRow("NUL in a mode") << "postgresql://kiosk@h/d?sslmode=disable%00verify-full";
+    QTest::newRow("NUL in the user") << "postgresql://kiosk%00evil@h/d";
+    QTest::newRow("NUL in the database") << "mysql://kiosk@h/d%00x";
+    QTest::newRow("NUL as it is") << QStringLiteral("mysql://kiosk@[::1") + QChar(u'\0') + QStringLiteral("x]/d");
+    QTest::newRow("escape of a sign") << "postgresql://kiosk@h/d%-1";
+    QTest::newRow("escape of a plus") << "postgresql://kiosk@h/d%+1";
+    QTest::newRow("escape of a blank") << "postgresql://kiosk@h/d% 1";
+    QTest::newRow("escape, one digit at the end") << "postgresql://kiosk@h/d?sslmode=require%4";
+    QTest::newRow("escape that is not UTF-8") << "postgresql://kiosk%FF@h/d";
+    QTest::newRow("repeated option") << "postgresql://kiosk@h/d?sslmode=verify-full&sslmode=disable";
+    QTest::newRow("repeated MariaDB option") << "mysql://kiosk@h/d?ssl-ca=/a.pem&ssl-ca=/b.pem";
+    QTest::newRow("sslmode misspelt") << "postgresql://kiosk@h/d?sslmode=verify_full";
+    QTest::newRow("sslmode in capitals") << "postgresql://kiosk@h/d?sslmode=REQUIRE";
+    QTest::newRow("sslmode empty") << "postgresql://kiosk@h/d?sslmode=";
+    QTest::newRow("ssl-mode misspelt") << "mysql://kiosk@h/d?ssl-mode=VERIFY-IDENTITY";
+    QTest::newRow("ssl-mode PREFERRED") << "mysql://kiosk@h/d?ssl-mode=PREFERRED";
+    QTest::newRow("ssl-mode empty") << "mysql://kiosk@h/d?ssl-mode=";
 }
 
 void ServerUrlTest::refused() {
@@ -118,6 +141,8 @@ void ServerUrlTest::thisPc_data() {
     QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
     QTest::newRow("127.1.2.3") << "127.1.2.3" << true;
     QTest::newRow("::1") << "::1" << true;
+    QTest::newRow("IPv4 loopback as IPv6") << "::ffff:127.0.0.1" << true;
+    QTest::newRow("IPv4 LAN address as IPv6") << "::ffff:192.168.1.10" << false;
     QTest::newRow("LAN address") << "192.168.1.10" << false;
     QTest::newRow("name") << "db.magaza.lan" << false;
 }
@@ -126,6 +151,70 @@ void ServerUrlTest::thisPc() {
     QFETCH(QString, host);
     QFETCH(bool, local);
     QCOMPARE(platform::isThisPc(host), local);
+}
+
+// Every mode each server documents is taken, in the letter case it takes; the level it gives.
+void ServerUrlTest::tlsModes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("risky"); // tlsRisk says something for the LAN host
+    const int none = int(platform::TlsLevel::None), ifOffered = int(platform::TlsLevel::IfOffered),
+              unverified = int(platform::TlsLevel::Unverified), verified = int(platform::TlsLevel::Verified);
+    const QString pg = QStringLiteral("postgresql://k@192.168.1.10/d?sslmode=");
+    const QString my = QStringLiteral("mysql://k@192.168.1.10/d?ssl-mode=");
+    QTest::newRow("disable") << pg + "disable" << none << true;
+    QTest::newRow("allow") << pg + "allow" << ifOffered << true;
+    QTest::newRow("prefer") << pg + "prefer" << ifOffered << true;
+    QTest::newRow("require") << pg + "require" << unverified << true;
+    QTest::newRow("verify-ca") << pg + "verify-ca" << verified << false;
+    QTest::newRow("verify-full") << pg + "verify-full" << verified << false;
+    QTest::newRow("DISABLED") << my + "DISABLED" << none << true;
+    QTest::newRow("REQUIRED") << my + "REQUIRED" << unverified << true;
+    QTest::newRow("required") << my + "required" << unverified << true;
+    QTest::newRow("VERIFY_CA") << my + "VERIFY_CA" << verified << false;
+    QTest::newRow("VERIFY_IDENTITY") << my + "VERIFY_IDENTITY" << verified << false;
+    QTest::newRow("Verify_Identity") << my + "Verify_Identity" << verified << false;
+}
+
+void ServerUrlTest::tlsModes() {
+    QFETCH(QString, text);
+    QFETCH(int, level);
+    QFETCH(bool, risky);
+    const platform::ServerUrlParse parse = platform::parseServerUrl(text);
+    QVERIFY2(parse.url, qPrintable(parse.error));
+    const platform::TlsSetting setting = platform::tlsSetting(*parse.url);
+    QCOMPARE(int(setting.level), level);
+    QVERIFY(setting.written);
+    QCOMPARE(!platform::tlsRisk(*parse.url, setting).isEmpty(), risky);
+}
+
+// A URL without a mode: verified against the URL's CA or the system's store for a host on the
+// network, the library's own default for this PC.
+void ServerUrlTest::tlsDefaults_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("caFile");
+    const QString system = QString::fromLatin1(platform::kSystemCaFile);
+    QTest::newRow("PostgreSQL on the LAN") << "postgresql://k@192.168.1.10/d" << "verify-full" << system;
+    QTest::newRow("PostgreSQL by name") << "postgresql://k@db.magaza.lan/d" << "verify-full" << system;
+    QTest::newRow("PostgreSQL, the URL's CA") << "postgresql://k@db/d?sslrootcert=/etc/zolvek/ca.pem" << "verify-full"
+                                              << "/etc/zolvek/ca.pem";
+    QTest::newRow("PostgreSQL, verify-ca without a CA") << "postgresql://k@db/d?sslmode=verify-ca" << "verify-ca" << "";
+    QTest::newRow("PostgreSQL on this PC") << "postgresql://k@127.0.0.1/d" << "prefer" << "";
+    QTest::newRow("PostgreSQL on the socket") << "postgresql://k@/d" << "prefer" << "";
+    QTest::newRow("MariaDB on the LAN") << "mysql://k@192.168.1.10/d" << "VERIFY_IDENTITY" << system;
+    QTest::newRow("MariaDB, the URL's CA") << "mysql://k@db/d?ssl-ca=/etc/zolvek/ca.pem" << "VERIFY_IDENTITY"
+                                           << "/etc/zolvek/ca.pem";
+    QTest::newRow("MariaDB on this PC") << "mysql://k@localhost/d" << "" << "";
+}
+
+void ServerUrlTest::tlsDefaults() {
+    QFETCH(QString, text);
+    const platform::ServerUrlParse parse = platform::parseServerUrl(text);
+    QVERIFY2(parse.url, qPrintable(parse.error));
+    const platform::TlsSetting setting = platform::tlsSetting(*parse.url);
+    QTEST(setting.mode, "mode");
+    QTEST(setting.caFile, "caFile");
 }
 
 QTEST_APPLESS_MAIN(ServerUrlTest)

@@ -304,6 +304,12 @@ private slots:
         const QString rc4 = QStringLiteral("db2007-oldenc.accdb");
         QTest::newRow("huge spin count") << agile << QByteArray("spinCount=\"100000\"")
                                          << QByteArray("spinCount=\"999999999\"") << damaged;
+        // Ten times what Access writes is taken, no more: the cap's edge.
+        QTest::newRow("spin count one past the cap")
+            << agile << QByteArray("spinCount=\"100000\"") << QByteArray("spinCount=\"1000001\"") << damaged;
+        QTest::newRow("spin count at the cap, derived (the verifier was made with 100000)")
+            << agile << QByteArray("spinCount=\"100000\"") << QByteArray("spinCount=\"1000000\"")
+            << int(jet::ErrorKind::WrongPassword);
         QTest::newRow("spin count past 32 bits") << agile << QByteArray("spinCount=\"100000\"")
                                                  << QByteArray("spinCount=\"9999999999999\"") << damaged;
         QTest::newRow("salt size not the salt's") << agile << QByteArray("saltSize=\"16\" blockSize")
@@ -363,6 +369,41 @@ private slots:
     }
 
     // What zolvek-mkdb writes: version 3, and with a password no page but the header in clear.
+    // The outcome of a derivation is kept for the file, right or wrong: with a stop already asked
+    // for, an open that derives fails as cancelled, one that finds the outcome kept does not.
+    // A cancelled derivation is kept as nothing.
+    void derivationOutcomeKept() {
+        QTemporaryDir dir;
+        QString error;
+        const QString file = runMkdb(dir, QStringLiteral("kept.accdb"), {"--format", "accdb", "--password", "doğru"},
+                                     QStringLiteral("barkod;urun;satis\n1;a;2\n"), &error);
+        QVERIFY2(!file.isEmpty(), qPrintable(error));
+        const std::string path = file.toStdString();
+        std::stop_source stopped;
+        stopped.request_stop();
+        const auto kind = [&](const char16_t* password, std::stop_token stop) {
+            const auto opened = jet::Database::openFile(path, password, stop);
+            return jet::failure(opened) ? jet::failure(opened)->kind : jet::ErrorKind::None;
+        };
+        struct Step {
+            const char16_t* password;
+            bool stop;
+            jet::ErrorKind expected;
+        };
+        const Step steps[] = {
+            {u"yanlış", true, jet::ErrorKind::Cancelled},      // nothing kept yet
+            {u"yanlış", true, jet::ErrorKind::Cancelled},      // a cancelled derivation is not kept
+            {u"yanlış", false, jet::ErrorKind::WrongPassword}, // derived once
+            {u"yanlış", true, jet::ErrorKind::WrongPassword},  // kept: no derivation
+            {u"doğru", true, jet::ErrorKind::Cancelled},       // another password derives afresh
+            {u"doğru", false, jet::ErrorKind::None},
+            {u"doğru", true, jet::ErrorKind::None},
+            {u"yanlış", true, jet::ErrorKind::WrongPassword},  // both kept side by side
+        };
+        for (const Step& step : steps)
+            QCOMPARE(kind(step.password, step.stop ? stopped.get_token() : std::stop_token()), step.expected);
+    }
+
     void writtenFiles() {
         QTemporaryDir dir;
         QString error;

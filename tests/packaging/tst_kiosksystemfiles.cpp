@@ -54,6 +54,8 @@ void TestKioskSystemFiles::unitSettings_data() {
         << "Environment=LIBSEAT_BACKEND=seatd XDG_RUNTIME_DIR=/run/zolvek";
     QTest::newRow("runtime folder made") << "RuntimeDirectory=zolvek";
     QTest::newRow("own terminal") << "TTYPath=/dev/tty1";
+    // The window holds the database password: nothing of it on disk after a crash.
+    QTest::newRow("no core dump") << "LimitCORE=0";
     QTest::newRow("console never blanks") << "ExecStartPre=-+/bin/sh -c 'setterm --term linux --blank 0 "
                                              "--powersave off --powerdown 0 </dev/tty1 >/dev/tty1'";
 }

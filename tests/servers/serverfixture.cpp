@@ -27,7 +27,8 @@ QString productRows() {
         "('8690504000016', 'Çay Şekerli ğüşiöçı ĞÜŞİÖÇ', 12000.50),"
         "('DUP1', NULL, 9.00), ('DUP1', 'B kaydı', 2.50), ('DUP1', 'A kaydı', 1.25),"
         "('NULLSATIS', 'Fiyatsız ürün', NULL), ('NULLURUN', NULL, 4.75),"
-        "('O''REILLY', 'Tek tırnaklı barkod', 7.50), ('EKSI', 'Eksi fiyat', -12.34)");
+        "('O''REILLY', 'Tek tırnaklı barkod', 7.50), ('EKSI', 'Eksi fiyat', -12.34),"
+        "('C1', 'Düz C', 1.00), ('Ç3', 'Çentikli Ç', 3.00)");
 }
 
 bool seedPostgreSql(TestServer& s) {

@@ -17,7 +17,8 @@ inline const QString kKioskPassword = QStringLiteral("Gizli;şifre'1");
 
 // Databases, each holding urunler another way:
 //   magaza      a view urunler over the shop's own table stok: Turkish names, duplicates,
-//               null name, null price, a quote in a barcode, a negative price
+//               null name, null price, a quote in a barcode, a negative price, barcodes that
+//               differ only in an accent (C1, Ç3)
 //   fiyat_TYPE  urunler with satis of one type (fiyatTypes()): one row, barkod "1"
 //   sayibarkod  barkod a number column
 //   bos         no urunler

@@ -161,6 +161,14 @@ void ServerLookupTest::lookup_data() {
         row("negative price", shop, QStringLiteral("EKSI"), QStringLiteral("Eksi fiyat"), QStringLiteral("-12,34"));
         row("NUL inside the barcode is part of it", shop, QStringLiteral("8690504000016") + QChar(u'\0') +
             QStringLiteral("x"), notFound, QStringLiteral("0,00"));
+        // Equality folds letter case at most (MariaDB), never accents: Ç1 is not C1's barcode.
+        const bool pg = kind == Kind::PostgreSql;
+        row("accent is not folded", shop, QStringLiteral("Ç1"), notFound, QStringLiteral("0,00"));
+        row("accent is not added", shop, QStringLiteral("C3"), notFound, QStringLiteral("0,00"));
+        row("other letter case", shop, QStringLiteral("c1"), pg ? notFound : QStringLiteral("Düz C"),
+            pg ? QStringLiteral("0,00") : QStringLiteral("1,00"));
+        row("other letter case with an accent", shop, QStringLiteral("ç3"), pg ? notFound : QStringLiteral("Çentikli Ç"),
+            pg ? QStringLiteral("0,00") : QStringLiteral("3,00"));
         row("injection attempt is a barcode", shop, QStringLiteral("' OR '1'='1"), notFound, QStringLiteral("0,00"));
 
         const std::map<QString, QString> prices{

@@ -7,3 +7,6 @@ add_dependencies(zolvektestsupport zolvek-mkdb)
 target_compile_definitions(zolvektestsupport PRIVATE ZOLVEK_TEST_SERVER_ROOT="${CMAKE_BINARY_DIR}/test-servers")
 # The slow share that tests mount with FUSE.
 target_compile_definitions(zolvektestsupport PRIVATE ZOLVEK_SLOW_MOUNT_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/slowmount.py")
+# The rogue server's TLS, with Qt's own TLS backend.
+find_package(Qt6 REQUIRED COMPONENTS Network)
+target_link_libraries(zolvektestsupport PUBLIC Qt6::Network)

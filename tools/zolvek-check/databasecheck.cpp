@@ -76,6 +76,7 @@ std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& c
         return std::nullopt;
     }
     const bool hasPassword = header.kind == jet::ErrorKind::WrongPassword;
+    QElapsedTimer clock;
     const QString keyPath = programPath(context.programFolder, QStringLiteral("\\QEL.key"));
     if (hasPassword) {
         if (password.state == State::Missing) {
@@ -90,6 +91,9 @@ std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& c
                 QStringLiteral("Veritabanı parolalı; QEL.key kullanılamadığından tablolar denetlenmedi."));
             return std::nullopt;
         }
+        // The window's first scan derives the key from the password: timed from here on, not
+        // from the open below, which finds the key kept.
+        clock.start();
         if (jet::Database::checkPassword(path, given).kind == jet::ErrorKind::WrongPassword) {
             report.failure(
                 Stage::Password, QStringLiteral("QEL.key'deki parola veritabanının parolası değil."),
@@ -103,8 +107,8 @@ std::optional<jet::Database> checkDatabase(Report& report, const CheckContext& c
         report.ok(QStringLiteral("Veritabanında parola yok."));
     }
 
-    QElapsedTimer clock;
-    clock.start();
+    if (!clock.isValid())
+        clock.start();
     jet::Result<jet::Database> opened = jet::Database::openFile(path, given);
     const qint64 took = clock.elapsed();
     if (const jet::Error* error = jet::failure(opened)) {

@@ -5,6 +5,7 @@
 #include "localecheck.h"
 #include "lookupstage.h"
 #include "passwordfilecheck.h"
+#include "printable.h"
 #include "scancost.h"
 #include "servercheck.h"
 #include "serverurl.h"
@@ -36,7 +37,7 @@ int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& pro
     Report report(out, context.verbose);
     // The trial look-up formats its price as the window will.
     QLocale::setDefault(kioskLocale(context.windowUser).locale());
-    out << QStringLiteral("zolvek kurulum denetimi: ") << context.programFolder << '\n';
+    out << QStringLiteral("zolvek kurulum denetimi: ") << printable(context.programFolder) << '\n';
     out << QStringLiteral("Denetleyen kullanıcı: ") << currentUserName();
     if (context.otherUser)
         out << QStringLiteral("; izinler pencereyi çalıştıracak %1 için de denetlenir")

@@ -10,6 +10,18 @@ namespace zolvek::check {
 
 namespace {
 
+// What others may do with the file: "okunabiliyor", "değiştirilebiliyor" or both.
+QString othersMay(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("okunabiliyor");
+    const bool read = (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
+    const bool write = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (read && write)
+        return QStringLiteral("okunabiliyor ve değiştirilebiliyor");
+    return write ? QStringLiteral("değiştirilebiliyor") : QStringLiteral("okunabiliyor");
+}
+
 // "0640, sahibi root", for telling the installer what to change.
 QString modeAndOwner(const QString& path) {
     struct stat st {};
@@ -34,9 +46,9 @@ platform::PasswordSetting checkPasswordFile(Report& report, const CheckContext& 
         break;
     case platform::PasswordSetting::State::Refused:
         report.failure(Stage::Password,
-                       QStringLiteral("QEL.key başka kullanıcılarca okunabiliyor (%1); program onu yanlış "
+                       QStringLiteral("QEL.key başka kullanıcılarca %1 (%2); program onu yanlış "
                                       "parola gibi geri çevirir.")
-                           .arg(modeAndOwner(path)),
+                           .arg(othersMay(path), modeAndOwner(path)),
                        fix);
         break;
     case platform::PasswordSetting::State::Unreadable:

@@ -1,11 +1,13 @@
 #include "report.h"
 
+#include "printable.h"
+
 namespace zolvek::check {
 
 Report::Report(QTextStream& out, bool verbose) : out_(out), verbose_(verbose) {}
 
 void Report::heading(const QString& text) {
-    out_ << '\n' << text << '\n';
+    out_ << '\n' << printable(text) << '\n';
     out_.flush();
 }
 
@@ -30,9 +32,9 @@ void Report::detail(const QString& text) {
 }
 
 void Report::line(const QString& mark, const QString& text, const QString& fix) {
-    out_ << mark << text << '\n';
+    out_ << mark << printable(text) << '\n';
     if (!fix.isEmpty())
-        out_ << QStringLiteral("        Çözüm: ") << fix << '\n';
+        out_ << QStringLiteral("        Çözüm: ") << printable(fix) << '\n';
     out_.flush();
 }
 

@@ -51,7 +51,7 @@ Timed timeLookUp(const std::string& path, const std::u16string& password, const 
     });
     QElapsedTimer clock;
     clock.start();
-    jet::Result<jet::Database> opened = jet::Database::openFile(path, password);
+    jet::Result<jet::Database> opened = jet::Database::openFile(path, password, stop.get_token());
     if (jet::failure(opened))
         return timed;
     jet::Database& database = std::get<jet::Database>(opened);

@@ -2,6 +2,7 @@
 
 #include "programfolder.h"
 #include "serversource.h"
+#include "servertls.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -40,12 +41,20 @@ void reportConnectFailure(Report& report, const CheckContext& context, const pla
                        QStringLiteral("sunucu çalışıyor mu, ağ ve güvenlik duvarı bu kapıya izin veriyor mu, "
                                       "denetleyin."));
         return;
-    case DbError::TlsRefused:
+    case DbError::TlsRefused: {
+        // A server without TLS at all: given one, or the risk taken in so many words.
+        platform::TlsSetting clear;
+        const QString risk = platform::tlsRisk(url, clear);
+        const QString accept = risk.isEmpty() ? QString()
+                                              : QStringLiteral(" Sunucuya TLS verilemiyorsa riski bilerek adrese ?%1 "
+                                                               "yazın (%2).")
+                                                    .arg(platform::noTlsOption(url.kind), risk);
         report.failure(Stage::Database, QStringLiteral("TLS bağlantısı kurulamadı") + detail + QLatin1Char('.'),
                        QStringLiteral("sunucuda TLS açık mı ve sertifika adresteki sunucu adına, CA dosyasındaki "
                                       "yetkiliye ait mi, denetleyin; ") +
-                           tlsFix(url));
+                           tlsFix(url) + accept);
         return;
+    }
     case DbError::NoSuchDatabase:
         report.failure(Stage::Database,
                        QStringLiteral("Sunucuda %1 adlı veritabanı yok").arg(url.database) + detail + QLatin1Char('.'),
@@ -89,6 +98,10 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
         return std::nullopt;
     }
     const platform::ServerUrl& url = *parsed.url;
+    // Said before connecting: a link that fails still had its password at stake.
+    const QString risk = platform::tlsRisk(url, platform::tlsSetting(url));
+    if (!risk.isEmpty())
+        report.warning(risk.left(1).toUpper() + risk.mid(1) + QLatin1Char('.'), tlsFix(url));
     using State = platform::PasswordSetting::State;
     if (password.state != State::Ok && password.state != State::Missing) {
         report.warning(QStringLiteral("QEL.key kullanılamadığından sunucu denetlenmedi."));
@@ -115,7 +128,7 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
         report.ok(QStringLiteral("Bağlantı şifreli (TLS: %1).").arg(facts->cipher));
     else if (platform::isThisPc(url.host))
         report.ok(QStringLiteral("Bağlantı şifrelenmemiş (TLS kapalı); sunucu bu bilgisayarda."));
-    else
+    else if (risk.isEmpty())
         report.warning(QStringLiteral("Bağlantı şifrelenmemiş (TLS kapalı): ürünler ve kullanıcı adı ağda açık gider."),
                        tlsFix(url));
     report.ok(QStringLiteral("%1 kullanıcısı olarak bağlanıldı.").arg(url.user));
