@@ -100,6 +100,22 @@ QString escapedBarcode(const QString& barcode) {
     return escaped;
 }
 
+// The form looked up after the scanned barcode missed, and the barcode it was looked up by.
+QString formText(const LookupReport& report) {
+    switch (report.form) {
+    case BarcodeForm::Scanned:
+        return QString();
+    case BarcodeForm::Ean13:
+        return QStringLiteral(" form=ean-13 key=") + escapedBarcode(report.key);
+    case BarcodeForm::UpcA:
+        return QStringLiteral(" form=upc-a key=") + escapedBarcode(report.key);
+    case BarcodeForm::Weighed:
+        return QStringLiteral(" form=terazi mask=%1 key=").arg(report.weighed ? report.weighed->mask : 0) +
+               escapedBarcode(report.key);
+    }
+    return QString();
+}
+
 bool scanLogOn() {
     static const bool on = qEnvironmentVariable("ZOLVEK_SCAN_LOG") == QLatin1String("1");
     return on;
@@ -116,6 +132,7 @@ QString scanLogLine(const QString& barcode, const LookupReport& report, qint64 m
     } else {
         line += report.found ? QStringLiteral(" result=found") : QStringLiteral(" result=not-found");
     }
+    line += formText(report);
     return line + QStringLiteral(" ms=") + QString::number(milliseconds);
 }
 
