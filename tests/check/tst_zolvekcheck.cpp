@@ -252,6 +252,8 @@ private slots:
     void priceFormat();
     void barcodeOnly_data();
     void barcodeOnly();
+    void otherForms_data();
+    void otherForms();
     void accdbWrongPassword();
     void commandLine_data();
     void commandLine();
@@ -723,6 +725,58 @@ void TestZolvekCheck::barcodeOnly() {
     QCOMPARE(run.status, status);
     QVERIFY2(!run.out.contains(QStringLiteral("Slaytlar")), "--barcode runs only the look-up");
     verifyNoPassword(run);
+}
+
+// A weighed label and a UPC-A: --barcode shows what the window shows and says which mask or
+// form found the product and how the price was worked out; an unusable mask is named.
+void TestZolvekCheck::otherForms_data() {
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QStringList>("fragments");
+
+    QTest::newRow("weight-embedded label")
+        << "2800123004828"
+        << QStringList{"Ad:     Beyaz Peynir 0,482 kg\n",
+                       "Fiyat:  6,03\n",
+                       "[terazi] maske1=28UUUUUAAAAAK ile eşleşti",
+                       "Ürün barkodu 2800123 olarak arandı (maskenin baştaki rakamları ve U haneleri): bulundu.",
+                       "Ağırlık: 482 g = 0,482 kg\n",
+                       "kilogram fiyatı 12,50 × 0,482 kg = 6,025; kasa gibi kuruşa yuvarlandı (yarım kuruş "
+                       "sıfırdan uzağa): 6,03.",
+                       "UYARI: [terazi] maske3=27UUUUUAAAAA kullanılmıyor: maskenin son karakteri"};
+    QTest::newRow("price-embedded label, product number alone")
+        << "2900456012344"
+        << QStringList{"Ad:     Kaşar\n", "Fiyat:  12,34\n", "[terazi] maske2=29UUUUUFFFFFK ile eşleşti",
+                       "Ürün barkodu 00456 olarak arandı (anahtar2=kod: yalnızca U haneleri): bulundu.",
+                       "Fiyat etiketin içinde: 1234 kuruş = 12,34; tablodaki fiyat kullanılmaz.", "!Ağırlık"};
+    QTest::newRow("product number not in the table")
+        << "2800999002508"
+        << QStringList{"Ad:      Ürün Kayıtlı Değil\n", "Fiyat:  0,00\n",
+                       "Ürün barkodu 2800999 olarak arandı (maskenin baştaki rakamları ve U haneleri): bulunamadı.",
+                       "!kilogram fiyatı"};
+    QTest::newRow("UPC-A found as EAN-13")
+        << "036000291452"
+        << QStringList{"Ad:     Kola\n", "Fiyat:  10,00\n", "EAN-13 olarak (0036000291452) arandı: bulundu.",
+                       "!Terazi"};
+    QTest::newRow("in the table as scanned")
+        << "8690000000011" << QStringList{"Ad:     Çay 1 kg\n", "!Terazi", "!EAN-13", "!UPC-A"};
+}
+
+void TestZolvekCheck::otherForms() {
+    QFETCH(QString, barcode);
+    QFETCH(QStringList, fragments);
+
+    TempProgramFolder folder;
+    const QString database = folder.writeDatabase(products + QStringLiteral("2800123;Beyaz Peynir;12.5\n"
+                                                                            "00456;Kaşar;250\n"
+                                                                            "0036000291452;Kola;10\n"),
+                                                  {});
+    QVERIFY2(!database.isEmpty(), qPrintable(folder.errorString()));
+    QVERIFY(folder.writeSettingsText("[ayar]\r\nip=" + database.toUtf8() +
+                                     "\r\n[terazi]\r\nmaske1=28UUUUUAAAAAK\r\nmaske2=29UUUUUFFFFFK\r\n"
+                                     "anahtar2=kod\r\nmaske3=27UUUUUAAAAA\r\n"));
+    const CheckRun run = runCheck({QStringLiteral("--barcode"), barcode, folder.path()});
+    verifyFragments(run, fragments);
+    QCOMPARE(run.status, 0);
 }
 
 // A wrong password in QEL.key for an encrypted .accdb: the look-up shows what it shows for a

@@ -1,7 +1,9 @@
 #include "barcodecheck.h"
 
+#include "formexplain.h"
 #include "kiosklocale.h"
 #include "lookupstage.h"
+#include "programfolder.h"
 #include "textview.h"
 
 #include "jet/database/database.h"
@@ -21,6 +23,8 @@ int checkBarcode(const CheckContext& context, const QString& barcode, QTextStrea
     out << QStringLiteral("Ad:     ") << view.name << '\n';
     out << QStringLiteral("Fiyat:  ") << view.price << '\n';
     out << QStringLiteral("Yerel ayar: %1 (%2)\n").arg(kiosk.name, kiosk.source);
+    explainOtherForm(result, out);
+    explainUnusableMasks(programPath(context.programFolder, QStringLiteral("\\QEL.dll")), out);
     if (result.stage != lookup::Stage::None)
         out << QStringLiteral("HATA: pencere bu aşamada başarısız olur: %1. Ayrıntı için: zolvek-check %2\n")
                    .arg(stageText(result.stage), context.programFolder);
