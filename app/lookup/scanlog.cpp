@@ -136,6 +136,22 @@ QString scanLogLine(const QString& barcode, const LookupReport& report, qint64 m
     return line + QStringLiteral(" ms=") + QString::number(milliseconds);
 }
 
+QString scannerLogLine(const QString& device, const QString& event, const QString& reason) {
+    QString line = QStringLiteral("scanner device=") + escapedBarcode(device) + QStringLiteral(" event=") + event;
+    if (!reason.isEmpty())
+        line += QStringLiteral(" reason=") + escapedBarcode(reason);
+    return line;
+}
+
+void writeScanLogLine(const QString& line) {
+    if (!scanLogOn())
+        return;
+    // One write for the whole line, so that lines never interleave.
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
 LookupReport runLoggedLookup(LookupView& view, const QString& programFolder) {
     if (!scanLogOn())
         return runLookup(view, programFolder);
@@ -145,12 +161,8 @@ LookupReport runLoggedLookup(LookupView& view, const QString& programFolder) {
     timer.start();
     const LookupReport report = runLookup(view, programFolder);
     const qint64 milliseconds = timer.elapsed();
-    if (report.ran) {
-        // One write for the whole line, so that lines never interleave.
-        const QByteArray line = scanLogLine(barcode, report, milliseconds).toUtf8() + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-        std::fflush(stderr);
-    }
+    if (report.ran)
+        writeScanLogLine(scanLogLine(barcode, report, milliseconds));
     return report;
 }
 

@@ -21,6 +21,13 @@ namespace zolvek::lookup {
 // and the quote are escaped, and a barcode longer than fits a journal line is cut.
 QString scanLogLine(const QString& barcode, const LookupReport& report, qint64 milliseconds);
 
+// The line for an event of the serial scanner, e.g.
+//   scanner device="/dev/ttyACM0" event=closed reason="Input/output error"
+QString scannerLogLine(const QString& device, const QString& event, const QString& reason);
+
+// Writes the line to standard error when the scan log is on.
+void writeScanLogLine(const QString& line);
+
 // runLookup(), and its line on standard error when the scan log is on. Whether it is on is read
 // from the environment once, at the first scan.
 LookupReport runLoggedLookup(LookupView& view, const QString& programFolder);
