@@ -5,6 +5,7 @@
 #include "checkrun.h"
 #include "indexbytefiles.h"
 #include "profileformat.h"
+#include "ptypair.h"
 #include "slidefiles.h"
 #include "slidepicture.h"
 #include "tempprogramfolder.h"
@@ -254,6 +255,8 @@ private slots:
     void barcodeOnly();
     void otherForms_data();
     void otherForms();
+    void masksAndSerialScanner_data();
+    void masksAndSerialScanner();
     void accdbWrongPassword();
     void commandLine_data();
     void commandLine();
@@ -775,6 +778,44 @@ void TestZolvekCheck::otherForms() {
                                      "\r\n[terazi]\r\nmaske1=28UUUUUAAAAAK\r\nmaske2=29UUUUUFFFFFK\r\n"
                                      "anahtar2=kod\r\nmaske3=27UUUUUAAAAA\r\n"));
     const CheckRun run = runCheck({QStringLiteral("--barcode"), barcode, folder.path()});
+    verifyFragments(run, fragments);
+    QCOMPARE(run.status, 0);
+}
+
+// The full check names the masks it uses and passes over, and says whether the serial scanner
+// named by tarayici= can be read; neither keeps the window from working.
+void TestZolvekCheck::masksAndSerialScanner_data() {
+    QTest::addColumn<QString>("device"); // pty: a pseudo-terminal; file: a plain file; else a path
+    QTest::addColumn<QStringList>("fragments");
+
+    const QStringList masks{"maske1=28UUUUUAAAAAK: ürün maskenin baştaki rakamları ve U haneleriyle aranır.",
+                            "maske2=29UUUUUFFFFFK: ürün yalnızca U haneleriyle (anahtar2=kod) aranır.",
+                            "maske4=28UUUUUAAAAAKK kullanılmıyor: maskenin son karakteri"};
+    QTest::newRow("scanner plugged in") << "pty" << masks + QStringList{"bir seri kapı ve pencere onu okuyabilir"};
+    QTest::newRow("scanner not plugged in")
+        << "/dev/serial/by-id/usb-Yok-if00"
+        << QStringList{"/dev/serial/by-id/usb-Yok-if00 yok: tarayıcı takılı değil", "ls -l /dev/serial/by-id/"};
+    QTest::newRow("not a serial port") << "file" << QStringList{"bir seri kapı (uçbirim aygıtı) değil"};
+    QTest::newRow("none named") << "" << QStringList{"!Seri tarayıcı"};
+}
+
+void TestZolvekCheck::masksAndSerialScanner() {
+    QFETCH(QString, device);
+    QFETCH(QStringList, fragments);
+
+    zolvek::testsupport::PtyPair pty;
+    TempProgramFolder folder;
+    QVERIFY2(folder.install(products), qPrintable(folder.errorString()));
+    QString named = device;
+    if (device == QLatin1String("pty"))
+        named = pty.devicePath();
+    else if (device == QLatin1String("file"))
+        named = folder.filePath(QStringLiteral("urunler.mdb"));
+    QVERIFY(folder.writeSettingsText(
+        "[ayar]\r\nip=" + folder.filePath(QStringLiteral("urunler.mdb")).toUtf8() + "\r\n" +
+        (named.isEmpty() ? QByteArray() : "tarayici=" + named.toUtf8() + "\r\n") +
+        "[terazi]\r\nmaske1=28UUUUUAAAAAK\r\nmaske2=29UUUUUFFFFFK\r\nanahtar2=kod\r\nmaske4=28UUUUUAAAAAKK\r\n"));
+    const CheckRun run = runCheck({folder.path()});
     verifyFragments(run, fragments);
     QCOMPARE(run.status, 0);
 }

@@ -3,9 +3,11 @@
 #include "kiosklocale.h"
 #include "databasecheck.h"
 #include "localecheck.h"
+#include "maskcheck.h"
 #include "lookupstage.h"
 #include "passwordfilecheck.h"
 #include "scancost.h"
+#include "serialscannercheck.h"
 #include "servercheck.h"
 #include "serverurl.h"
 #include "settingscheck.h"
@@ -59,6 +61,8 @@ int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& pro
         if (barcode && !report.failed())
             trialLookup(report, context, *barcode);
     }
+    checkWeighedMasks(report, context);
+    checkSerialScanner(report, context);
     checkSlides(report, context);
     checkPriceFormat(report, context);
 
