@@ -16,7 +16,7 @@ namespace zolvek::lookup {
 struct WeighedLabel {
     int mask = 0;       // N of maskeN
     QString pattern;    // the mask as written in the settings file, in upper case
-    bool keyIsCodeOnly; // anahtarN=kod: the product's barcode is the U digits alone
+    bool keyIsCodeOnly = false; // anahtarN=kod: the product's barcode is the U digits alone
     QString key;        // the barcode the product is looked up by
     std::optional<qint64> grams;
     std::optional<qint64> kurus;
