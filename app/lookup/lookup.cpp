@@ -62,6 +62,70 @@ Stage stageOfQueryFailure(platform::DbError error) {
                : Stage::DatabaseOpen;
 }
 
+// Opens products on the first row whose barcode is key; the end-of-data test as it then stands.
+std::optional<bool> findProduct(platform::Recordset& products, platform::Connection& connection,
+                                const QString& key, LookupReport& report) {
+    if (products.isOpen())
+        products.close();
+    ++report.lookups;
+    if (!products.open({QStringLiteral("urunler"), QStringLiteral("barkod"), key}, connection)) {
+        if (report.stage == Stage::None) {
+            report.page = products.errorPage();
+            report.detail = products.errorDetail();
+        }
+        recordFailure(report, stageOfQueryFailure(products.lastError()), products.lastError());
+    }
+    return products.eof();
+}
+
+bool upcEanFormsOn(const QString& settingsFile) {
+    return ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("upcean"), settingsFile) !=
+           QLatin1String("0");
+}
+
+// After a clean miss of the barcode as scanned: its other UPC/EAN length, then a weighed label's
+// product number, each looked up once.
+std::optional<bool> findOtherForms(platform::Recordset& products, platform::Connection& connection,
+                                   const QString& barcode, const QString& settingsFile, LookupReport& report) {
+    std::optional<bool> atEnd = true;
+    if (const auto other = otherUpcEanForm(barcode); other && upcEanFormsOn(settingsFile)) {
+        report.form = other->form;
+        report.key = other->key;
+        atEnd = findProduct(products, connection, other->key, report);
+    }
+    if (atEnd != true || report.stage != Stage::None)
+        return atEnd;
+    if (auto label = findWeighedLabel(barcode, settingsFile)) {
+        report.form = BarcodeForm::Weighed;
+        report.key = label->key;
+        report.weighed = std::move(label);
+        atEnd = findProduct(products, connection, report.key, report);
+    }
+    return atEnd;
+}
+
+// The name as shown: a weighed label's weight follows the product's name.
+QString shownName(const QString& name, const LookupReport& report) {
+    if (!report.weighed || !report.weighed->grams)
+        return name;
+    const QString weight = weightText(*report.weighed->grams, QLocale());
+    return name.isEmpty() ? weight : name + QLatin1Char(' ') + weight;
+}
+
+// The price as shown: a weighed label's own price, the unit price times its weight, or the
+// product's price.
+std::optional<QString> shownPrice(const platform::FieldValue& satis, LookupReport& report) {
+    if (report.weighed && report.weighed->kurus)
+        return formatKurus(*report.weighed->kurus, QLocale());
+    if (report.weighed && report.weighed->grams) {
+        report.weighedPrice = weighedPrice(satis, *report.weighed->grams, QLocale());
+        if (!report.weighedPrice)
+            return std::nullopt;
+        return report.weighedPrice->shown;
+    }
+    return formatPrice(satis, QLocale());
+}
+
 } // namespace
 
 LookupReport runLookup(LookupView& view, const QString& programFolder) {
@@ -73,9 +137,8 @@ LookupReport runLookup(LookupView& view, const QString& programFolder) {
     view.setNameCaption(QString());
     view.setPriceCaption(QString::fromUtf16(zeroPrice));
 
-    const QString location =
-        ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("ip"),
-                                  programPath(programFolder, QStringLiteral("\\QEL.dll")));
+    const QString settingsFile = programPath(programFolder, QStringLiteral("\\QEL.dll"));
+    const QString location = ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("ip"), settingsFile);
     if (location.isEmpty())
         recordFailure(report, Stage::SettingsFile, platform::DbError::None);
 
@@ -100,26 +163,22 @@ LookupReport runLookup(LookupView& view, const QString& programFolder) {
 
     const QString barcode = trimSpaces(view.barcodeText());
     platform::Recordset products;
-    if (!products.open({QStringLiteral("urunler"), QStringLiteral("barkod"), barcode}, connection)) {
-        if (report.stage == Stage::None) {
-            report.page = products.errorPage();
-            report.detail = products.errorDetail();
-        }
-        recordFailure(report, stageOfQueryFailure(products.lastError()), products.lastError());
-    }
+    std::optional<bool> atEnd = findProduct(products, connection, barcode, report);
+    if (atEnd == true && report.stage == Stage::None)
+        atEnd = findOtherForms(products, connection, barcode, settingsFile, report);
 
     // A failing end-of-data test leads into the found branch, whose reads then fail.
-    const std::optional<bool> atEnd = products.eof();
     if (!atEnd.value_or(false)) {
         report.found = atEnd.has_value();
         if (const auto urun = products.field(QStringLiteral("urun"))) {
-            if (const auto name = nameText(*urun))
-                view.setNameCaption(*name);
+            const std::optional<QString> name = nameText(*urun);
+            if (name || report.weighed)
+                view.setNameCaption(shownName(name.value_or(QString()), report));
         } else {
             recordFailure(report, Stage::TableOrColumn, products.lastError());
         }
         if (const auto satis = products.field(QStringLiteral("satis"))) {
-            if (const auto price = formatPrice(*satis, QLocale()))
+            if (const auto price = shownPrice(*satis, report))
                 view.setPriceCaption(*price);
         } else {
             recordFailure(report, Stage::TableOrColumn, products.lastError());

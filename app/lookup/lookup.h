@@ -5,8 +5,11 @@
 // its barcode and shows its name and price, or the not-found text. Every step that fails is
 // passed over and the next one runs; the report tells which stage failed first.
 
+#include "barcodeforms.h"
 #include "database.h"
 #include "lookupview.h"
+#include "priceformat.h"
+#include "weighedlabel.h"
 
 #include <QString>
 
@@ -30,9 +33,20 @@ struct LookupReport {
     platform::DbError error = platform::DbError::None; // the access layer's reason, where it gave one
     quint32 page = 0;    // for DbError::Damaged from the query: the page at fault
     QString detail;      // the reader's own words for a failed query
+    int lookups = 0;     // queries made
+    // The form of the barcode looked up last, and for another form than the scanned one the
+    // barcode looked up.
+    BarcodeForm form = BarcodeForm::Scanned;
+    QString key;
+    std::optional<WeighedLabel> weighed;      // the weighed-label mask the barcode matched
+    std::optional<WeighedPrice> weighedPrice; // unit price times weight, when that is the price
 };
 
 // Runs the look-up on the view's barcode, reading QEL.dll and QEL.key in programFolder.
+// A barcode that is not in the table is looked up once more in its other UPC-A / EAN-13 length
+// (barcodeforms.h; [ayar] upcean=0 turns that off), and then, when it matches one of the
+// weighed-label masks of section [terazi] (weighedlabel.h), by the product number the label
+// carries: at most three look-ups, the second and third only after a clean miss.
 // Blocks until the database has answered and runs no event loop meanwhile.
 LookupReport runLookup(LookupView& view, const QString& programFolder);
 

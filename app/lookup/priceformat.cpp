@@ -100,15 +100,15 @@ std::optional<QString> formatPlain(QStringView plain, const QLocale& locale) {
     return formatDigits(*digits, locale);
 }
 
-std::optional<QString> formatDouble(double value, const QLocale& locale) {
+std::optional<QString> plainDouble(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
-    return formatPlain(QString::number(value, 'f', QLocale::FloatingPointShortest), locale);
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 // A text price in the locale's number format ("12.000,50" in Turkish). Forms that have no
 // plain decimal spelling (exponents) are taken through the double they read as.
-std::optional<QString> formatText(const QString& text, const QLocale& locale) {
+std::optional<QString> plainText(const QString& text, const QLocale& locale) {
     const QString trimmed = text.trimmed();
     bool ok = false;
     const double value = locale.toDouble(trimmed, &ok);
@@ -119,25 +119,104 @@ std::optional<QString> formatText(const QString& text, const QLocale& locale) {
     plain.replace(locale.decimalPoint(), QStringLiteral("."));
     plain.replace(locale.negativeSign(), QStringLiteral("-"));
     plain.replace(locale.positiveSign(), QStringLiteral("+"));
-    if (auto shown = formatPlain(plain, locale))
-        return shown;
-    return formatDouble(value, locale);
+    if (parsePlainDecimal(plain))
+        return plain;
+    return plainDouble(value);
+}
+
+// The price as plain decimal text ("-12.5000"): the digits that rounding works on.
+std::optional<QString> plainPrice(const platform::FieldValue& satis, const QLocale& locale) {
+    switch (satis.kind) {
+    case platform::FieldValue::Kind::Null:
+        return std::nullopt;
+    case platform::FieldValue::Kind::Text:
+        return plainText(satis.text, locale);
+    case platform::FieldValue::Kind::Double:
+        return plainDouble(satis.number);
+    case platform::FieldValue::Kind::Exact:
+        return satis.exact;
+    }
+    return std::nullopt;
+}
+
+// digits times a whole number, as plain decimal text with every decimal of the product:
+// schoolbook multiplication on the decimal digits, no binary fraction on the way.
+QString timesWhole(const DecimalDigits& digits, quint64 factor, qsizetype extraDecimals) {
+    QString product;
+    product.reserve(digits.whole.size() + digits.fraction.size() + 24);
+    quint64 carry = 0;
+    const auto step = [&](QChar digit) {
+        const quint64 value = quint64(digit.unicode() - u'0') * factor + carry;
+        product.prepend(QChar(char16_t(u'0' + value % 10)));
+        carry = value / 10;
+    };
+    for (qsizetype i = digits.fraction.size() - 1; i >= 0; --i)
+        step(digits.fraction[i]);
+    for (qsizetype i = digits.whole.size() - 1; i >= 0; --i)
+        step(digits.whole[i]);
+    for (; carry > 0; carry /= 10)
+        product.prepend(QChar(char16_t(u'0' + carry % 10)));
+    const qsizetype decimals = digits.fraction.size() + extraDecimals;
+    while (product.size() <= decimals)
+        product.prepend(QLatin1Char('0'));
+    product.insert(product.size() - decimals, QLatin1Char('.'));
+    if (digits.negative)
+        product.prepend(QLatin1Char('-'));
+    return product;
+}
+
+// Plain decimal text in the locale's marks with all its significant decimals ("6,025").
+QString localeDecimal(const DecimalDigits& digits, const QLocale& locale) {
+    QStringView fraction = digits.fraction;
+    while (!fraction.isEmpty() && fraction.back() == QLatin1Char('0'))
+        fraction.chop(1);
+    QStringView whole = digits.whole;
+    while (whole.size() > 1 && whole.front() == QLatin1Char('0'))
+        whole = whole.sliced(1);
+    QString text;
+    if (digits.negative)
+        text += QLatin1Char('-');
+    if (whole.isEmpty())
+        text += QLatin1Char('0');
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            text += locale.groupSeparator();
+        text += whole[i];
+    }
+    if (!fraction.isEmpty())
+        text += locale.decimalPoint() + fraction.toString();
+    return text;
 }
 
 } // namespace
 
 std::optional<QString> formatPrice(const platform::FieldValue& satis, const QLocale& locale) {
-    switch (satis.kind) {
-    case platform::FieldValue::Kind::Null:
+    const std::optional<QString> plain = plainPrice(satis, locale);
+    if (!plain)
         return std::nullopt;
-    case platform::FieldValue::Kind::Text:
-        return formatText(satis.text, locale);
-    case platform::FieldValue::Kind::Double:
-        return formatDouble(satis.number, locale);
-    case platform::FieldValue::Kind::Exact:
-        return formatPlain(satis.exact, locale);
-    }
-    return std::nullopt;
+    return formatPlain(*plain, locale);
+}
+
+QString formatKurus(qint64 kurus, const QLocale& locale) {
+    const QString whole = QString::number(kurus / 100);
+    const QString cents = QStringLiteral("%1").arg(kurus % 100, 2, 10, QLatin1Char('0'));
+    return formatDigits({false, whole, cents}, locale);
+}
+
+std::optional<WeighedPrice> weighedPrice(const platform::FieldValue& unitPrice, qint64 grams,
+                                         const QLocale& locale) {
+    const std::optional<QString> plain = plainPrice(unitPrice, locale);
+    if (!plain)
+        return std::nullopt;
+    const std::optional<DecimalDigits> unit = parsePlainDecimal(*plain);
+    if (!unit || grams < 0)
+        return std::nullopt;
+    // Per kilogram times grams, then the point three places to the left.
+    const QString product = timesWhole(*unit, quint64(grams), 3);
+    const std::optional<DecimalDigits> amount = parsePlainDecimal(product);
+    if (!amount)
+        return std::nullopt;
+    return WeighedPrice{formatDigits(*unit, locale), localeDecimal(*amount, locale), formatDigits(*amount, locale)};
 }
 
 } // namespace zolvek::lookup

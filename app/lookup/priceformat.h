@@ -20,4 +20,19 @@ inline constexpr char16_t zeroPrice[] = u"0,00";
 // number, or not finite; the caller then keeps the price it shows.
 std::optional<QString> formatPrice(const platform::FieldValue& satis, const QLocale& locale);
 
+// A price in kuruş (the one a weighed label carries) as the price label shows it.
+QString formatKurus(qint64 kurus, const QLocale& locale);
+
+// The price of goods sold by weight: the unit price (per kilogram, read as formatPrice reads
+// it) times the weight, rounded to the kuruş with halfway cases away from zero, as tills round.
+// The product is worked out on decimal digits, never through a binary double, so that
+// 12,50 x 0,482 kg is exactly 6,025 and shows 6,03.
+struct WeighedPrice {
+    QString unitPrice; // as the price label shows it: "12,50"
+    QString exact;     // the product before rounding, every decimal it has: "6,025"
+    QString shown;     // rounded to the kuruş: "6,03"
+};
+std::optional<WeighedPrice> weighedPrice(const platform::FieldValue& unitPrice, qint64 grams,
+                                         const QLocale& locale);
+
 } // namespace zolvek::lookup

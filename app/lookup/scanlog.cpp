@@ -100,6 +100,22 @@ QString escapedBarcode(const QString& barcode) {
     return escaped;
 }
 
+// The form looked up after the scanned barcode missed, and the barcode it was looked up by.
+QString formText(const LookupReport& report) {
+    switch (report.form) {
+    case BarcodeForm::Scanned:
+        return QString();
+    case BarcodeForm::Ean13:
+        return QStringLiteral(" form=ean-13 key=") + escapedBarcode(report.key);
+    case BarcodeForm::UpcA:
+        return QStringLiteral(" form=upc-a key=") + escapedBarcode(report.key);
+    case BarcodeForm::Weighed:
+        return QStringLiteral(" form=terazi mask=%1 key=").arg(report.weighed ? report.weighed->mask : 0) +
+               escapedBarcode(report.key);
+    }
+    return QString();
+}
+
 bool scanLogOn() {
     static const bool on = qEnvironmentVariable("ZOLVEK_SCAN_LOG") == QLatin1String("1");
     return on;
@@ -116,7 +132,24 @@ QString scanLogLine(const QString& barcode, const LookupReport& report, qint64 m
     } else {
         line += report.found ? QStringLiteral(" result=found") : QStringLiteral(" result=not-found");
     }
+    line += formText(report);
     return line + QStringLiteral(" ms=") + QString::number(milliseconds);
+}
+
+QString scannerLogLine(const QString& device, const QString& event, const QString& reason) {
+    QString line = QStringLiteral("scanner device=") + escapedBarcode(device) + QStringLiteral(" event=") + event;
+    if (!reason.isEmpty())
+        line += QStringLiteral(" reason=") + escapedBarcode(reason);
+    return line;
+}
+
+void writeScanLogLine(const QString& line) {
+    if (!scanLogOn())
+        return;
+    // One write for the whole line, so that lines never interleave.
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 LookupReport runLoggedLookup(LookupView& view, const QString& programFolder) {
@@ -128,12 +161,8 @@ LookupReport runLoggedLookup(LookupView& view, const QString& programFolder) {
     timer.start();
     const LookupReport report = runLookup(view, programFolder);
     const qint64 milliseconds = timer.elapsed();
-    if (report.ran) {
-        // One write for the whole line, so that lines never interleave.
-        const QByteArray line = scanLogLine(barcode, report, milliseconds).toUtf8() + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-        std::fflush(stderr);
-    }
+    if (report.ran)
+        writeScanLogLine(scanLogLine(barcode, report, milliseconds));
     return report;
 }
 

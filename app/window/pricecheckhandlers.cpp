@@ -66,6 +66,11 @@ bool PriceCheckWindow::keyDownHandler(int key) {
     return false;
 }
 
+void PriceCheckWindow::scanLine(const QString& barcode) {
+    zolvekbarkodu_->setText(barcode);
+    keyDownHandler(Qt::Key_Return);
+}
+
 void PriceCheckWindow::idleReset() {
     slaytframe_->hide();
     basla_->setText(QStringLiteral("1"));

@@ -1,9 +1,13 @@
 #include "pricecheckwindow.h"
 
 #include "activeresize.h"
+#include "ayarlarkayit.h"
 #include "barcodebox.h"
 #include "fonts.h"
 #include "pricelabel.h"
+#include "programfolder.h"
+#include "scanlog.h"
+#include "serialscanner.h"
 #include "slideshow.h"
 #include "titledframe.h"
 
@@ -59,6 +63,7 @@ PriceCheckWindow::PriceCheckWindow(const QString& programFolder, std::function<v
     createSlideshowPanel();
     stackFrontToBack({slaytframe_, zolvekframe_});
     startTimers();
+    startSerialScanner();
 }
 
 void PriceCheckWindow::createSlideshowPanel() {
@@ -148,6 +153,22 @@ void PriceCheckWindow::startTimers() {
 
     slaytbaslama_->start();
     slaytzamani_->start();
+}
+
+void PriceCheckWindow::startSerialScanner() {
+    // Read again at every opening, so that a scanner named anew is used from its next plugging in.
+    const QString settingsFile = programPath(programFolder_, QStringLiteral("\\QEL.dll"));
+    auto* scanner = new scanner::SerialScanner(
+        [settingsFile] {
+            return ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("tarayici"), settingsFile);
+        },
+        [](const QString& device, const QString& event, const QString& reason) {
+            lookup::writeScanLogLine(lookup::scannerLogLine(device, event, reason));
+        },
+        std::chrono::seconds(1), this);
+    scanner->setObjectName(QStringLiteral("tarayici"));
+    connect(scanner, &scanner::SerialScanner::scanned, this, &PriceCheckWindow::scanLine);
+    scanner->start();
 }
 
 void PriceCheckWindow::showOnWholeScreen() {

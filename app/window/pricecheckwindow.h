@@ -25,6 +25,10 @@ public:
     // endProgram runs for the Space key and for a close request; it normally never returns.
     explicit PriceCheckWindow(const QString& programFolder, std::function<void()> endProgram);
 
+    // A whole barcode from the serial scanner: handled as the barcode typed into the box (over
+    // what the box holds) and Enter.
+    void scanLine(const QString& barcode);
+
     // Covers the screen it is on and takes the keyboard focus, with or without a window manager.
     void showOnWholeScreen();
 
@@ -37,6 +41,7 @@ private:
     void createSlideshowPanel();
     void createPriceCheckPanel();
     void startTimers();
+    void startSerialScanner();
 
     void loadHandler();
     void activationHandler();

@@ -5,6 +5,7 @@
 #include "checkrun.h"
 #include "indexbytefiles.h"
 #include "profileformat.h"
+#include "ptypair.h"
 #include "slidefiles.h"
 #include "slidepicture.h"
 #include "tempprogramfolder.h"
@@ -255,6 +256,10 @@ private slots:
     void priceFormat();
     void barcodeOnly_data();
     void barcodeOnly();
+    void otherForms_data();
+    void otherForms();
+    void masksAndSerialScanner_data();
+    void masksAndSerialScanner();
     void accdbWrongPassword();
     void commandLine_data();
     void commandLine();
@@ -729,6 +734,96 @@ void TestZolvekCheck::barcodeOnly() {
     QCOMPARE(run.status, status);
     QVERIFY2(!run.out.contains(QStringLiteral("Slaytlar")), "--barcode runs only the look-up");
     verifyNoPassword(run);
+}
+
+// A weighed label and a UPC-A: --barcode shows what the window shows and says which mask or
+// form found the product and how the price was worked out; an unusable mask is named.
+void TestZolvekCheck::otherForms_data() {
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QStringList>("fragments");
+
+    QTest::newRow("weight-embedded label")
+        << "2800123004828"
+        << QStringList{"Ad:     Beyaz Peynir 0,482 kg\n",
+                       "Fiyat:  6,03\n",
+                       "[terazi] maske1=28UUUUUAAAAAK ile eşleşti",
+                       "Ürün barkodu 2800123 olarak arandı (maskenin baştaki rakamları ve U haneleri): bulundu.",
+                       "Ağırlık: 482 g = 0,482 kg\n",
+                       "kilogram fiyatı 12,50 × 0,482 kg = 6,025; kasa gibi kuruşa yuvarlandı (yarım kuruş "
+                       "sıfırdan uzağa): 6,03.",
+                       "UYARI: [terazi] maske3=27UUUUUAAAAA kullanılmıyor: maskenin son karakteri"};
+    QTest::newRow("price-embedded label, product number alone")
+        << "2900456012344"
+        << QStringList{"Ad:     Kaşar\n", "Fiyat:  12,34\n", "[terazi] maske2=29UUUUUFFFFFK ile eşleşti",
+                       "Ürün barkodu 00456 olarak arandı (anahtar2=kod: yalnızca U haneleri): bulundu.",
+                       "Fiyat etiketin içinde: 1234 kuruş = 12,34; tablodaki fiyat kullanılmaz.", "!Ağırlık"};
+    QTest::newRow("product number not in the table")
+        << "2800999002508"
+        << QStringList{"Ad:      Ürün Kayıtlı Değil\n", "Fiyat:  0,00\n",
+                       "Ürün barkodu 2800999 olarak arandı (maskenin baştaki rakamları ve U haneleri): bulunamadı.",
+                       "!kilogram fiyatı"};
+    QTest::newRow("UPC-A found as EAN-13")
+        << "036000291452"
+        << QStringList{"Ad:     Kola\n", "Fiyat:  10,00\n", "EAN-13 olarak (0036000291452) arandı: bulundu.",
+                       "!Terazi"};
+    QTest::newRow("in the table as scanned")
+        << "8690000000011" << QStringList{"Ad:     Çay 1 kg\n", "!Terazi", "!EAN-13", "!UPC-A"};
+}
+
+void TestZolvekCheck::otherForms() {
+    QFETCH(QString, barcode);
+    QFETCH(QStringList, fragments);
+
+    TempProgramFolder folder;
+    const QString database = folder.writeDatabase(products + QStringLiteral("2800123;Beyaz Peynir;12.5\n"
+                                                                            "00456;Kaşar;250\n"
+                                                                            "0036000291452;Kola;10\n"),
+                                                  {});
+    QVERIFY2(!database.isEmpty(), qPrintable(folder.errorString()));
+    QVERIFY(folder.writeSettingsText("[ayar]\r\nip=" + database.toUtf8() +
+                                     "\r\n[terazi]\r\nmaske1=28UUUUUAAAAAK\r\nmaske2=29UUUUUFFFFFK\r\n"
+                                     "anahtar2=kod\r\nmaske3=27UUUUUAAAAA\r\n"));
+    const CheckRun run = runCheck({QStringLiteral("--barcode"), barcode, folder.path()});
+    verifyFragments(run, fragments);
+    QCOMPARE(run.status, 0);
+}
+
+// The full check names the masks it uses and passes over, and says whether the serial scanner
+// named by tarayici= can be read; neither keeps the window from working.
+void TestZolvekCheck::masksAndSerialScanner_data() {
+    QTest::addColumn<QString>("device"); // pty: a pseudo-terminal; file: a plain file; else a path
+    QTest::addColumn<QStringList>("fragments");
+
+    const QStringList masks{"maske1=28UUUUUAAAAAK: ürün maskenin baştaki rakamları ve U haneleriyle aranır.",
+                            "maske2=29UUUUUFFFFFK: ürün yalnızca U haneleriyle (anahtar2=kod) aranır.",
+                            "maske4=28UUUUUAAAAAKK kullanılmıyor: maskenin son karakteri"};
+    QTest::newRow("scanner plugged in") << "pty" << masks + QStringList{"bir seri kapı ve pencere onu okuyabilir"};
+    QTest::newRow("scanner not plugged in")
+        << "/dev/serial/by-id/usb-Yok-if00"
+        << QStringList{"/dev/serial/by-id/usb-Yok-if00 yok: tarayıcı takılı değil", "ls -l /dev/serial/by-id/"};
+    QTest::newRow("not a serial port") << "file" << QStringList{"bir seri kapı (uçbirim aygıtı) değil"};
+    QTest::newRow("none named") << "" << QStringList{"!Seri tarayıcı"};
+}
+
+void TestZolvekCheck::masksAndSerialScanner() {
+    QFETCH(QString, device);
+    QFETCH(QStringList, fragments);
+
+    zolvek::testsupport::PtyPair pty;
+    TempProgramFolder folder;
+    QVERIFY2(folder.install(products), qPrintable(folder.errorString()));
+    QString named = device;
+    if (device == QLatin1String("pty"))
+        named = pty.devicePath();
+    else if (device == QLatin1String("file"))
+        named = folder.filePath(QStringLiteral("urunler.mdb"));
+    QVERIFY(folder.writeSettingsText(
+        "[ayar]\r\nip=" + folder.filePath(QStringLiteral("urunler.mdb")).toUtf8() + "\r\n" +
+        (named.isEmpty() ? QByteArray() : "tarayici=" + named.toUtf8() + "\r\n") +
+        "[terazi]\r\nmaske1=28UUUUUAAAAAK\r\nmaske2=29UUUUUFFFFFK\r\nanahtar2=kod\r\nmaske4=28UUUUUAAAAAKK\r\n"));
+    const CheckRun run = runCheck({folder.path()});
+    verifyFragments(run, fragments);
+    QCOMPARE(run.status, 0);
 }
 
 // A wrong password in QEL.key for an encrypted .accdb: the look-up shows what it shows for a

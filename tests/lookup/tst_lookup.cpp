@@ -6,8 +6,10 @@
 #include "tempprogramfolder.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
+using zolvek::lookup::BarcodeForm;
 using zolvek::lookup::LookupView;
 using zolvek::lookup::runLookup;
 using zolvek::lookup::Stage;
@@ -15,6 +17,7 @@ using zolvek::testsupport::DatabaseOptions;
 using zolvek::testsupport::TempProgramFolder;
 
 Q_DECLARE_METATYPE(zolvek::lookup::Stage)
+Q_DECLARE_METATYPE(zolvek::lookup::BarcodeForm)
 
 namespace {
 
@@ -39,6 +42,29 @@ const QString products = QStringLiteral("barkod;urun;satis\n"
                                         "8690000000017;  Çay 1 kg  ;1234.5\n"
                                         "8690000000024;Şeker;12.75\n");
 
+// Weighed-label product numbers beside their labels, and UPC-A / EAN-13 codes in one length.
+const QString formProducts = QStringLiteral("barkod;urun;satis\n"
+                                            "2800123;Beyaz Peynir;12.50\n"
+                                            "2800124;Tulum;19.90\n"
+                                            "00456;Kaşar;250\n"
+                                            "2900456;Önekli Kaşar;99\n"
+                                            "2800123010003;Etiketli Peynir;7\n"
+                                            "0036000291452;Kola;10\n"
+                                            "012345678905;Gazoz;8\n"
+                                            "096385074;Sekiz Sıfırlı;1\n"
+                                            "0000096385074;Sekiz Dolgulu;1\n");
+
+QByteArray formSettings(const QString& database, const QString& variant) {
+    QByteArray text = "[ayar]\r\nip=" + database.toUtf8() + "\r\n";
+    if (variant == QLatin1String("upcean-off"))
+        text += "upcean=0\r\n";
+    if (variant == QLatin1String("masks") || variant == QLatin1String("upcean-off"))
+        text += "[terazi]\r\nmaske1=28UUUUUAAAAAK\r\nmaske2=29uuuuuFFFFFK\r\nanahtar2=kod\r\n";
+    if (variant == QLatin1String("bad-mask"))
+        text += "[terazi]\r\nmaske1=28UUUUUAAAAKA\r\nmaske2=28UUUUUAAAAAK\r\nanahtar2=barkod\r\n";
+    return text;
+}
+
 } // namespace
 
 class LookupTest : public QObject {
@@ -52,6 +78,8 @@ private slots:
     void failingStage_data();
     void failingStage();
     void tableMissingInRealFile();
+    void otherForms_data();
+    void otherForms();
 };
 
 void LookupTest::initTestCase() {
@@ -175,6 +203,83 @@ void LookupTest::tableMissingInRealFile() {
     RecordingView view(QStringLiteral("1"));
     const auto report = runLookup(view, folder.path());
     QCOMPARE(report.stage, Stage::TableOrColumn);
+}
+
+void LookupTest::otherForms_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("priceType");
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<BarcodeForm>("form");
+    QTest::addColumn<int>("lookups");
+
+    const QString notFound = QStringLiteral(" Ürün Kayıtlı Değil");
+    QTest::newRow("28 label through its product number")
+        << "masks" << "currency" << "2800123004828" << "Beyaz Peynir 0,482 kg" << "6,03" << BarcodeForm::Weighed << 2;
+    // 19,90 a kilogram times 0,350 kg is 6,965 exactly, 6,964999... in binary doubles.
+    for (const char* priceType : {"currency", "double"})
+        QTest::addRow("28 label, %s unit price, halfway rounded away from zero", priceType)
+            << "masks" << priceType << "2800124003509" << "Tulum 0,350 kg" << "6,97" << BarcodeForm::Weighed << 2;
+    QTest::newRow("28 label, heaviest weight")
+        << "masks" << "currency" << "2800123999995" << "Beyaz Peynir 99,999 kg" << "1.249,99" << BarcodeForm::Weighed
+        << 2;
+    QTest::newRow("28 label, one gram")
+        << "masks" << "currency" << "2800123000011" << "Beyaz Peynir 0,001 kg" << "0,01" << BarcodeForm::Weighed << 2;
+    QTest::newRow("price-embedded mask, product number alone as key")
+        << "masks" << "currency" << "2900456012344" << "Kaşar" << "12,34" << BarcodeForm::Weighed << 2;
+    QTest::newRow("weighed label, wrong check digit: no second look-up")
+        << "masks" << "currency" << "2800123004829" << notFound << "0,00" << BarcodeForm::Scanned << 1;
+    QTest::newRow("barcode in the table that matches a mask: the table wins")
+        << "masks" << "currency" << "2800123010003" << "Etiketli Peynir" << "7,00" << BarcodeForm::Scanned << 1;
+    QTest::newRow("weighed label, product number not in the table")
+        << "masks" << "currency" << "2800999002508" << notFound << "0,00" << BarcodeForm::Weighed << 2;
+    QTest::newRow("weighed label, no masks set")
+        << "none" << "currency" << "2800123004828" << notFound << "0,00" << BarcodeForm::Scanned << 1;
+    QTest::newRow("masks that cannot be used are passed over")
+        << "bad-mask" << "currency" << "2800123004828" << notFound << "0,00" << BarcodeForm::Scanned << 1;
+    QTest::newRow("UPC-A found as EAN-13")
+        << "none" << "currency" << "036000291452" << "Kola" << "10,00" << BarcodeForm::Ean13 << 2;
+    QTest::newRow("EAN-13 found as UPC-A")
+        << "none" << "currency" << "0012345678905" << "Gazoz" << "8,00" << BarcodeForm::UpcA << 2;
+    QTest::newRow("UPC-A found as scanned")
+        << "none" << "currency" << "012345678905" << "Gazoz" << "8,00" << BarcodeForm::Scanned << 1;
+    QTest::newRow("UPC-A with a wrong check digit")
+        << "none" << "currency" << "036000291453" << notFound << "0,00" << BarcodeForm::Scanned << 1;
+    QTest::newRow("EAN-8 untouched")
+        << "none" << "currency" << "96385074" << notFound << "0,00" << BarcodeForm::Scanned << 1;
+    QTest::newRow("UPC/EAN forms turned off")
+        << "upcean-off" << "currency" << "036000291452" << notFound << "0,00" << BarcodeForm::Scanned << 1;
+    QTest::newRow("UPC/EAN forms off, masks still read")
+        << "upcean-off" << "currency" << "2800123004828" << "Beyaz Peynir 0,482 kg" << "6,03" << BarcodeForm::Weighed
+        << 2;
+}
+
+void LookupTest::otherForms() {
+    QFETCH(QString, settings);
+    QFETCH(QString, priceType);
+    QFETCH(QString, barcode);
+    QFETCH(QString, name);
+    QFETCH(QString, price);
+    QFETCH(BarcodeForm, form);
+    QFETCH(int, lookups);
+
+    TempProgramFolder folder;
+    const QString database = folder.writeDatabase(
+        formProducts, {QString(), false, priceType, QStringLiteral("jet4"), {QStringLiteral("--decimal"), QStringLiteral("dot")}});
+    QVERIFY2(!database.isEmpty(), qPrintable(folder.errorString()));
+    QVERIFY(folder.writeSettingsText(formSettings(database, settings)));
+    RecordingView view(barcode);
+    const auto report = runLookup(view, folder.path());
+    QCOMPARE(report.stage, Stage::None);
+    QCOMPARE(report.found, name != QStringLiteral(" Ürün Kayıtlı Değil"));
+    const QStringList names = view.calls.filter(QRegularExpression(QStringLiteral("^name=")));
+    const QStringList prices = view.calls.filter(QRegularExpression(QStringLiteral("^price=")));
+    QCOMPARE(names.last(), QStringLiteral("name=") + name);
+    QCOMPARE(prices.last(), QStringLiteral("price=") + price);
+    QCOMPARE(report.form, form);
+    QCOMPARE(report.lookups, lookups);
+    QCOMPARE(view.calls.mid(view.calls.size() - 2), (QStringList{"box=", "focus"}));
 }
 
 QTEST_GUILESS_MAIN(LookupTest)

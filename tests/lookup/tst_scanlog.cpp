@@ -68,7 +68,9 @@ ChildRun scanInChild(const QString& folder, const QStringList& barcodes, const c
 bool prepare(TempProgramFolder& folder, const QString& setup) {
     if (!folder.install(QStringLiteral("barkod;urun;satis\n"
                                        "8690000000017;Çay 1 kg;1234.5\n"
-                                       "8690000000024;Şeker;12.75\n"),
+                                       "8690000000024;Şeker;12.75\n"
+                                       "0036000291452;Kola;10\n"
+                                       "2800123;Beyaz Peynir;12.5\n"),
                         {password, true, QStringLiteral("currency")}))
         return false;
     if (setup == QLatin1String("no-settings"))
@@ -82,6 +84,9 @@ bool prepare(TempProgramFolder& folder, const QString& setup) {
     if (setup == QLatin1String("open-key"))
         return folder.writePasswordSetting(password, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (setup == QLatin1String("masks"))
+        return folder.writeSettingsText("[ayar]\r\nip=" + folder.filePath(QStringLiteral("urunler.mdb")).toUtf8() +
+                                        "\r\n[terazi]\r\nmaske4=28UUUUUAAAAAK\r\n");
     return setup.isEmpty();
 }
 
@@ -131,6 +136,18 @@ void ScanLogTest::oneLinePerScan_data() {
     QTest::newRow("key readable by others") << QStringLiteral("open-key") << QStringLiteral("8690000000017")
                                             << QStringLiteral("scan barcode=\"8690000000017\" result=failed "
                                                               "stage=password error=password-file-refused");
+    QTest::newRow("UPC-A found as EAN-13") << QString() << QStringLiteral("036000291452")
+                                           << QStringLiteral("scan barcode=\"036000291452\" result=found "
+                                                             "form=ean-13 key=\"0036000291452\"");
+    QTest::newRow("EAN-13 tried as UPC-A") << QString() << QStringLiteral("0036000291452")
+                                           << QStringLiteral("scan barcode=\"0036000291452\" result=found");
+    QTest::newRow("EAN-13 with a leading 0, not found") << QString() << QStringLiteral("0012345678905")
+                                                        << QStringLiteral("scan barcode=\"0012345678905\" "
+                                                                          "result=not-found form=upc-a "
+                                                                          "key=\"012345678905\"");
+    QTest::newRow("weighed label") << QStringLiteral("masks") << QStringLiteral("2800123004828")
+                                   << QStringLiteral("scan barcode=\"2800123004828\" result=found form=terazi "
+                                                     "mask=4 key=\"2800123\"");
     // What the scanner typed cannot end the line, forge a second one or close the quotes.
     QTest::newRow("line end and forged line")
         << QString() << QStringLiteral("1\nscan barcode=\"8690000000017\" result=found ms=0")

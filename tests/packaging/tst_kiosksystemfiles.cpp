@@ -44,8 +44,9 @@ void TestKioskSystemFiles::unitSettings_data() {
 
     QTest::newRow("the kiosk user") << "User=zolvek";
     QTest::newRow("the wrapper") << "ExecStart=/opt/zolvek/zolvek-kiosk";
-    // Status 0 (Space) is success and stays down; a crash or any other status restarts.
-    QTest::newRow("restart on failure") << "Restart=on-failure";
+    // Space, a crash, any status: the kiosk comes back soon; only systemctl stop keeps it down.
+    QTest::newRow("restart always") << "Restart=always";
+    QTest::newRow("restart soon") << "RestartSec=2";
     QTest::newRow("never gives up") << "StartLimitIntervalSec=0";
     QTest::newRow("locale file") << "EnvironmentFile=/etc/default/zolvek";
     // The seat comes from seatd, whose socket belongs to the group video.
@@ -73,6 +74,8 @@ void TestKioskSystemFiles::staysInItsUnit() {
     const QStringList users = lines(QStringLiteral("zolvek.sysusers"));
     QVERIFY(users.contains(QStringLiteral("m zolvek video")));
     QVERIFY(users.contains(QStringLiteral("m zolvek render")));
+    // The serial ports of a serial scanner.
+    QVERIFY(users.contains(QStringLiteral("m zolvek dialout")));
 }
 
 void TestKioskSystemFiles::systemdAcceptsUnit() {
@@ -119,6 +122,9 @@ void TestKioskSystemFiles::scanLogOnInDefaults() {
     QCOMPARE(settings.filter(QStringLiteral("ZOLVEK_SCAN_LOG"))
                  .filter(QRegularExpression(QStringLiteral("^[^#]"))),
              QStringList{QStringLiteral("ZOLVEK_SCAN_LOG=1")});
+    // The kiosk's keyboard layout is set there, explicitly, to the one scanners emulate.
+    QCOMPARE(settings.filter(QStringLiteral("KEYBOARD_LAYOUT")).filter(QRegularExpression(QStringLiteral("^[^#]"))),
+             QStringList{QStringLiteral("ZOLVEK_KEYBOARD_LAYOUT=us")});
     // Where to read it and how to turn it off are said beside it.
     QVERIFY(read(QStringLiteral("zolvek.default")).contains(QStringLiteral("journalctl -u zolvek")));
     QVERIFY(read(QStringLiteral("zolvek.default")).contains(QStringLiteral("turn it off")));

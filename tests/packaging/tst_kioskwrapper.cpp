@@ -1,6 +1,6 @@
 // zolvek-kiosk keeps the window's own exit status although cage exits 0 whatever its client
-// did: systemd then restarts after a crash or a non-zero exit and leaves the kiosk down after
-// Space. Run with a stand-in for cage first on PATH and a stand-in window beside the wrapper.
+// did, for the journal (systemd restarts the kiosk after any end), and hands cage the kiosk's
+// own keyboard layout. Run with a stand-in for cage first on PATH and a stand-in window beside the wrapper.
 // zolvek-desktop restarts the window itself, while the session's display is there.
 
 #include <QDir>
@@ -33,6 +33,45 @@ QByteArray fakeCage(int cageStatus, bool runsClient) {
     return body + "exit " + QByteArray::number(cageStatus) + "\n";
 }
 
+// The wrapper from the source tree, executable, in folder; its path, or empty.
+QString copyWrapper(const QString& folder) {
+    const QString wrapper = folder + QStringLiteral("/zolvek-kiosk");
+    const bool copied =
+        QFile::copy(QStringLiteral(ZOLVEK_PACKAGING_DIR "/zolvek-kiosk"), wrapper) &&
+        QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return copied ? wrapper : QString();
+}
+
+// A temporary tree: opt/ with the wrapper and a stand-in window, bin/ with a stand-in cage.
+struct WrapperTree {
+    WrapperTree() {
+        ok = QDir().mkpath(folder) && QDir().mkpath(bin) && !(wrapper = copyWrapper(folder)).isEmpty();
+    }
+    // Runs the wrapper to its end with the stand-ins first on PATH and the settings (NAME=value)
+    // in its environment; its exit status, -1 when it did not end by itself.
+    int run(const QStringList& settings = {}, const QStringList& removed = {}) {
+        QProcess kiosk;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : removed)
+            env.remove(name);
+        for (const QString& setting : settings)
+            env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("TMPDIR"), dir.path());
+        kiosk.setProcessEnvironment(env);
+        kiosk.start(wrapper, {});
+        if (!kiosk.waitForFinished(30000) || kiosk.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return kiosk.exitCode();
+    }
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("opt"));
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    QString wrapper;
+    bool ok = false;
+};
+
 // A listening Unix socket at path, as a display server leaves one; -1 on failure.
 int listenAt(const QString& path) {
     sockaddr_un address{};
@@ -59,6 +98,8 @@ private slots:
     void keepsWindowStatus_data();
     void keepsWindowStatus();
     void stopEndsCageAndWindow();
+    void keyboardLayoutHandedToCage_data();
+    void keyboardLayoutHandedToCage();
     void desktopRestartsWhileDisplayLives_data();
     void desktopRestartsWhileDisplayLives();
 };
@@ -84,39 +125,23 @@ void TestKioskWrapper::keepsWindowStatus() {
     QFETCH(bool, cageRunsClient);
     QFETCH(int, status);
 
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("opt"));
-    const QString bin = dir.filePath(QStringLiteral("bin"));
-    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(bin));
-    QVERIFY(QFile::copy(QStringLiteral(ZOLVEK_PACKAGING_DIR "/zolvek-kiosk"),
-                        folder + QStringLiteral("/zolvek-kiosk")));
+    WrapperTree tree;
+    QVERIFY(tree.ok);
     // The window notes the pointer theme and the platform it was given.
     QVERIFY(writeScript(
-        folder + QStringLiteral("/zolvek"),
+        tree.folder + QStringLiteral("/zolvek"),
         "echo \"$XCURSOR_PATH $XCURSOR_THEME $QT_QPA_PLATFORM\" > \"$(dirname \"$0\")/seen\"\n" + window));
-    QVERIFY(writeScript(bin + QStringLiteral("/cage"), fakeCage(cageStatus, cageRunsClient)));
-
-    QProcess kiosk;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("TMPDIR"), dir.path());
-    kiosk.setProcessEnvironment(env);
-    const QString wrapper = folder + QStringLiteral("/zolvek-kiosk");
-    QVERIFY(QFile::setPermissions(wrapper,
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    kiosk.start(wrapper, {});
-    QVERIFY(kiosk.waitForFinished(30000));
-    QCOMPARE(kiosk.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(kiosk.exitCode(), status);
+    QVERIFY(writeScript(tree.bin + QStringLiteral("/cage"), fakeCage(cageStatus, cageRunsClient)));
+    QCOMPARE(tree.run(), status);
 
     if (cageRunsClient) {
-        QFile seen(folder + QStringLiteral("/seen"));
+        QFile seen(tree.folder + QStringLiteral("/seen"));
         QVERIFY(seen.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(seen.readAll()).trimmed(),
-                 QStringLiteral("%1/cursors default wayland;xcb").arg(folder));
+                 QStringLiteral("%1/cursors default wayland;xcb").arg(tree.folder));
     }
     // The status file lives only as long as the wrapper.
-    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("tmp.*")}, QDir::Files), QStringList());
+    QCOMPARE(QDir(tree.dir.path()).entryList({QStringLiteral("tmp.*")}, QDir::Files), QStringList());
 }
 
 void TestKioskWrapper::stopEndsCageAndWindow() {
@@ -127,11 +152,8 @@ void TestKioskWrapper::stopEndsCageAndWindow() {
     const QString folder = dir.filePath(QStringLiteral("opt"));
     const QString bin = dir.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(folder) && QDir().mkpath(bin));
-    QVERIFY(QFile::copy(QStringLiteral(ZOLVEK_PACKAGING_DIR "/zolvek-kiosk"),
-                        folder + QStringLiteral("/zolvek-kiosk")));
-    const QString wrapper = folder + QStringLiteral("/zolvek-kiosk");
-    QVERIFY(QFile::setPermissions(wrapper,
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString wrapper = copyWrapper(folder);
+    QVERIFY(!wrapper.isEmpty());
     const QByteArray state = QFile::encodeName(dir.path());
     // The window runs until the display goes, then fails as a Wayland client does.
     QVERIFY(writeScript(folder + QStringLiteral("/zolvek"),
@@ -178,6 +200,40 @@ void TestKioskWrapper::stopEndsCageAndWindow() {
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("closed"))));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("cage-ended"))));
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("tmp.*")}, QDir::Files), QStringList());
+}
+
+void TestKioskWrapper::keyboardLayoutHandedToCage_data() {
+    QTest::addColumn<QStringList>("environment"); // NAME=value, as /etc/default/zolvek or the system sets them
+    QTest::addColumn<QString>("seen");            // layout|variant|options as cage got them
+
+    QTest::newRow("no setting: us") << QStringList{} << "us||unset";
+    QTest::newRow("the package's setting") << QStringList{"ZOLVEK_KEYBOARD_LAYOUT=us"} << "us||unset";
+    QTest::newRow("a Turkish layout of the system is not taken")
+        << QStringList{"XKB_DEFAULT_LAYOUT=tr", "XKB_DEFAULT_VARIANT=f", "XKB_DEFAULT_OPTIONS=ctrl:nocaps"}
+        << "us||unset";
+    QTest::newRow("set to Turkish F in the settings")
+        << QStringList{"ZOLVEK_KEYBOARD_LAYOUT=tr", "ZOLVEK_KEYBOARD_VARIANT=f", "XKB_DEFAULT_LAYOUT=de"}
+        << "tr|f|unset";
+}
+
+void TestKioskWrapper::keyboardLayoutHandedToCage() {
+    QFETCH(QStringList, environment);
+    QFETCH(QString, seen);
+
+    WrapperTree tree;
+    QVERIFY(tree.ok);
+    QVERIFY(writeScript(tree.folder + QStringLiteral("/zolvek"), "exit 0\n"));
+    // cage notes what its keymap is made from.
+    const QString keymap = tree.dir.filePath(QStringLiteral("keymap"));
+    QVERIFY(writeScript(tree.bin + QStringLiteral("/cage"),
+                        "echo \"$XKB_DEFAULT_LAYOUT|$XKB_DEFAULT_VARIANT|${XKB_DEFAULT_OPTIONS-unset}\" > \"" +
+                            QFile::encodeName(keymap) + "\"\n" + fakeCage(0, true)));
+    QCOMPARE(tree.run(environment, {"ZOLVEK_KEYBOARD_LAYOUT", "ZOLVEK_KEYBOARD_VARIANT", "XKB_DEFAULT_LAYOUT",
+                                    "XKB_DEFAULT_VARIANT", "XKB_DEFAULT_OPTIONS"}),
+             0);
+    QFile file(keymap);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), seen);
 }
 
 void TestKioskWrapper::desktopRestartsWhileDisplayLives_data() {

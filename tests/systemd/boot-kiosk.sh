@@ -241,24 +241,61 @@ for ((i = 0; i < 200; i++)); do
 done
 say "after-kill restarts=$(($(prop NRestarts) - restarts)) window-changed=$([[ -n $new && $new != "$old" ]] && echo yes || echo no) state=$(prop ActiveState)"
 
+# Space ends the window; the kiosk comes back by itself.
+sleep 3 # until the new window takes keys
+restarts=$(prop NRestarts)
+before=$(prop ActiveState)
+old=$(window_pid)
+inside env DISPLAY=:5 xdotool mousemove 512 384 key space
+for ((i = 0; i < 300; i++)); do
+    new=$(window_pid)
+    [[ -n $new && $new != "$old" ]] && break
+    sleep 0.1
+done
+say "after-space before=$before restarts=$(($(prop NRestarts) - restarts)) window-changed=$([[ -n $new && $new != "$old" ]] && echo yes || echo no) state=$(prop ActiveState) cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek)"
+
+# A Code 128 value with letters and signs, typed as a scanner types it: key positions of a US
+# keyboard (Xvfb's keymap, which xdotool types through). The PC is set to a Turkish layout; the
+# kiosk's own setting (us) must decide what cage makes of the keys. Then, with the setting
+# itself turned to tr, the same keys must come out otherwise: the setting is what reaches cage.
+# Types $1 and Return once; prints the first scan line logged after that.
+type_value() {
+    local mark
+    mark=$(inside date +%s)
+    sleep 1.1 # --since has whole seconds: only lines of the seconds after the mark
+    inside env DISPLAY=:5 xdotool type --delay 30 "$1"
+    inside env DISPLAY=:5 xdotool key Return
+    for ((i = 0; i < 100; i++)); do
+        line=$(inside journalctl -u zolvek --since "@$((mark + 1))" -o cat | grep -m1 -o 'scan barcode=.*')
+        [[ -n $line ]] && { printf '%s\n' "$line"; return 0; }
+        sleep 0.3
+    done
+    return 1
+}
+code128=${ZOLVEK_TEST_CODE128:-ZOLVEK-128/ia.q[x]}
+printf '[Service]\nEnvironment=XKB_DEFAULT_LAYOUT=tr XKB_DEFAULT_VARIANT=f\n' \
+    >"$root/etc/systemd/system/zolvek.service.d/turkish-pc.conf"
+inside systemctl daemon-reload
+for layout in us tr; do
+    inside sed -i "s/^ZOLVEK_KEYBOARD_LAYOUT=.*/ZOLVEK_KEYBOARD_LAYOUT=$layout/" /etc/default/zolvek
+    started=$(inside date '+%Y-%m-%d %H:%M:%S')
+    inside systemctl restart zolvek.service
+    wait_window
+    scan "$started" >/dev/null || say "window=no-keys"
+    say "code128-$layout=$(type_value "$code128")"
+done
+inside sed -i 's/^ZOLVEK_KEYBOARD_LAYOUT=.*/ZOLVEK_KEYBOARD_LAYOUT=us/' /etc/default/zolvek
+rm "$root/etc/systemd/system/zolvek.service.d/turkish-pc.conf"
+inside systemctl daemon-reload
+
 sleep 2
+restarts=$(prop NRestarts)
 t0=$(date +%s%N)
 inside systemctl stop zolvek.service
 t1=$(date +%s%N)
 say "after-stop cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek) state=$(prop ActiveState) result=$(prop Result) ms=$(((t1 - t0) / 1000000))"
-
-inside systemctl start zolvek.service
-wait_window
-sleep 3
-restarts=$(prop NRestarts)
-before=$(prop ActiveState)
-inside env DISPLAY=:5 xdotool mousemove 512 384 key space
-for ((i = 0; i < 100; i++)); do
-    [[ $(prop ActiveState) != active ]] && break
-    sleep 0.1
-done
 sleep 4 # twice RestartSec: a restart would have come by now
-say "after-space before=$before state=$(prop ActiveState) result=$(prop Result) restarts=$(($(prop NRestarts) - restarts)) cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek)"
+say "after-stop-wait state=$(prop ActiveState) restarts=$(($(prop NRestarts) - restarts)) cage=$(count /usr/bin/cage) window=$(count /opt/zolvek/zolvek)"
 
 # OpenGL on llvmpipe in the kiosk's sandbox: glxgears for five seconds (status 124: still
 # drawing when timeout ended it); then the same under MemoryDenyWriteExecute=.

@@ -1,9 +1,10 @@
 // The Debian package under a real systemd: boot-kiosk.sh boots a minimal Debian 12 in a
 // systemd-nspawn container, installs the package built from this tree and runs zolvek.service
 // with cage in an Xvfb of the container. What it saw is judged here: a typed barcode is answered
-// and logged under the unit, restart leaves one kiosk, a killed window comes back, stop leaves no
-// cage and no window, Space leaves the unit down, OpenGL on llvmpipe runs in the unit's sandbox,
-// and systemd-analyze rates the unit's exposure at 3.0 or less.
+// and logged under the unit, restart leaves one kiosk, a killed window and Space both bring the
+// kiosk back, a Code 128 value typed on a PC set to a Turkish layout arrives as the scanner sent
+// it, stop leaves no cage and no window and nothing restarts them, OpenGL on llvmpipe runs in the
+// unit's sandbox, and systemd-analyze rates the unit's exposure at 3.0 or less.
 
 #include "tempprogramfolder.h"
 
@@ -20,6 +21,8 @@
 namespace {
 
 const QString kBarcode = QStringLiteral("8690504012345");
+// Letters and signs that a Turkish Q or F layout puts elsewhere than a US keyboard.
+const QString kCode128 = QStringLiteral("ZOLVEK-128/ia.q[x]");
 
 } // namespace
 
@@ -34,7 +37,8 @@ private slots:
     void restartLeavesOneKiosk();
     void killedWindowRestarts();
     void stopEndsCageAndWindow();
-    void spaceLeavesUnitDown();
+    void spaceBringsKioskBack();
+    void code128ThroughTurkishPc();
     void openGlRunsInSandbox();
     void databaseFileNeedsNoNetwork();
     void exposure();
@@ -73,8 +77,8 @@ void TestSystemdKiosk::initTestCase() {
     // The shop's files: a password-protected database written by zolvek-mkdb, QEL.dll naming it
     // where it will lie in the container, and QEL.key.
     zolvek::testsupport::TempProgramFolder files;
-    QVERIFY2(!files.writeDatabase(QStringLiteral("barkod;urun;satis\n%1;Kavrulmuş Fındık İçi 1 kg;1249.9\n")
-                                      .arg(kBarcode),
+    QVERIFY2(!files.writeDatabase(QStringLiteral("barkod;urun;satis\n%1;Kavrulmuş Fındık İçi 1 kg;1249.9\n%2;Kod;1\n")
+                                      .arg(kBarcode, kCode128),
                                   {QStringLiteral("gizli")})
                   .isEmpty(),
              qPrintable(files.errorString()));
@@ -84,6 +88,7 @@ void TestSystemdKiosk::initTestCase() {
     QProcess boot;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZOLVEK_TEST_BARCODE"), kBarcode);
+    environment.insert(QStringLiteral("ZOLVEK_TEST_CODE128"), kCode128);
     boot.setProcessEnvironment(environment);
     boot.setProcessChannelMode(QProcess::MergedChannels);
     boot.start(QStringLiteral("bash"),
@@ -161,15 +166,32 @@ void TestSystemdKiosk::stopEndsCageAndWindow() {
     QCOMPARE(fact(QStringLiteral("after-stop"), QStringLiteral("state")), QStringLiteral("inactive"));
     // Within the stop timeout: systemd had to kill nothing.
     QCOMPARE(fact(QStringLiteral("after-stop"), QStringLiteral("result")), QStringLiteral("success"));
+    // And it stays stopped: past the restart pause nothing has come back.
+    QCOMPARE(fact(QStringLiteral("after-stop-wait"), QStringLiteral("state")), QStringLiteral("inactive"));
+    QCOMPARE(fact(QStringLiteral("after-stop-wait"), QStringLiteral("restarts")), QStringLiteral("0"));
+    QCOMPARE(fact(QStringLiteral("after-stop-wait"), QStringLiteral("cage")), QStringLiteral("0"));
+    QCOMPARE(fact(QStringLiteral("after-stop-wait"), QStringLiteral("window")), QStringLiteral("0"));
 }
 
-void TestSystemdKiosk::spaceLeavesUnitDown() {
+void TestSystemdKiosk::spaceBringsKioskBack() {
+    // Space ends the window as it always has; the unit starts a new one by itself.
     QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("before")), QStringLiteral("active"));
-    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("state")), QStringLiteral("inactive"));
-    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("result")), QStringLiteral("success"));
-    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("restarts")), QStringLiteral("0"));
-    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("cage")), QStringLiteral("0"));
-    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("window")), QStringLiteral("0"));
+    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("restarts")), QStringLiteral("1"));
+    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("window-changed")), QStringLiteral("yes"));
+    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("state")), QStringLiteral("active"));
+    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("cage")), QStringLiteral("1"));
+    QCOMPARE(fact(QStringLiteral("after-space"), QStringLiteral("window")), QStringLiteral("1"));
+}
+
+void TestSystemdKiosk::code128ThroughTurkishPc() {
+    const QString intact = QStringLiteral("scan barcode=\"%1\" result=found").arg(kCode128);
+    // The package's layout, us, over the PC's Turkish F: the value as the scanner sent it.
+    QVERIFY2(fact(QStringLiteral("code128-us=")).startsWith(intact), qPrintable(report_));
+    // The setting turned to tr: the same keys make another barcode, so the setting is what
+    // decides (and the check above could fail).
+    const QString turkish = fact(QStringLiteral("code128-tr="));
+    QVERIFY2(turkish.startsWith(QStringLiteral("scan barcode=\"")), qPrintable(report_));
+    QVERIFY2(!turkish.startsWith(intact), qPrintable(report_));
 }
 
 void TestSystemdKiosk::openGlRunsInSandbox() {

@@ -66,6 +66,7 @@ private slots:
     void damagedIndexShowsTheScansAnswer();
     void keysTypedDuringLookupComeAfter();
     void settingsReadAtEveryScan();
+    void weighedLabelDrawn();
 
 private:
     // After every look-up of a box that was not empty.
@@ -334,6 +335,39 @@ void WindowLookupTest::settingsReadAtEveryScan() {
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), QStringLiteral("Limon"));
     QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), QStringLiteral("7,50"));
+}
+
+// A weighed label draws exactly what a product of that name and price draws: the weight after
+// the name, unit price times weight rounded to the kuruş, in the same huge type.
+void WindowLookupTest::weighedLabelDrawn() {
+    QLocale::setDefault(turkish);
+    TempProgramFolder folder;
+    const QString database = folder.writeDatabase(QStringLiteral("barkod;urun;satis\n"
+                                                                 "2800124;Tulum;19.90\n"
+                                                                 "8690000000109;Tulum 0,350 kg;6.97\n"
+                                                                 "8690000000116;Tulum 0,350 kg;6.96\n"),
+                                                  {});
+    QVERIFY2(!database.isEmpty(), qPrintable(folder.errorString()));
+    QVERIFY(folder.writeSettingsText("[ayar]\r\nip=" + database.toUtf8() + "\r\n[terazi]\r\nmaske1=28UUUUUAAAAAK\r\n"));
+    WindowUnderTest w(folder.path());
+    QVERIFY(w.show());
+    auto* box = w.control<QLineEdit>("zolvekbarkodu");
+    const auto drawnAfterScan = [&](const QString& barcode) {
+        QTest::keyClicks(box, barcode);
+        QTest::keyClick(box, Qt::Key_Return);
+        // The labels as the window draws them; the box's cursor blinks on its own clock.
+        return std::pair{w.control<QLabel>("zolvekurunadi")->grab().toImage(),
+                         w.control<QLabel>("zolvekfiyati")->grab().toImage()};
+    };
+    const auto label = drawnAfterScan(QStringLiteral("2800124003509"));
+    QCOMPARE(w.control<QLabel>("zolvekurunadi")->text(), QStringLiteral("Tulum 0,350 kg"));
+    QCOMPARE(w.control<QLabel>("zolvekfiyati")->text(), QStringLiteral("6,97"));
+    checkReadyForNextScan(w);
+    const auto sameProduct = drawnAfterScan(QStringLiteral("8690000000109"));
+    const auto kurusLess = drawnAfterScan(QStringLiteral("8690000000116"));
+    QVERIFY(label.first == sameProduct.first);
+    QVERIFY(label.second == sameProduct.second);
+    QVERIFY2(label.second != kurusLess.second, "a kuruş less must draw other pixels");
 }
 
 QTEST_MAIN(WindowLookupTest)

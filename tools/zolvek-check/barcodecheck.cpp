@@ -1,8 +1,10 @@
 #include "barcodecheck.h"
 
+#include "formexplain.h"
 #include "kiosklocale.h"
 #include "lookupstage.h"
 #include "printable.h"
+#include "programfolder.h"
 #include "textview.h"
 
 #include "jet/database/database.h"
@@ -22,6 +24,8 @@ int checkBarcode(const CheckContext& context, const QString& barcode, QTextStrea
     out << QStringLiteral("Ad:     ") << printable(view.name) << '\n';
     out << QStringLiteral("Fiyat:  ") << printable(view.price) << '\n';
     out << QStringLiteral("Yerel ayar: %1 (%2)\n").arg(kiosk.name, kiosk.source);
+    explainOtherForm(result, out);
+    explainUnusableMasks(programPath(context.programFolder, QStringLiteral("\\QEL.dll")), out);
     if (result.stage != lookup::Stage::None)
         out << QStringLiteral("HATA: pencere bu aşamada başarısız olur: %1. Ayrıntı için: zolvek-check %2\n")
                    .arg(stageText(result.stage), printable(context.programFolder));

@@ -3,10 +3,12 @@
 #include "kiosklocale.h"
 #include "databasecheck.h"
 #include "localecheck.h"
+#include "maskcheck.h"
 #include "lookupstage.h"
 #include "passwordfilecheck.h"
 #include "printable.h"
 #include "scancost.h"
+#include "serialscannercheck.h"
 #include "servercheck.h"
 #include "serverurl.h"
 #include "settingscheck.h"
@@ -60,6 +62,8 @@ int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& pro
         if (barcode && !report.failed())
             trialLookup(report, context, *barcode);
     }
+    checkWeighedMasks(report, context);
+    checkSerialScanner(report, context);
     checkSlides(report, context);
     checkPriceFormat(report, context);
 
