@@ -86,6 +86,9 @@ void SerialScannerTest::unplugAndPlugBackIn() {
     QVERIFY(device->send("12"));
     device->unplug();
     device.reset();
+    // udev removes the stable name with the device: left in place, it would name whatever
+    // terminal the kernel hands out next under the same number, another test's among them.
+    QVERIFY(QFile::remove(link_));
     QTRY_VERIFY(!t.scanner.isOpen());
     const int openingsWhenClosed = t.openings;
     QTRY_VERIFY(t.openings >= openingsWhenClosed + 5); // tried again and again
