@@ -58,7 +58,7 @@ bool Connection::open() {
                                deadline, error);
         if (!d->server)
             return d->fail(error);
-        d->firstQueryDeadline = deadline;
+        d->lookupDeadline = deadline;
         return d->succeed();
     }
     forgetKeptServerSource();
@@ -78,7 +78,7 @@ bool Connection::open() {
     if (const jet::Error* error = jet::failure(*opened))
         return d->fail(toDbError(error->kind), error->page, error->kind == jet::ErrorKind::WrongPassword);
     d->database = std::make_shared<jet::Database>(std::move(std::get<jet::Database>(*opened)));
-    d->firstQueryDeadline = deadline;
+    d->lookupDeadline = deadline;
     return d->succeed();
 }
 
@@ -87,7 +87,7 @@ bool Connection::close() {
         return d->fail(DbError::NotOpen);
     d->database.reset();
     d->server.reset(); // the server's connection itself is kept for the next scan
-    d->firstQueryDeadline.reset();
+    d->lookupDeadline.reset();
     return d->succeed();
 }
 

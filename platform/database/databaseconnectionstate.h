@@ -30,12 +30,13 @@ struct Connection::Impl {
         return true;
     }
 
-    // The first query completes the look-up begun by open() and shares its budget; later
-    // queries each get a budget of their own.
+    // Every query completes the look-up begun by open() and shares its budget: a look-up that
+    // tries a barcode's other forms after a miss still ends within the one budget. A query on a
+    // connection that was never opened gets a budget of its own.
     Deadline takeQueryDeadline() {
-        const Deadline deadline = firstQueryDeadline.value_or(std::chrono::steady_clock::now() + budget);
-        firstQueryDeadline.reset();
-        return deadline;
+        if (!lookupDeadline)
+            lookupDeadline = std::chrono::steady_clock::now() + budget;
+        return *lookupDeadline;
     }
 
     // After a query overran, its worker may still be reading: the reader serves one thread at
@@ -43,7 +44,7 @@ struct Connection::Impl {
     void abandon(std::stop_source& running) {
         running.request_stop();
         database.reset();
-        firstQueryDeadline.reset();
+        lookupDeadline.reset();
     }
 
     using Opener = std::function<jet::Result<jet::Database>(const std::string& path, const std::u16string& password,
@@ -55,7 +56,7 @@ struct Connection::Impl {
     std::optional<QString> passwordProperty;
     std::shared_ptr<jet::Database> database; // set while open on a file
     std::shared_ptr<ServerSource> server;    // set while open on a server (Data Source is a URL)
-    std::optional<Deadline> firstQueryDeadline;
+    std::optional<Deadline> lookupDeadline;
     DbError error = DbError::None;
     quint32 errorPage = 0;
     bool passwordRefused = false;

@@ -65,6 +65,7 @@ private slots:
     void hangingOpenTimesOut();
     void fileGrownAfterOpen();
     void overrunQueryLetsGoOfTheConnection();
+    void laterQueriesShareTheLookupsBudget();
 
 private:
     QString write(const DatabaseOptions& options, const QString& name = QStringLiteral("urunler.mdb"));
@@ -417,13 +418,27 @@ void DatabaseConnectionTest::overrunQueryLetsGoOfTheConnection() {
     platform::Connection connection;
     QVERIFY(openLikeLookup(connection, file, QString()));
     // The open used up the look-up's budget.
-    connection.impl()->firstQueryDeadline = std::chrono::steady_clock::now() - 1ms;
+    connection.impl()->lookupDeadline = std::chrono::steady_clock::now() - 1ms;
     platform::Recordset rows;
     QVERIFY(!rows.open(byBarcode(QStringLiteral("1")), connection));
     QCOMPARE(rows.lastError(), DbError::TimedOut);
     QCOMPARE(rows.eof(), std::nullopt);
     QVERIFY(!connection.isOpen());
     QVERIFY(!connection.close());
+}
+
+// A look-up that tries a barcode's other forms after a miss makes several queries: together they
+// end within the budget the open began, so a share that starts hanging between them cannot hold
+// the window for one budget a query.
+void DatabaseConnectionTest::laterQueriesShareTheLookupsBudget() {
+    const QString file = write({});
+    QVERIFY(!file.isEmpty());
+    platform::Connection connection(200ms);
+    QVERIFY(openLikeLookup(connection, file, QString()));
+    QVERIFY(findsSimit(connection));
+    // Each query answers at once; only the budget running out can end them.
+    QTRY_VERIFY_WITH_TIMEOUT(!findsSimit(connection), 3000);
+    QVERIFY(!connection.isOpen());
 }
 
 QTEST_GUILESS_MAIN(DatabaseConnectionTest)
