@@ -70,6 +70,8 @@ enum class Setup {
     ColumnMissing,
     TableRenamed,
     TableRenamedNoBarcodes,
+    ExponentBarcodes,
+    ExponentBarcodesDotted,
 };
 
 bool replaceAll(const QString& path, const QByteArray& from, const QByteArray& to) {
@@ -209,6 +211,21 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
         return folder.install(QStringLiteral("barkod;urun;satis\nÇAY-1;Çay;12\nŞEKER;Şeker;45\n")) &&
                replaceAll(folder.filePath(QStringLiteral("urunler.mdb")), utf16(QStringLiteral("urunler")),
                           utf16(QStringLiteral("notlar1")));
+    case Setup::ExponentBarcodes:
+    case Setup::ExponentBarcodesDotted: {
+        // zolvek-mkdb refuses such barcodes; a sales program or an import writes them, so the
+        // file is patched after it is written (Jet 4.0 text is UTF-16, unindexed here).
+        const QString form = setup == Setup::ExponentBarcodes ? QStringLiteral("8,69E+12") : QStringLiteral("8.69e+12");
+        DatabaseOptions options;
+        options.mkdbOptions = {QStringLiteral("--index"), QStringLiteral("none")};
+        return folder.install(QStringLiteral("barkod;urun;satis\n8690000000011;Çay;12\nXXXXXXXX;Şeker;45\n"
+                                             "YYYYYYYY;Un;9\n"),
+                              options) &&
+               replaceAll(folder.filePath(QStringLiteral("urunler.mdb")), utf16(QStringLiteral("XXXXXXXX")),
+                          utf16(form)) &&
+               replaceAll(folder.filePath(QStringLiteral("urunler.mdb")), utf16(QStringLiteral("YYYYYYYY")),
+                          utf16(form));
+    }
     }
     return false;
 }
@@ -345,6 +362,15 @@ void TestZolvekCheck::failingStage_data() {
     QTest::newRow("table urunler missing, no barcodes anywhere")
         << Setup::TableRenamedNoBarcodes << 4
         << QStringList{"urunler tablosu yok. Tablolar: notlar1.", "barkodlara benzeyen bir metin sütunu yok"};
+    const QString exponentFix = QStringLiteral("Excel'de barkod sütununu seçip Hücreleri Biçimlendir'den Metin (ya "
+                                               "da 0 ondalıklı Sayı) yapın, dosyayı yeniden CSV olarak kaydedin");
+    QTest::newRow("barcodes in Excel's exponent form, Turkish settings")
+        << Setup::ExponentBarcodes << 4
+        << QStringList{"2 barkod Excel'in bilimsel sayı biçiminde (örnek: 8,69E+12)", exponentFix,
+                       "!Her barkod bir kez"};
+    QTest::newRow("barcodes in exponent form with a point")
+        << Setup::ExponentBarcodesDotted << 4
+        << QStringList{"2 barkod Excel'in bilimsel sayı biçiminde (örnek: 8.69e+12)", exponentFix};
 }
 
 void TestZolvekCheck::failingStage() {

@@ -4,6 +4,7 @@
 #include "price_mark.h"
 #include "price_text.h"
 #include "product_table.h"
+#include "exponentbarcode.h"
 
 #include <QTest>
 
@@ -42,6 +43,8 @@ private slots:
     void number();
     void nullsAndFieldCount();
     void generatedRows();
+    void exponentBarcode_data();
+    void exponentBarcode();
 };
 
 void MkdbCsv::parse_data() {
@@ -227,6 +230,31 @@ void MkdbCsv::generatedRows() {
              std::u16string(u"0.07"));
     QCOMPARE(std::get<std::u16string>(generatedProductRow({PriceType::Text, NameType::Text}, 100)[2]),
              std::u16string(u"1.00"));
+}
+
+void MkdbCsv::exponentBarcode_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("exponent");
+
+    QTest::newRow("Turkish settings") << u"8,69E+12"_qs << true;
+    QTest::newRow("decimal point") << u"8.69E+12"_qs << true;
+    QTest::newRow("small e, negative exponent") << u"1.5e-3"_qs << true;
+    QTest::newRow("whole mantissa") << u"9E+12"_qs << true;
+    QTest::newRow("blanks around") << u" 8,69E+12 "_qs << true;
+    QTest::newRow("barcode") << u"8690000000011"_qs << false;
+    QTest::newRow("no sign: a shop's own code") << u"12E45"_qs << false;
+    QTest::newRow("letters after") << u"8,69E+12A"_qs << false;
+    QTest::newRow("no exponent digits") << u"8,69E+"_qs << false;
+    QTest::newRow("no mantissa") << u"E+12"_qs << false;
+    QTest::newRow("mark without fraction") << u"8,E+12"_qs << false;
+    QTest::newRow("two marks") << u"1,2,3E+4"_qs << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void MkdbCsv::exponentBarcode() {
+    QFETCH(QString, text);
+    QFETCH(bool, exponent);
+    QCOMPARE(zolvek::looksLikeExponentBarcode(text), exponent);
 }
 
 QTEST_APPLESS_MAIN(MkdbCsv)

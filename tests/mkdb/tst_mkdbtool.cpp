@@ -583,6 +583,27 @@ void MkdbTool::badInput_data() {
 
     const QStringList io{"%in", "%out"};
     const QByteArray header = "barkod;urun;satis\n";
+    // Excel's General format writes a 13-digit barcode so; the last digits are gone.
+    const QString exponentFix = u"Excel'de barkod sütununu seçip Hücreleri Biçimlendir'den Metin (ya da 0 ondalıklı "
+                                "Sayı) yapın ve dosyayı yeniden CSV olarak kaydedin"_qs;
+    const struct {
+        const char* name;
+        QStringList options;
+        QByteArray barcode;
+    } exponentBarcodes[] = {
+        {"exponent barcode, Turkish settings", io, "8,69E+12"},
+        {"exponent barcode, decimal point", io, "8.69E+12"},
+        {"exponent barcode, small e", io, "8,69001e+12"},
+        {"exponent barcode, whole mantissa", io, "9E+12"},
+        {"exponent barcode, quoted with blanks", io, "\" 8,69E+12 \""},
+        {"exponent barcode, number barkod", {"--barcode-type", "double", "%in", "%out"}, "8,69E+12"},
+        {"exponent barcode, no index", {"--index", "none", "%in", "%out"}, "8,69E+12"},
+    };
+    for (const auto& row : exponentBarcodes)
+        QTest::newRow(row.name) << row.options << header + "8690000000011;Çay;1\n" + row.barcode + ";Şeker;2\n" << 1
+                                << u"line 3: column barkod: \""_qs + QString::fromUtf8(row.barcode).remove(u'"').trimmed() +
+                                       u"\" bir barkod değil, Excel'in bilimsel sayı biçimi: barkodun son haneleri "
+                                       "kaybolmuş, pencere bu ürünü bulamaz. Çözüm: "_qs + exponentFix;
     QTest::newRow("missing CSV") << QStringList{"%dir/yok.csv", "%out"} << QByteArray() << 1
                                  << u"cannot read"_qs;
     QTest::newRow("CSV is a folder") << QStringList{"%dir", "%out"} << QByteArray() << 1 << u"cannot read"_qs;

@@ -1,6 +1,7 @@
 #include "tablecheck.h"
 
 #include "databasefailure.h"
+#include "exponentbarcode.h"
 #include "producttableguess.h"
 #include "jet/file/case_fold.h"
 #include "jet/read/name_match.h"
@@ -253,6 +254,8 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         ++barkodIndex;
     std::unordered_map<std::string, std::uint32_t> seen;
     std::uint64_t rows = 0;
+    std::uint64_t exponentForm = 0;
+    QString exponentExample;
     QString sample;
     QElapsedTimer clock;
     clock.start();
@@ -264,8 +267,11 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         const jet::Value& value = row[barkodIndex];
         // A number barkod is looked up by its digits, as a scanner would type them.
         std::u16string barcode;
-        if (value.kind == jet::Value::Kind::Text)
+        if (value.kind == jet::Value::Kind::Text) {
             barcode = value.text;
+            if (looksLikeExponentBarcode(QStringView(barcode)) && exponentForm++ == 0)
+                exponentExample = QString::fromStdU16String(barcode);
+        }
         else if (value.kind == jet::Value::Kind::Exact)
             barcode = QString::fromStdString(value.exact).section(QLatin1Char('.'), 0, 0).toStdU16String();
         else if (value.kind == jet::Value::Kind::Double)
@@ -287,6 +293,19 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         report.warning(QStringLiteral("urunler tablosu boş: her barkod \"Ürün Kayıtlı Değil\" gösterir."));
     else
         report.ok(QStringLiteral("%1 ürün.").arg(rows));
+
+    if (exponentForm > 0) {
+        report.failure(Stage::TableOrColumn,
+                       QStringLiteral("%1 barkod Excel'in bilimsel sayı biçiminde (örnek: %2): barkodların son "
+                                      "haneleri kaybolmuş, bu ürünler okutulunca \"Ürün Kayıtlı Değil\" "
+                                      "görünür.")
+                           .arg(exponentForm)
+                           .arg(exponentExample),
+                       QStringLiteral("Excel'de barkod sütununu seçip Hücreleri Biçimlendir'den Metin (ya da 0 "
+                                      "ondalıklı Sayı) yapın, dosyayı yeniden CSV olarak kaydedin ve "
+                                      "veritabanını zolvek-mkdb ile yeniden yapın."));
+        return std::nullopt;
+    }
 
     std::uint64_t repeated = 0;
     QStringList examples;

@@ -1,6 +1,7 @@
 #include "product_table.h"
 
 #include "price_text.h"
+#include "exponentbarcode.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -133,7 +134,17 @@ bool barcodeIndexable(BarcodeType type) {
         .has_value();
 }
 
+QString exponentBarcodeRefusal(const QString& text) {
+    return QStringLiteral("\"%1\" bir barkod değil, Excel'in bilimsel sayı biçimi: barkodun son haneleri "
+                          "kaybolmuş, pencere bu ürünü bulamaz. Çözüm: Excel'de barkod sütununu seçip Hücreleri "
+                          "Biçimlendir'den Metin (ya da 0 ondalıklı Sayı) yapın ve dosyayı yeniden CSV olarak "
+                          "kaydedin.")
+        .arg(text.trimmed());
+}
+
 std::variant<jet::WriteValue, QString> barcodeValue(BarcodeType type, const CsvField& field) {
+    if (zolvek::looksLikeExponentBarcode(field.text))
+        return exponentBarcodeRefusal(field.text);
     if (type == BarcodeType::Text)
         return field.text.isEmpty() && !field.quoted ? jet::WriteValue{} : text(field.text);
     if (field.text.isEmpty())
