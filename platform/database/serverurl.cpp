@@ -42,6 +42,13 @@ std::optional<QString> decode(QStringView text) {
     return QString::fromUtf8(bytes);
 }
 
+ServerUrlParse refusePassword() {
+    ServerUrlParse parse;
+    parse.error = QStringLiteral("adreste parola var; parola yalnızca QEL.key dosyasına yazılır");
+    parse.holdsPassword = true;
+    return parse;
+}
+
 ServerUrlParse refuse(const QString& why) {
     return {std::nullopt, why};
 }
@@ -126,7 +133,7 @@ ServerUrlParse parseServerUrl(const QString& given) {
         return refuse(QStringLiteral("kullanıcı adı yok (KULLANICI@SUNUCU)"));
     const QStringView userInfo = authority.left(at);
     if (userInfo.contains(QLatin1Char(':')))
-        return refuse(QStringLiteral("adreste parola var; parola yalnızca QEL.key dosyasına yazılır"));
+        return refusePassword();
     const std::optional<QString> user = decode(userInfo);
     if (!user || user->isEmpty())
         return refuse(QStringLiteral("kullanıcı adı yok (KULLANICI@SUNUCU)"));
@@ -178,7 +185,7 @@ ServerUrlParse parseServerUrl(const QString& given) {
             if (!name || !value || eq < 0)
                 return refuse(QStringLiteral("seçenek ADI=DEĞER biçiminde değil: ") + part.toString());
             if (name->compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
-                return refuse(QStringLiteral("adreste parola var; parola yalnızca QEL.key dosyasına yazılır"));
+                return refusePassword();
             if (!allowed.contains(*name))
                 return refuse(QStringLiteral("bilinmeyen seçenek %1 (geçerli olanlar: %2)")
                                   .arg(*name, QStringList(allowed).join(QStringLiteral(", "))));

@@ -72,6 +72,10 @@ enum class Setup {
     TableRenamedNoBarcodes,
     ExponentBarcodes,
     ExponentBarcodesDotted,
+    UrlWithPassword,
+    UrlWithPasswordOption,
+    ServerOff,
+    ExcelFileNamed,
 };
 
 bool replaceAll(const QString& path, const QByteArray& from, const QByteArray& to) {
@@ -211,6 +215,23 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
         return folder.install(QStringLiteral("barkod;urun;satis\nÇAY-1;Çay;12\nŞEKER;Şeker;45\n")) &&
                replaceAll(folder.filePath(QStringLiteral("urunler.mdb")), utf16(QStringLiteral("urunler")),
                           utf16(QStringLiteral("notlar1")));
+    case Setup::UrlWithPassword:
+        return folder.writeSettingsText("[ayar]\nip=postgresql://kiosk:" + storedPassword.toUtf8() +
+                                        "@db.magaza.lan/magaza\n");
+    case Setup::UrlWithPasswordOption:
+        return folder.writeSettingsText("[ayar]\nip=mysql://kiosk@db.magaza.lan/magaza?ssl-mode=REQUIRED&Password=" +
+                                        storedPassword.toUtf8() + "\n");
+    case Setup::ServerOff:
+        // Nothing listens on port 1: the connection is refused at once.
+        return folder.writeSettings(QStringLiteral("postgresql://kiosk@127.0.0.1:1/magaza")) &&
+               folder.writePasswordSetting(storedPassword);
+    case Setup::ExcelFileNamed: {
+        // A workbook is a zip archive; its first bytes are the zip's.
+        QFile workbook(folder.filePath(QStringLiteral("fiyatlar.xlsx")));
+        return workbook.open(QIODevice::WriteOnly) &&
+               workbook.write(QByteArray("PK\x03\x04\x14\x00\x06\x00") + QByteArray(8192, 'x')) > 0 &&
+               folder.writeSettings(workbook.fileName());
+    }
     case Setup::ExponentBarcodes:
     case Setup::ExponentBarcodesDotted: {
         // zolvek-mkdb refuses such barcodes; a sales program or an import writes them, so the
@@ -362,6 +383,20 @@ void TestZolvekCheck::failingStage_data() {
     QTest::newRow("table urunler missing, no barcodes anywhere")
         << Setup::TableRenamedNoBarcodes << 4
         << QStringList{"urunler tablosu yok. Tablolar: notlar1.", "barkodlara benzeyen bir metin sütunu yok"};
+    QTest::newRow("URL holding a password")
+        << Setup::UrlWithPassword << 1
+        << QStringList{"ip = postgresql://kiosk:****@db.magaza.lan/magaza", "adreste parola var",
+                       "parolayı ip= satırından silin", "QEL.key"};
+    QTest::newRow("URL holding a password option")
+        << Setup::UrlWithPasswordOption << 1
+        << QStringList{"ip = mysql://kiosk@db.magaza.lan/magaza?ssl-mode=REQUIRED&Password=****", "adreste parola var"};
+    QTest::newRow("server off")
+        << Setup::ServerOff << 2
+        << QStringList{"Sunucuya bağlanılamadı: 127.0.0.1:1. Sunucu kapalı olabilir.", "sunucu açık mı",
+                       "zolvek-check --verbose", "!refused", "!Connection"};
+    QTest::newRow("an Excel workbook named as the database")
+        << Setup::ExcelFileNamed << 2
+        << QStringList{"bu bir Excel dosyası", "zolvek-mkdb", "CSV"};
     const QString exponentFix = QStringLiteral("Excel'de barkod sütununu seçip Hücreleri Biçimlendir'den Metin (ya "
                                                "da 0 ondalıklı Sayı) yapın, dosyayı yeniden CSV olarak kaydedin");
     QTest::newRow("barcodes in Excel's exponent form, Turkish settings")

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QUrl>
 
 namespace zolvek::check {
 
@@ -13,8 +14,9 @@ namespace {
 using platform::DbError;
 
 const QString kUrlForm = QStringLiteral(
-    "ip=postgresql://KULLANICI@SUNUCU[:KAPI]/VERITABANI[?sslmode=verify-full&sslrootcert=/etc/zolvek/ca.pem] ya da "
-    "ip=mysql://KULLANICI@SUNUCU[:KAPI]/VERITABANI[?ssl-mode=VERIFY_IDENTITY&ssl-ca=/etc/zolvek/ca.pem]");
+    "ip=postgresql://KULLANICI@SUNUCU:PORT/VERITABANI?sslmode=verify-full&sslrootcert=/etc/zolvek/ca.pem ya da "
+    "ip=mysql://KULLANICI@SUNUCU:PORT/VERITABANI?ssl-mode=VERIFY_IDENTITY&ssl-ca=/etc/zolvek/ca.pem (:PORT ve ?… "
+    "seçenekleri isteğe bağlı)");
 
 platform::Deadline budget() {
     return std::chrono::steady_clock::now() + platform::kLookupBudget;
@@ -28,8 +30,8 @@ QString tlsFix(const platform::ServerUrl& url) {
 }
 
 // A failed connection in the installer's words, with the stage it gives as exit status.
-void reportConnectFailure(Report& report, const CheckContext& context, const platform::ServerUrl& url,
-                          DbError error, const QString& message) {
+void reportConnectFailureLine(Report& report, const CheckContext& context, const platform::ServerUrl& url,
+                              DbError error, const QString& message) {
     const QString where = QStringLiteral("%1:%2").arg(url.host.isEmpty() ? QStringLiteral("yerel soket") : url.host)
                               .arg(url.effectivePort());
     const QString detail = message.isEmpty() ? QString() : QStringLiteral(" (") + message + QLatin1Char(')');
@@ -37,7 +39,7 @@ void reportConnectFailure(Report& report, const CheckContext& context, const pla
     case DbError::TimedOut:
         report.failure(Stage::Database,
                        QStringLiteral("Sunucu %1 5 saniye içinde yanıt vermedi; pencere o zaman vazgeçer.").arg(where),
-                       QStringLiteral("sunucu çalışıyor mu, ağ ve güvenlik duvarı bu kapıya izin veriyor mu, "
+                       QStringLiteral("sunucu çalışıyor mu, ağ ve güvenlik duvarı bu porta izin veriyor mu, "
                                       "denetleyin."));
         return;
     case DbError::TlsRefused:
@@ -48,7 +50,7 @@ void reportConnectFailure(Report& report, const CheckContext& context, const pla
         return;
     case DbError::NoSuchDatabase:
         report.failure(Stage::Database,
-                       QStringLiteral("Sunucuda %1 adlı veritabanı yok").arg(url.database) + detail + QLatin1Char('.'),
+                       QStringLiteral("Sunucuda %1 adlı veritabanı yok.").arg(url.database),
                        QStringLiteral("adresin sonundaki veritabanı adını düzeltin."));
         return;
     case DbError::WrongPassword:
@@ -61,13 +63,31 @@ void reportConnectFailure(Report& report, const CheckContext& context, const pla
                            .arg(programPath(context.programFolder, QStringLiteral("\\QEL.key")), url.user,
                                 url.database));
         return;
+    case DbError::ServerFull:
+        report.failure(Stage::Database,
+                       QStringLiteral("Sunucu %1 dolu: bağlantı sayısı sınırına ulaşılmış, yeni bağlantı almıyor.")
+                           .arg(where),
+                       QStringLiteral("sunucuda max_connections değerini artırın (PostgreSQL: postgresql.conf; "
+                                      "MariaDB: my.cnf, [mysqld] bölümü) ve sunucuyu yeniden başlatın, ya da "
+                                      "sunucuya bağlı kalan programları azaltın."));
+        return;
     default:
-        report.failure(Stage::Database, QStringLiteral("Sunucuya bağlanılamadı: %1").arg(where) + detail + QLatin1Char('.'),
-                       QStringLiteral("sunucu adını ve kapıyı denetleyin; sunucu bu bilgisayardan gelen bağlantıları "
-                                      "dinliyor mu (PostgreSQL: listen_addresses, pg_hba.conf; MariaDB: "
-                                      "bind-address)?"));
+        report.failure(Stage::Database,
+                       QStringLiteral("Sunucuya bağlanılamadı: %1. Sunucu kapalı olabilir.").arg(where),
+                       QStringLiteral("sunucu açık mı, denetleyin; açıksa sunucu adını ve portu denetleyin ve sunucu "
+                                      "bu bilgisayardan gelen bağlantıları dinliyor mu, bakın (PostgreSQL: "
+                                      "listen_addresses, pg_hba.conf; MariaDB: bind-address). Ayrıntı için: "
+                                      "zolvek-check --verbose"));
         return;
     }
+}
+
+void reportConnectFailure(Report& report, const CheckContext& context, const platform::ServerUrl& url,
+                          DbError error, const QString& message) {
+    reportConnectFailureLine(report, context, url, error, message);
+    // The client library's own words, in English: for whoever reads the technical detail.
+    if (!message.isEmpty() && error != DbError::TlsRefused)
+        report.detail(QStringLiteral("İstemci kitaplığının iletisi: ") + message);
 }
 
 const platform::ServerColumn* findColumn(const platform::ServerTableFacts& table, const QString& name) {
@@ -79,10 +99,44 @@ const platform::ServerColumn* findColumn(const platform::ServerTableFacts& table
 
 } // namespace
 
+QString shownLocation(const QString& location) {
+    if (!platform::isServerUrl(location))
+        return location;
+    const qsizetype start = location.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = start;
+    while (end < location.size() && location[end] != u'/' && location[end] != u'?')
+        ++end;
+    QString shown = location.left(start);
+    const QString authority = location.mid(start, end - start);
+    const qsizetype at = authority.lastIndexOf(u'@');
+    const qsizetype colon = at < 0 ? -1 : authority.left(at).indexOf(u':');
+    shown += colon < 0 ? authority : authority.left(colon) + QStringLiteral(":****") + authority.mid(at);
+    const qsizetype query = location.indexOf(u'?', end);
+    shown += location.mid(end, query < 0 ? -1 : query - end);
+    if (query < 0)
+        return shown;
+    QStringList parts = location.mid(query + 1).split(u'&');
+    for (QString& part : parts) {
+        const QString name = part.section(u'=', 0, 0).trimmed();
+        // The name may be written with %-escapes; any name that decodes to password counts.
+        if (QUrl::fromPercentEncoding(name.toUtf8()).compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            part = name + QStringLiteral("=****");
+    }
+    return shown + u'?' + parts.join(u'&');
+}
+
 std::optional<QString> checkServer(Report& report, const CheckContext& context, const QString& location,
                                    const platform::PasswordSetting& password) {
     const platform::ServerUrlParse parsed = platform::parseServerUrl(location);
-    report.heading(QStringLiteral("Veritabanı sunucusu: ") + (parsed.url ? parsed.url->displayText() : location));
+    report.heading(QStringLiteral("Veritabanı sunucusu: ") +
+                   (parsed.url ? parsed.url->displayText() : shownLocation(location)));
+    if (parsed.holdsPassword) {
+        // A problem of the settings file: the password belongs in QEL.key alone.
+        report.failure(Stage::SettingsFile, QStringLiteral("ip= adresi okunamadı: %1.").arg(parsed.error),
+                       QStringLiteral("parolayı ip= satırından silin ve %1 dosyasının ilk satırına yazın.")
+                           .arg(programPath(context.programFolder, QStringLiteral("\\QEL.key"))));
+        return std::nullopt;
+    }
     if (!parsed.url) {
         report.failure(Stage::Database, QStringLiteral("ip= adresi okunamadı: %1.").arg(parsed.error),
                        QStringLiteral("adresi şu biçimde yazın: ") + kUrlForm);
@@ -108,7 +162,7 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
         reportConnectFailure(report, context, url, DbError::ServerUnreachable, source->lastMessage());
         return std::nullopt;
     }
-    report.ok(QStringLiteral("Sunucu: %1 %2; bağlantı %3 ms sürdü, pencere onu taramalar arasında açık tutar.")
+    report.ok(QStringLiteral("Sunucu: %1 %2; bağlantı %3 ms sürdü, Fiyat gör ekranı onu okutmalar arasında açık tutar.")
                   .arg(facts->product, facts->version)
                   .arg(connectMs));
     if (facts->encrypted)
@@ -192,6 +246,11 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
                                             "denetleyin (\\d TABLO)."));
     else if (table->index)
         report.ok(QStringLiteral("Barkodlar %1 dizini üzerinden aranır%2.").arg(*table->index, rows));
+    else if (table->unusedIndex)
+        report.ok(QStringLiteral("Barkod için %1 dizini var; sunucu tabloyu küçük sandığından%2 şimdilik onu "
+                                 "kullanmıyor, tablo büyüyünce kullanır. Sunucunun istatistikleri eskiyse "
+                                 "yönetici olarak ANALYZE TABLO; çalıştırın.")
+                      .arg(*table->unusedIndex, rows));
     else
         report.warning(QStringLiteral("Barkod aramasında dizin kullanılmıyor: her arama tablonun tamamını okur%1.")
                            .arg(rows),
