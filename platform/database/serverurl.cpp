@@ -169,7 +169,7 @@ ServerUrlParse parseServerUrl(const QString& given) {
         bool ok = false;
         const int port = portText.toInt(&ok);
         if (!ok || port < 1 || port > 65535 || portText.startsWith(QLatin1Char('+')))
-            return refuse(QStringLiteral("kapı numarası 1 ile 65535 arasında olmalı"));
+            return refuse(QStringLiteral("port numarası 1 ile 65535 arasında olmalı"));
         url.port = port;
     }
 

@@ -350,7 +350,7 @@ void TestZolvekCheck::failingStage_data() {
     QTest::newRow("settings before password")
         << Setup::NoSettingsAndKeyRefused << 1 << QStringList{"QEL.dll yok", "chmod 600"};
     QTest::newRow("database missing")
-        << Setup::DatabaseMissing << 2 << QStringList{"Veritabanı yok", "yok.mdb"};
+        << Setup::DatabaseMissing << 2 << QStringList{"Veritabanı dosyası bulunamadı", "yok.mdb"};
     QTest::newRow("database is a folder")
         << Setup::DatabaseIsFolder << 2 << QStringList{"bir klasör, veritabanı"};
     QTest::newRow("not a Jet file") << Setup::NotJet << 2
@@ -373,9 +373,11 @@ void TestZolvekCheck::failingStage_data() {
     QTest::newRow("wrong password") << Setup::WrongPassword << 3 << QStringList{"parolası değil"};
     // The look-up refuses the key before it ever opens the database.
     QTest::newRow("key refused before database")
-        << Setup::KeyRefusedAndDatabaseMissing << 3 << QStringList{"okunabiliyor", "Veritabanı yok"};
+        << Setup::KeyRefusedAndDatabaseMissing << 3 << QStringList{"okunabiliyor", "Veritabanı dosyası bulunamadı"};
     QTest::newRow("column satis missing")
-        << Setup::ColumnMissing << 4 << QStringList{"satis sütunu yok", "fiyat", "barkod"};
+        << Setup::ColumnMissing << 4
+        << QStringList{"satis sütunu yok", "fiyat sütunu satis sütununa benziyor", "barkod",
+                       "satış programından urunler tablosunu", "zolvek-mkdb"};
     QTest::newRow("table urunler missing, another holds barcodes")
         << Setup::TableRenamed << 4
         << QStringList{"urunler tablosu yok. Tablolar: stoklar.",
@@ -422,7 +424,7 @@ void TestZolvekCheck::failingStage() {
     verifyFragments(run, fragments);
     QCOMPARE(run.status, status);
     QVERIFY(
-        run.out.contains(QStringLiteral("Sonuç: pencere ürünleri gösteremez (çıkış durumu %1)").arg(status)));
+        run.out.contains(QStringLiteral("Sonuç: Fiyat gör ekranı ürünleri gösteremez (çıkış durumu %1)").arg(status)));
     verifyNoPassword(run);
 }
 
@@ -475,7 +477,7 @@ void TestZolvekCheck::workingFolder_data() {
         << QStringList{"Her okutma hızlı: barkod dizinden bulunur.", "!ekleyin", "60000 ürün."}
         << QStringList();
     QTest::newRow("number barkod") << products << "currency" << false << QString()
-                                   << QStringList{"v:barkod sütunu sayı (Sayı (Çift))", "!Metin yapın",
+                                   << QStringList{"v:barkod sütunu sayı, türü Sayı (Çift)", "!Metin yapın",
                                                   "Her okutma hızlı: barkod dizinden bulunur."}
                                    << QStringList{"--barcode-type", "double"};
     QTest::newRow("empty table") << QStringLiteral("barkod;urun;satis\n") << "currency" << false << QString()
@@ -535,7 +537,7 @@ void TestZolvekCheck::workingFolder() {
     const CheckRun run = runCheck({folder.path()});
     verifyFragments(run, plain);
     QCOMPARE(run.status, 0);
-    QVERIFY(run.out.contains(QStringLiteral("Sonuç: pencere çalışır")));
+    QVERIFY(run.out.contains(QStringLiteral("Sonuç: Fiyat gör ekranı çalışır")));
     QVERIFY(!run.out.contains(QStringLiteral("HATA")));
     verifyNoPassword(run);
     const CheckRun detailed = runCheck({QStringLiteral("--verbose"), folder.path()});
@@ -553,7 +555,9 @@ void TestZolvekCheck::slides_data() {
                                             "6.jpg", "7.jpg", "8.jpg", "9.jpg", "10.jpg"}
                              << QStringList{"Gösterilecek slaytlar: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10"};
     QTest::newRow("first three") << QStringList{"1.jpg", "2.jpg", "3.jpg"}
-                                 << QStringList{"slaytlar: 1, 2, 3", "Eksik slaytlar: 4, 5, 6, 7, 8, 9, 10"};
+                                 << QStringList{"slaytlar: 1, 2, 3",
+                                                "BİLGİ Eksik slaytlar: 4, 5, 6, 7, 8, 9, 10. On slayttan azı da olur",
+                                                "!UYARI"};
     QTest::newRow("broken ones") << QStringList{"1.jpg", "2.jpg:not a picture", "3.jpg:truncated", "4.jpg/"}
                                  << QStringList{"2.jpg: resim değil", "3.jpg: yarım kalmış",
                                                 "4.jpg: dosya değil", "slaytlar: 1"};

@@ -63,7 +63,7 @@ void ServerCheckTest::check_data() {
                            // MariaDB shows the plan through a view only to who may read the table below.
                            pg ? "Barkodlar stok_kod dizini üzerinden aranır"
                               : "UYARI Barkod aramasının dizin kullanıp kullanmadığı görülemedi",
-                           "Bir arama", "Sonuç: pencere çalışır"};
+                           "Bir arama", "Sonuç: Fiyat gör ekranı çalışır"};
         if (pg)
             QTest::addRow("%s: a few rows, the index passed over", tag)
                 << kind << "kucuk" << pw << QString() << 0

@@ -26,7 +26,7 @@ bool checkFile(Report& report, const CheckContext& context, const QString& locat
                        QStringLiteral("ip= satırına tam yolu yazın."));
     if (!info.exists()) {
         report.failure(
-            Stage::Database, QStringLiteral("Veritabanı yok: ") + location,
+            Stage::Database, QStringLiteral("Veritabanı dosyası bulunamadı: ") + location,
             QStringLiteral("ip= satırındaki yolu düzeltin; veritabanı bir paylaşımdaysa paylaşımın "
                            "bağlı olduğunu denetleyin (findmnt, mount -a)."));
         return false;

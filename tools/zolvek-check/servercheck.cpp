@@ -1,5 +1,6 @@
 #include "servercheck.h"
 
+#include "columnnames.h"
 #include "programfolder.h"
 #include "serversource.h"
 
@@ -200,10 +201,14 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
     for (const QString& wanted : {QStringLiteral("barkod"), QStringLiteral("urun"), QStringLiteral("satis")}) {
         const platform::ServerColumn* column = findColumn(*table, wanted);
         if (!column) {
-            report.failure(Stage::TableOrColumn,
-                           QStringLiteral("urunler'de %1 sütunu yok (sütunlar: %2).")
-                               .arg(wanted, names.join(QStringLiteral(", "))),
-                           viewFix);
+            const std::optional<QString> like = lookAlikeColumn(wanted, names);
+            QString text = QStringLiteral("urunler'de %1 sütunu yok (sütunlar: %2).")
+                               .arg(wanted, names.join(QStringLiteral(", ")));
+            if (like)
+                text += QStringLiteral(" %1 sütunu %2 sütununa benziyor; görünümde onu %2 adıyla verin: "
+                                       "CREATE VIEW urunler (barkod, urun, satis) AS SELECT ... %1 ... FROM ...")
+                            .arg(*like, wanted);
+            report.failure(Stage::TableOrColumn, text, viewFix);
             columnsThere = false;
             continue;
         }
@@ -214,22 +219,22 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
     const platform::ServerColumn* barkod = findColumn(*table, QStringLiteral("barkod"));
     const platform::ServerColumn* satis = findColumn(*table, QStringLiteral("satis"));
     if (barkod->number)
-        report.warning(QStringLiteral("barkod sütunu sayı (%1): barkodlar sayı olarak karşılaştırılır (baştaki sıfırlar "
-                                      "sayılmaz); rakam dışında karakter içeren bir barkodda ad boş, fiyat 0,00 "
+        report.warning(QStringLiteral("barkod sütunu sayı, türü %1: barkodlar sayı olarak karşılaştırılır, baştaki sıfırlar "
+                                      "sayılmaz; rakam dışında karakter içeren bir barkodda ad boş, fiyat 0,00 "
                                       "görünür.")
                            .arg(barkod->type),
                        QStringLiteral("barkod sütununu metin yapın ya da görünümde metne çevirin (barkod::text, "
                                       "CAST(barkod AS CHAR))."));
     else if (!barkod->text)
-        report.warning(QStringLiteral("barkod sütunu ne metin ne sayı (%1).").arg(barkod->type),
+        report.warning(QStringLiteral("barkod sütunu ne metin ne sayı, türü %1.").arg(barkod->type),
                        QStringLiteral("barkod sütununu metin yapın."));
     if (satis->text)
-        report.warning(QStringLiteral("satis sütunu metin (%1); fiyatlar yerel ayarın sayı biçimiyle okunur (Türkçe: "
-                                      "12,50), okunamayan fiyat 0,00 görünür.")
+        report.warning(QStringLiteral("satis sütunu metin, türü %1; fiyatlar yerel ayarın sayı biçimiyle okunur, Türkçe: "
+                                      "12,50; okunamayan fiyat 0,00 görünür.")
                            .arg(satis->type),
                        QStringLiteral("satis sütununu numeric/DECIMAL yapın."));
     else if (!satis->number)
-        report.warning(QStringLiteral("satis sütununun bu türünden (%1) fiyat okunamaz; her üründe 0,00 görünür.")
+        report.warning(QStringLiteral("satis sütununun türü %1; bu türden fiyat okunamaz, her üründe 0,00 görünür.")
                            .arg(satis->type),
                        QStringLiteral("satis sütununu numeric/DECIMAL yapın."));
 

@@ -126,8 +126,9 @@ void checkSlides(Report& report, const CheckContext& context) {
     else
         report.ok(QStringLiteral("Gösterilecek slaytlar: ") + numberList(shown));
     if (!missing.isEmpty() && !shown.isEmpty())
-        report.warning(QStringLiteral("Eksik slaytlar: %1 (bu numaralarda önceki resim kalır).")
-                           .arg(numberList(missing)));
+        report.note(QStringLiteral("Eksik slaytlar: %1. On slayttan azı da olur; bu numaralarda bir önceki "
+                                   "resim ekranda kalır.")
+                        .arg(numberList(missing)));
 
     static const QRegularExpression slideName(QStringLiteral("^([1-9]|10)\\.jpg$"));
     const QStringList names =

@@ -1,6 +1,7 @@
 #include "tablecheck.h"
 
 #include "databasefailure.h"
+#include "columnnames.h"
 #include "exponentbarcode.h"
 #include "producttableguess.h"
 #include "jet/file/case_fold.h"
@@ -223,11 +224,20 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
     bool columnsThere = true;
     for (const char16_t* wanted : {u"barkod", u"urun", u"satis"}) {
         if (!jet::findColumn(table, wanted)) {
+            const QString name = QString::fromUtf16(wanted);
+            const std::optional<QString> like = lookAlikeColumn(name, columnNames(table));
+            QString text = QStringLiteral("urunler tablosunda %1 sütunu yok; sütunlar: %2.")
+                               .arg(name, columnNames(table).join(QStringLiteral(", ")));
+            if (like)
+                text += QStringLiteral(" %1 sütunu %2 sütununa benziyor, ama Fiyat gör ekranı yalnızca %2 adlı "
+                                       "sütunu okur.")
+                            .arg(*like, name);
             report.failure(
-                Stage::TableOrColumn,
-                QStringLiteral("urunler tablosunda %1 sütunu yok (sütunlar: %2).")
-                    .arg(QString::fromUtf16(wanted), columnNames(table).join(QStringLiteral(", "))),
-                QStringLiteral("ip= satırı ürünlerin tutulduğu veritabanını göstermiyor olabilir."));
+                Stage::TableOrColumn, text,
+                QStringLiteral("satış programından urunler tablosunu barkod, urun, satis sütunlarıyla dışa "
+                               "aktarın ya da ürün listesini CSV olarak kaydedip zolvek-mkdb ile bir veritabanı "
+                               "yapın (README: \"Satış programı yoksa\"); ip= satırı ürünlerin tutulduğu "
+                               "veritabanını göstermiyor da olabilir."));
             columnsThere = false;
         }
     }
@@ -235,12 +245,12 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         return std::nullopt;
     const jet::ColumnInfo* barkod = jet::findColumn(table, u"barkod");
     if (isNumber(barkod->type)) {
-        report.detail(QStringLiteral("barkod sütunu sayı (%1): barkodlar sayı olarak karşılaştırılır (baştaki "
-                                     "sıfırlar sayılmaz).")
+        report.detail(QStringLiteral("barkod sütunu sayı, türü %1: barkodlar sayı olarak karşılaştırılır, baştaki "
+                                     "sıfırlar sayılmaz.")
                           .arg(typeName(barkod->type)));
     } else if (!isText(barkod->type)) {
         report.failure(Stage::TableOrColumn,
-                       QStringLiteral("barkod sütunu metin değil (%1); barkodlar onda aranamaz.")
+                       QStringLiteral("barkod sütunu metin değil, türü %1; barkodlar onda aranamaz.")
                            .arg(typeName(barkod->type)),
                        QStringLiteral("satış programında barkod sütununu Metin yapın."));
         return std::nullopt;
