@@ -1,7 +1,5 @@
 #include "price_mark.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 QChar decimalChar(DecimalMark mark) {
@@ -16,22 +14,56 @@ QString markName(DecimalMark mark) {
     return mark == DecimalMark::Comma ? QStringLiteral("','") : QStringLiteral("'.'");
 }
 
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
 } // namespace
 
+// By hand, not by a regular expression: a file of a million prices reads each of them three times.
 std::optional<QString> pricePlainForm(const QString& text, DecimalMark mark) {
     if (mark == DecimalMark::Detect)
         return std::nullopt;
-    const QString decimal = QRegularExpression::escape(decimalChar(mark));
-    const QString group = QRegularExpression::escape(groupChar(mark));
+    const QStringView price = QStringView(text).trimmed();
+    const QChar decimal = decimalChar(mark);
+    const QChar group = groupChar(mark);
+    QString plain;
+    plain.reserve(price.size());
+    qsizetype i = 0;
+    if (i < price.size() && price[i] == u'-') {
+        plain += u'-';
+        ++i;
+    }
     // Digits either ungrouped or in groups of three after a first group of one to three.
-    const QRegularExpression pattern(QStringLiteral("^(-?)([0-9]+|[0-9]{1,3}(?:%1[0-9]{3})+)(?:%2([0-9]+))?$")
-                                         .arg(group, decimal));
-    const auto match = pattern.match(text.trimmed());
-    if (!match.hasMatch())
+    const qsizetype digitsStart = i;
+    qsizetype run = 0; // digits since the start or the last group mark
+    bool grouped = false;
+    for (; i < price.size(); ++i) {
+        const QChar c = price[i];
+        if (isDigit(c)) {
+            plain += c;
+            ++run;
+        } else if (c == group) {
+            if (grouped ? run != 3 : (run < 1 || run > 3))
+                return std::nullopt;
+            grouped = true;
+            run = 0;
+        } else {
+            break;
+        }
+    }
+    if (i == digitsStart || (grouped && run != 3))
         return std::nullopt;
-    QString plain = match.captured(1) + match.captured(2).remove(groupChar(mark));
-    if (match.capturedLength(3) > 0)
-        plain += u'.' + match.captured(3);
+    if (i == price.size())
+        return plain;
+    if (price[i] != decimal || i + 1 == price.size())
+        return std::nullopt;
+    plain += u'.';
+    for (++i; i < price.size(); ++i) {
+        if (!isDigit(price[i]))
+            return std::nullopt;
+        plain += price[i];
+    }
     return plain;
 }
 
