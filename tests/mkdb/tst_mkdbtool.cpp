@@ -108,6 +108,8 @@ private slots:
     void badInput();
     void failureKeepsExistingOutput();
     void help();
+    void header_data();
+    void header();
 
 private:
     QTemporaryDir dir_;
@@ -605,13 +607,21 @@ void MkdbTool::badInput_data() {
                                        u"\" bir barkod değil, Excel'in bilimsel sayı biçimi: barkodun son haneleri "
                                        "kaybolmuş, pencere bu ürünü bulamaz. Çözüm: "_qs + exponentFix;
     QTest::newRow("missing CSV") << QStringList{"%dir/yok.csv", "%out"} << QByteArray() << 1
-                                 << u"cannot read"_qs;
-    QTest::newRow("CSV is a folder") << QStringList{"%dir", "%out"} << QByteArray() << 1 << u"cannot read"_qs;
-    QTest::newRow("empty CSV") << io << QByteArray() << 1 << u"header line"_qs;
-    QTest::newRow("wrong header") << io << QByteArray("barkod|urun|satis\n1|a|2\n") << 1
-                                  << u"line 1: the first line must be barkod;urun;satis (or barkod,urun,satis)"_qs;
-    QTest::newRow("columns in another order")
-        << io << QByteArray("urun;barkod;satis\n") << 1 << u"first line must be"_qs;
+                                 << u"yok.csv okunamıyor"_qs;
+    QTest::newRow("CSV is a folder") << QStringList{"%dir", "%out"} << QByteArray() << 1 << u"okunamıyor"_qs;
+    QTest::newRow("empty CSV") << io << QByteArray() << 1
+                               << u"dosya boş; ilk satır sütunların adlarını vermeli, örneğin Barkod;Ürün;Satış"_qs;
+    QTest::newRow("wrong header")
+        << io << QByteArray("barkod|urun|satis\n1|a|2\n") << 1
+        << u"1. satır: barkod, urun, satis sütunu yok; ilk satır sütunların adlarını vermeli, örneğin "
+           "Barkod;Ürün;Satış. Sütunlar başka adlardaysa adlarını --barcode-column, --name-column ve "
+           "--price-column ile verin."_qs;
+    QTest::newRow("price column missing")
+        << io << QByteArray("Barkod;Ürün;Fiyat\n1;a;2\n") << 1 << u"1. satır: satis sütunu yok"_qs;
+    QTest::newRow("column given by name, not in the header")
+        << QStringList{"--price-column", "Fiyatı", "%in", "%out"} << header << 1 << u"1. satır: Fiyatı sütunu yok"_qs;
+    QTest::newRow("empty column name")
+        << QStringList{"--name-column", " ", "%in", "%out"} << header << 2 << u"--name-column bir sütun adı ister"_qs;
     QTest::newRow("UTF-8, then a Windows-1254 line")
         << io << header + "1;Çay;2\n2;\xDE" "eker;3\n" << 1
         << u"line 3: a byte that is not UTF-8, though the lines before it hold UTF-8 text"_qs;
@@ -622,8 +632,10 @@ void MkdbTool::badInput_data() {
                                         << 1 << u"line 2: column urun: the quoted field is never closed"_qs;
     QTest::newRow("text after a closing quote") << io << header + "1;\"a\"b;2\n"
                                                 << 1 << u"line 2: column urun: text after the closing quote"_qs;
-    QTest::newRow("too few fields") << io << header + "1;2;3\n4;5\n" << 1 << u"line 3: 2 fields"_qs;
-    QTest::newRow("too many fields") << io << header + "1;2;3;4\n" << 1 << u"line 2: 4 fields"_qs;
+    QTest::newRow("too few fields") << io << header + "1;2;3\n4;5\n" << 1
+                                    << u"3. satır: 2 alan var, ilk satırda ise 3 sütun"_qs;
+    QTest::newRow("too many fields") << io << header + "1;2;3;4\n" << 1
+                                     << u"2. satır: 4 alan var, ilk satırda ise 3 sütun"_qs;
     QTest::newRow("decimal comma and point in one file")
         << io << header + "1;a;12,50\n2;b;3\n3;c;7.25\n"
         << 1
@@ -638,7 +650,7 @@ void MkdbTool::badInput_data() {
         << io << header + "1;a;12,50\n2;b;1.50,00\n" << 1
         << u"line 3: column satis: the price \"1.50,00\" is not a currency amount (digits, ',' as decimal mark"_qs;
     QTest::newRow("comma-separated file, price not quoted")
-        << io << QByteArray("barkod,urun,satis\n1,a,12,50\n") << 1 << u"line 2: 4 fields"_qs;
+        << io << QByteArray("barkod,urun,satis\n1,a,12,50\n") << 1 << u"2. satır: 4 alan var"_qs;
     QTest::newRow("currency sign") << io << header + "1;a;12,50 TL\n"
                                    << 1 << u"line 2: column satis: the price \"12,50 TL\" is not a currency"_qs;
     QTest::newRow("decimal mark given, a price written otherwise")
@@ -842,8 +854,59 @@ void MkdbTool::help() {
     QVERIFY(text.startsWith(QStringLiteral("Usage: zolvek-mkdb")));
     for (const char* option :
          {"--password ", "--password-file", "--encode", "--price-type", "--name-type", "--barcode-type",
-          "--index", "--compress-text", "--generate", "--format", "--codepage", "barkod;urun;satis"})
-        QVERIFY2(text.contains(QLatin1String(option)), option);
+          "--index", "--compress-text", "--generate", "--format", "--codepage", "Barkod;Ürün;Satış",
+          "--barcode-column", "--name-column", "--price-column"})
+        QVERIFY2(text.contains(QString::fromUtf8(option)), option);
+}
+
+void MkdbTool::header_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QByteArray>("exported"); // mdb-export's output
+    QTest::addColumn<QStringList>("summary"); // lines zolvek-mkdb prints on success
+
+    const QByteArray one = "barkod,urun,satis\n\"8690000000011\",\"Çay\",12.5000\n";
+    const QString written = QStringLiteral("zolvek-mkdb: 1 ürün satırı yazıldı (%in).");
+    const QString indexed = QStringLiteral("  barkod dizini yazıldı: her okutma birkaç sayfa okur.");
+    const QString where = QStringLiteral("  Veritabanı: %out");
+    QTest::newRow("as a person writes it") << QStringList{} << QByteArray("Barkod;Ürün;Satış\n8690000000011;Çay;12,50\n")
+                                           << one << QStringList{written, indexed, where};
+    QTest::newRow("capitals without Turkish letters")
+        << QStringList{} << QByteArray("BARKOD;URUN;SATIS\n8690000000011;Çay;12,50\n") << one
+        << QStringList{written, indexed, where};
+    QTest::newRow("another order") << QStringList{} << QByteArray("satis;Ürün;barkod\n12,50;Çay;8690000000011\n")
+                                   << one << QStringList{written, indexed, where};
+    QTest::newRow("other columns left out")
+        << QStringList{} << QByteArray("Stok Kodu;Barkod;Ürün Adı;ürün;KDV;Satış\nS1;8690000000011;Uzun ad;Çay;18;12,50\n")
+        << one << QStringList{written, "  Okunmayan sütunlar: Stok Kodu, Ürün Adı, KDV.", indexed, where};
+    QTest::newRow("names given")
+        << QStringList{"--barcode-column", "Stok Kodu", "--name-column", "Ürün Adı", "--price-column", "fıyat"}
+        << QByteArray("Stok Kodu;Ürün Adı;Fiyat;Barkod\n8690000000011;Çay;12,50;x\n") << one
+        << QStringList{written, "  Okunmayan sütunlar: Barkod.", indexed, where};
+    QTest::newRow("a barcode twice, no index")
+        << QStringList{"--index", "none"} << QByteArray("barkod;urun;satis\n8690000000011;Çay;12,50\n8690000000011;Un;3\n")
+        << QByteArray("barkod,urun,satis\n\"8690000000011\",\"Çay\",12.5000\n\"8690000000011\",\"Un\",3.0000\n")
+        << QStringList{"zolvek-mkdb: 2 ürün satırı yazıldı (%in).",
+                       "  1 barkod birden çok satırda; Fiyat gör ekranı ilk satırı gösterir.",
+                       "  barkod dizini yok: her okutma tablonun tamamını okur.", where};
+}
+
+void MkdbTool::header() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, csv);
+    QFETCH(QByteArray, exported);
+    QFETCH(QStringList, summary);
+
+    const QString input = dir_.filePath(QStringLiteral("header.csv"));
+    const QString output = dir_.filePath(QStringLiteral("header.mdb"));
+    QVERIFY(writeFile(input, csv));
+    const Run made = mkdb(options + QStringList{input, output});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    QCOMPARE(made.err, QByteArray());
+    summary.replaceInStrings(QStringLiteral("%in"), input);
+    summary.replaceInStrings(QStringLiteral("%out"), output);
+    QCOMPARE(QString::fromUtf8(made.out), summary.join(u'\n') + u'\n');
+    QCOMPARE(runProgram(mdbTool("mdb-export"), {output, "urunler"}).out, exported);
 }
 
 QTEST_GUILESS_MAIN(MkdbTool)

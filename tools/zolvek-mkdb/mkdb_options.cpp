@@ -86,7 +86,9 @@ QString mkdbUsage() {
         "       zolvek-mkdb [options] --generate N OUTPUT.mdb\n"
         "\n"
         "Writes a Jet 4.0 (or Jet 3) database holding the table urunler (barkod, urun, satis).\n"
-        "INPUT.csv is a spreadsheet saved as CSV: the header line barkod;urun;satis, fields\n"
+        "INPUT.csv is a spreadsheet saved as CSV: a header line that names the columns barkod,\n"
+        "urun and satis in any case, with or without Turkish letters (Barkod;Ürün;Satış), other\n"
+        "columns left out and named; fields\n"
         "separated by ';' or ',' (as the header line has it), '\"' quoting (\"\" for a quote\n"
         "inside); UTF-8 with or without a byte order mark, or else Windows-1254 (Turkish). An\n"
         "empty field is null, a quoted empty field is empty text. Prices take ',' as decimal mark\n"
@@ -122,6 +124,9 @@ QString mkdbUsage() {
         "                        index and says so; a chosen --index fails. The same choices\n"
         "                        hold for jet3, in the Access 97 index layout.\n"
         "  --compress-text       store text in Jet's compressed Unicode, as Access does (jet4)\n"
+        "  --barcode-column C    the header's name of the barcode column (default barkod)\n"
+        "  --name-column C       the header's name of the product name column (default urun)\n"
+        "  --price-column C      the header's name of the price column (default satis)\n"
         "  --generate N          generate N rows instead of reading a CSV\n"
         "  --help                show this text\n"
         "\n"
@@ -199,6 +204,19 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
                 return result;
             }
             options.indexChosen = options.indexChosen || argument == QLatin1String("--index");
+        } else if (argument == QLatin1String("--barcode-column") || argument == QLatin1String("--name-column") ||
+                   argument == QLatin1String("--price-column")) {
+            const auto given = value();
+            if (!given)
+                return result;
+            if (given->trimmed().isEmpty()) {
+                result.error = QStringLiteral("%1 bir sütun adı ister").arg(argument);
+                return result;
+            }
+            const qsizetype k = argument == QLatin1String("--barcode-column") ? 0
+                                : argument == QLatin1String("--name-column")  ? 1
+                                                                              : 2;
+            options.columnNames[k] = given->trimmed();
         } else if (argument == QLatin1String("--generate")) {
             const auto given = value();
             if (!given)
