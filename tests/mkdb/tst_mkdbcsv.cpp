@@ -66,11 +66,11 @@ void MkdbCsv::parse_data() {
     QTest::newRow("spaces kept") << u" a ; b \n"_qs << Fields{{" a ", " b "}} << QString();
     QTest::newRow("Turkish") << u"çğıöşü;ÇĞİÖŞÜ\n"_qs << Fields{{"çğıöşü", "ÇĞİÖŞÜ"}} << QString();
     QTest::newRow("never closed") << u"a\n\"b;c\nd\n"_qs << Fields{}
-                                  << u"line 2: column 1: the quoted field is never closed"_qs;
+                                  << u"2. satır: a sütunu: tırnakla açılan alan kapanmıyor"_qs;
     QTest::newRow("text after the quote")
-        << u"a\nb\n\"c\"d;e\n"_qs << Fields{} << u"line 3: column 1: text after the closing quote"_qs;
+        << u"a\nb\n\"c\"d;e\n"_qs << Fields{} << u"3. satır: a sütunu: kapanan tırnaktan sonra metin var"_qs;
     QTest::newRow("line counted inside quotes")
-        << u"\"a\nb\" ;c\n"_qs << Fields{} << u"line 2: column 1: text after the closing quote"_qs;
+        << u"\"a\nb\" ;c\n"_qs << Fields{} << u"2. satır: 1. sütun: kapanan tırnaktan sonra metin var"_qs;
 }
 
 void MkdbCsv::parse() {
@@ -217,7 +217,7 @@ void MkdbCsv::nullsAndFieldCount() {
     QVERIFY(std::holds_alternative<std::monostate>(std::get<jet::WriteRow>(numberPrice)[2]));
 
     const auto shortRow = productRow({}, record({empty, empty}));
-    QCOMPARE(std::get<QString>(shortRow), u"2 fields where barkod;urun;satis needs 3"_qs);
+    QCOMPARE(std::get<QString>(shortRow), u"2 alan var, barkod;urun;satis ise 3 alan ister"_qs);
 }
 
 void MkdbCsv::generatedRows() {

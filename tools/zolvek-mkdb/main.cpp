@@ -53,34 +53,33 @@ public:
             return std::nullopt;
         const auto key = jet::indexKey(barcodeColumnType(format_.barcode), barkod, textKeys_);
         if (!key)
-            return Failure{QStringLiteral("no index key is known for the barcode \"%1\"").arg(text), true};
+            return Failure{QStringLiteral("\"%1\" barkodunun dizin anahtarı bilinmiyor").arg(text), true};
         const bool isNull = std::holds_alternative<std::monostate>(barkod);
         if (format_.index == BarcodeIndex::PrimaryKey && isNull)
-            return Failure{QStringLiteral("no barcode, and the primary key needs one in every row")};
+            return Failure{QStringLiteral("barkod boş, ama birincil anahtar her satırda bir barkod ister")};
         if (format_.index == BarcodeIndex::Plain || isNull)
             return std::nullopt;
         const QByteArray bytes(reinterpret_cast<const char*>(key->data()), qsizetype(key->size()));
         const auto [seen, added] = seen_.try_emplace(bytes, Seen{text, line});
         if (added)
             return std::nullopt;
-        const QString kind = format_.index == BarcodeIndex::PrimaryKey ? QStringLiteral("the primary key")
-                                                                       : QStringLiteral("the index");
+        const QString kind = format_.index == BarcodeIndex::PrimaryKey ? QStringLiteral("birincil anahtar")
+                                                                       : QStringLiteral("dizin");
         if (seen->second.text == text)
             return Failure{
-                QStringLiteral("the barcode \"%1\" is already on line %2, and %3 takes each barcode once")
+                QStringLiteral("\"%1\" barkodu %2. satırda da var; %3 her barkodu bir kez alır")
                     .arg(text)
                     .arg(seen->second.line)
                     .arg(kind)};
         const QString why = format_.barcode == BarcodeType::Text
-                                ? QStringLiteral("letter case does not count")
-                                : QStringLiteral("as numbers they are equal");
+                                ? QStringLiteral("büyük/küçük harf fark etmez")
+                                : QStringLiteral("sayı olarak ikisi eşit");
         return Failure{
             QStringLiteral(
-                "the barcode \"%1\" is already on line %2 as \"%3\": %4 takes each barcode once, and %5")
+                "\"%1\" barkodu %2. satırda \"%3\" olarak da var: %4 her barkodu bir kez alır ve %5")
                 .arg(text)
                 .arg(seen->second.line)
                 .arg(seen->second.text, kind, why)};
-        return std::nullopt;
     }
 
 private:
@@ -149,7 +148,7 @@ std::optional<Failure> addCsvRows(jet::DatabaseWriter& writer, std::size_t table
         return Failure{QStringLiteral("%1: %2").arg(options.input, decoded.error)};
     const QString& text = decoded.text;
 
-    const CsvParse csv = parseCsv(text, detectSeparator(text), options.columnNames);
+    const CsvParse csv = parseCsv(text, detectSeparator(text));
     if (!csv.error.isEmpty())
         return Failure{QStringLiteral("%1: %2").arg(options.input, csv.error)};
     const QString example = QStringLiteral("Barkod;Ürün;Satış");
@@ -202,17 +201,17 @@ std::optional<Failure> addCsvRows(jet::DatabaseWriter& writer, std::size_t table
     barcodes.reserve(std::size_t(records.size()));
     for (qsizetype i = 1; i < records.size(); ++i) {
         const auto& record = records[i];
-        const auto where = QStringLiteral("%1: line %2: ").arg(options.input).arg(record.line);
+        const auto where = QStringLiteral("%1: %2. satır: ").arg(options.input).arg(record.line);
         auto row = productRow(format, record);
         if (auto* error = std::get_if<QString>(&row))
             return Failure{where + *error};
         const auto& values = std::get<jet::WriteRow>(row);
         if (auto failure = index.check(values.front(), record.fields.front().text, record.line)) {
-            failure->message.prepend(where + QStringLiteral("column barkod: "));
+            failure->message.prepend(where + QStringLiteral("barkod sütunu: "));
             return failure;
         }
         if (auto error = writer.addRow(table, values))
-            return Failure{where + fromWriter(*error)};
+            return Failure{where + QStringLiteral("yazılamadı: ") + fromWriter(*error)};
         barcodes.push_back(qHash(record.fields.front().text.toLower()));
         ++written.rows;
     }
@@ -225,7 +224,7 @@ std::optional<Failure> addGeneratedRows(jet::DatabaseWriter& writer, std::size_t
     // Every generated barcode is another number of 1 and up, each with its key.
     for (std::uint64_t i = 1; i <= *options.generate; ++i) {
         if (auto error = writer.addRow(table, generatedProductRow(format, i)))
-            return Failure{QStringLiteral("row %1: %2").arg(i).arg(fromWriter(*error))};
+            return Failure{QStringLiteral("%1. satır yazılamadı: %2").arg(i).arg(fromWriter(*error))};
     }
     written.rows = *options.generate;
     return std::nullopt;
@@ -245,11 +244,11 @@ std::variant<std::vector<std::uint8_t>, Failure> writeProducts(const MkdbOptions
 
     auto created = jet::DatabaseWriter::create(writerOptions);
     if (auto* error = std::get_if<jet::WriteError>(&created))
-        return Failure{fromWriter(*error)};
+        return Failure{QStringLiteral("veritabanı yazılamadı: ") + fromWriter(*error)};
     auto& writer = std::get<jet::DatabaseWriter>(created);
     if (format.index != BarcodeIndex::None && !barcodeIndexable(format.barcode))
         return Failure{
-            QStringLiteral("no index keys are known for a %1 barkod").arg(barcodeTypeName(format.barcode)),
+            QStringLiteral("%1 türünde bir barkodun dizin anahtarları bilinmiyor").arg(barcodeTypeName(format.barcode)),
             true};
     const auto table = writer.addTable(productTable(format));
     if (auto* error = std::get_if<jet::WriteError>(&table))
@@ -262,7 +261,7 @@ std::variant<std::vector<std::uint8_t>, Failure> writeProducts(const MkdbOptions
 
     auto bytes = writer.finish();
     if (auto* error = std::get_if<jet::WriteError>(&bytes))
-        return Failure{fromWriter(*error)};
+        return Failure{QStringLiteral("veritabanı yazılamadı: ") + fromWriter(*error)};
     return std::get<std::vector<std::uint8_t>>(std::move(bytes));
 }
 
@@ -289,7 +288,7 @@ std::optional<QString> run(const MkdbOptions& options, QTextStream& err, QTextSt
     const QFileInfo input(options.input);
     if (!options.generate && input.exists() &&
         input.canonicalFilePath() == QFileInfo(options.output).canonicalFilePath())
-        return QStringLiteral("the output file %1 is the input file").arg(options.output);
+        return QStringLiteral("çıktı dosyası %1 girdi dosyasının kendisi").arg(options.output);
 
     Written written;
     BarcodeIndex index = options.format.index;
@@ -297,7 +296,7 @@ std::optional<QString> run(const MkdbOptions& options, QTextStream& err, QTextSt
     if (auto* failure = std::get_if<Failure>(&bytes);
         failure && failure->noIndexKey && !options.indexChosen) {
         // The index was not asked for: the file is still useful without it.
-        err << "zolvek-mkdb: writing no index on barkod: " << failure->message << "\n";
+        err << QStringLiteral("zolvek-mkdb: barkod dizini yazılmıyor: ") << failure->message << "\n";
         ProductFormat withoutIndex = options.format;
         withoutIndex.index = BarcodeIndex::None;
         index = BarcodeIndex::None;
@@ -305,12 +304,12 @@ std::optional<QString> run(const MkdbOptions& options, QTextStream& err, QTextSt
     }
     if (auto* failure = std::get_if<Failure>(&bytes)) {
         if (failure->noIndexKey)
-            return failure->message + QStringLiteral("; write the file with --index none");
+            return failure->message + QStringLiteral("; dosyayı --index none ile dizinsiz yazın");
         return failure->message;
     }
     if (auto error = jet::saveDatabaseFile(QFile::encodeName(options.output).toStdString(),
                                            std::get<std::vector<std::uint8_t>>(bytes)))
-        return fromWriter(*error);
+        return QStringLiteral("veritabanı kaydedilemedi: ") + fromWriter(*error);
     out << summary(options, written, index);
     return std::nullopt;
 }
@@ -326,7 +325,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!commandLine.error.isEmpty()) {
-        err << "zolvek-mkdb: " << commandLine.error << "\nTry zolvek-mkdb --help.\n";
+        err << "zolvek-mkdb: " << commandLine.error << QStringLiteral("\nYardım için: zolvek-mkdb --help\n");
         return 2;
     }
     QTextStream out(stdout);

@@ -92,8 +92,8 @@ std::variant<DecimalMark, QString> decideDecimalMark(const QList<CsvRecord>& rec
             decided = &record;
             mark = here;
         } else if (here != mark) {
-            return QStringLiteral("line %1: column %2: the price \"%3\" has %4 as decimal mark, but the price "
-                                  "\"%5\" on line %6 has %7; a file takes one of them throughout")
+            return QStringLiteral("%1. satır: %2 sütunu: \"%3\" fiyatının ondalık işareti %4, ama %6. satırdaki "
+                                  "\"%5\" fiyatınınki %7; bir dosyadaki fiyatların hepsi aynı işareti kullanmalı")
                 .arg(record.line)
                 .arg(columnName, text.trimmed(), markName(here), decided->fields[column].text.trimmed())
                 .arg(decided->line)
@@ -104,9 +104,9 @@ std::variant<DecimalMark, QString> decideDecimalMark(const QList<CsvRecord>& rec
         return mark;
     if (twoWays) {
         const QString text = twoWays->fields[column].text.trimmed();
-        return QStringLiteral("line %1: column %2: the price \"%3\" reads as %4 with ',' as decimal mark and as "
-                              "%5 with '.', and no price in the file tells which it uses; give --decimal comma "
-                              "or --decimal dot")
+        return QStringLiteral("%1. satır: %2 sütunu: \"%3\" fiyatı ondalık işareti ',' ile %4, '.' ile %5 okunur "
+                              "ve dosyadaki hiçbir fiyat hangisi olduğunu göstermiyor; --decimal comma ya da "
+                              "--decimal dot verin")
             .arg(twoWays->line)
             .arg(columnName, text, *pricePlainForm(text, DecimalMark::Comma), *pricePlainForm(text, DecimalMark::Dot));
     }
