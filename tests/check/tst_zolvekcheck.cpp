@@ -76,6 +76,9 @@ enum class Setup {
     UrlWithPasswordOption,
     ServerOff,
     ExcelFileNamed,
+    FstabShareNotMounted,
+    FstabShareWithBlankNotMounted,
+    FstabShareMounted,
 };
 
 bool replaceAll(const QString& path, const QByteArray& from, const QByteArray& to) {
@@ -104,6 +107,11 @@ bool rewrite(const QString& path, qint64 keep, qint64 at = 0, const QByteArray& 
         return false;
     bytes.replace(at, patch.size(), patch);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool writeText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
 bool overwritePage(const QString& path, qint64 page) {
@@ -232,6 +240,22 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
                workbook.write(QByteArray("PK\x03\x04\x14\x00\x06\x00") + QByteArray(8192, 'x')) > 0 &&
                folder.writeSettings(workbook.fileName());
     }
+    case Setup::FstabShareNotMounted:
+    case Setup::FstabShareWithBlankNotMounted:
+    case Setup::FstabShareMounted: {
+        // The system's files under root/ (ZOLVEK_CHECK_ROOT); what is mounted is the real table.
+        const QString mountPoint = setup == Setup::FstabShareMounted ? QStringLiteral("/proc")
+                                   : setup == Setup::FstabShareNotMounted ? folder.filePath(QStringLiteral("dukkan"))
+                                                                          : folder.filePath(QStringLiteral("satış payı"));
+        QByteArray field = mountPoint.toUtf8();
+        field.replace(' ', "\\040");
+        return QDir(folder.path()).mkpath(QStringLiteral("root/etc")) &&
+               writeText(folder.filePath(QStringLiteral("root/etc/fstab")),
+                         "# <file system> <mount point> <type> <options> <dump> <pass>\n"
+                         "UUID=1234 / ext4 errors=remount-ro 0 1\n"
+                         "//KASA/satis\t" + field + "  cifs ro,credentials=/root/.kasa,nofail 0 0\n") &&
+               folder.writeSettings(mountPoint + QStringLiteral("/yok/urunler.mdb"));
+    }
     case Setup::ExponentBarcodes:
     case Setup::ExponentBarcodesDotted: {
         // zolvek-mkdb refuses such barcodes; a sales program or an import writes them, so the
@@ -343,7 +367,10 @@ void TestZolvekCheck::failingStage_data() {
         << Setup::IpCutAt254 << 1 << QStringList{"ilk 254 baytı okur", "ln -s"};
     QTest::newRow("drive path") << Setup::DrivePath << 1
                                 << QStringList{"Windows yolu: C:\\Satis\\urunler.mdb", "salt okunur",
-                                               "yerel yolu"};
+                                               "yerel yolu",
+                                               "ro,credentials=/root/.kasa,uid=" + testUser() +
+                                                   ",iocharset=utf8,nofail,_netdev,x-systemd.automount",
+                                               "username=KULLANICI, password=PAROLA ve gerekiyorsa domain="};
     QTest::newRow("UNC path") << Setup::UncPath << 1 << QStringList{"Windows yolu: \\\\KASA", "mount"};
     QTest::newRow("UNC path with slashes")
         << Setup::SlashUncPath << 1 << QStringList{"Windows yolu: //KASA/satis"};
@@ -396,6 +423,16 @@ void TestZolvekCheck::failingStage_data() {
         << Setup::ServerOff << 2
         << QStringList{"Sunucuya bağlanılamadı: 127.0.0.1:1. Sunucu kapalı olabilir.", "sunucu açık mı",
                        "zolvek-check --verbose", "!refused", "!Connection"};
+    QTest::newRow("fstab share not mounted")
+        << Setup::FstabShareNotMounted << 2
+        << QStringList{"dukkan klasörü /etc/fstab'da //KASA/satis paylaşımının bağlama noktası, ama paylaşım bağlı "
+                       "değil", "paylaşımı bağlayın: sudo mount /", "dukkan. Bağlanmazsa satış bilgisayarı açık mı"};
+    QTest::newRow("fstab share with a blank in its mount point, not mounted")
+        << Setup::FstabShareWithBlankNotMounted << 2
+        << QStringList{"satış payı klasörü /etc/fstab'da //KASA/satis paylaşımının", "satış payı. Bağlanmazsa"};
+    QTest::newRow("fstab mount point that is mounted")
+        << Setup::FstabShareMounted << 2
+        << QStringList{"Veritabanı dosyası bulunamadı: /proc/yok/urunler.mdb", "!bağlı değil"};
     QTest::newRow("an Excel workbook named as the database")
         << Setup::ExcelFileNamed << 2
         << QStringList{"bu bir Excel dosyası", "zolvek-mkdb", "CSV"};
@@ -420,7 +457,7 @@ void TestZolvekCheck::failingStage() {
         QSKIP("the shared folder of real Jet files (ZOLVEK_SHARED_TESTDATA) is not there");
     TempProgramFolder folder;
     QVERIFY2(prepare(folder, setup), qPrintable(folder.errorString()));
-    const CheckRun run = runCheck({folder.path()});
+    const CheckRun run = runCheck({folder.path()}, QStringLiteral("tr_TR.UTF-8"), folder.filePath(QStringLiteral("root")));
     verifyFragments(run, fragments);
     QCOMPARE(run.status, status);
     QVERIFY(

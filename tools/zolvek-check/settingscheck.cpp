@@ -5,6 +5,7 @@
 #include "profileformat.h"
 #include "programfolder.h"
 #include "regularfile.h"
+#include "mountcheck.h"
 #include "servercheck.h"
 #include "windowspath.h"
 
@@ -158,10 +159,11 @@ std::optional<QString> checkSettings(Report& report, const CheckContext& context
     if (isWindowsPath(value)) {
         report.failure(
             Stage::SettingsFile, QStringLiteral("ip bir Windows yolu: %1").arg(value),
-            QStringLiteral("bu bilgisayar Windows yollarını açamaz. Paylaşımı salt okunur bağlayın "
-                           "(örnek: mount -t cifs //SUNUCU/paylasim /mnt/dukkan -o ro,...) ve "
-                           "ip= satırına yerel yolu yazın (%1).")
-                .arg(exampleLine));
+            QStringLiteral("bu bilgisayar Windows yollarını açamaz. Paylaşımı salt okunur bağlayın: "
+                           "/etc/fstab'a %1 satırını ekleyin; /root/.kasa kimlik bilgileri dosyasına %2 yazın "
+                           "ve chmod 600 /root/.kasa yapın; sonra sudo mkdir -p /mnt/dukkan && sudo mount "
+                           "/mnt/dukkan. ip= satırına yerel yolu yazın: %3.")
+                .arg(suggestedFstabLine(context.windowUser), credentialsFileText(), exampleLine));
         return std::nullopt;
     }
     if (context.otherUser && !readableBy(*context.otherUser, path)) {
