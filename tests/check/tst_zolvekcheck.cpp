@@ -616,6 +616,10 @@ void TestZolvekCheck::slides_data() {
                                                 "11.jpg hiç gösterilmez: yalnızca 1'den 10'a",
                                                 "1.JPG hiç gösterilmez: adı tam olarak 1.jpg",
                                                 "foto.png hiç gösterilmez", "Gösterilecek slayt yok"};
+    QTest::newRow("larger than a screen shows")
+        << QStringList{"1.jpg", "2.jpg:large"}
+        << QStringList{"2.jpg büyük: 4000 × 2500 piksel", "Bir slayt en çok 3840 × 2160 piksel ve 16 MB olsun.",
+                       "1920 × 1080 piksel olarak yeniden kaydedin", "Gösterilecek slaytlar: 1, 2", "!1.jpg büyük"};
     QTest::newRow("no slide folder") << QStringList{} << QStringList{"slayt klasörü yok", "mkdir"};
 }
 
@@ -634,8 +638,10 @@ void TestZolvekCheck::slides() {
             QVERIFY(QDir().mkpath(path));
             continue;
         }
-        // Large enough that a cut keeps the header and loses only picture data.
-        QVERIFY(zolvek::testsupport::writeJpeg(path, QSize(640, 480), Qt::red));
+        // Large enough that a cut keeps the header and loses only picture data; "large": more
+        // pixels than a 4K screen.
+        QVERIFY(zolvek::testsupport::writeJpeg(path, kind == QLatin1String("large") ? QSize(4000, 2500) : QSize(640, 480),
+                                               Qt::red));
         if (kind == QLatin1String("not a picture")) {
             QFile junk(path);
             QVERIFY(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
