@@ -7,6 +7,7 @@
 #include "slowmount.h"
 #include "sqlitereference.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,6 +38,15 @@ int measureSlowShare(int rows, int runs) {
     if (!files.create(rows, QString()) || !sqlite.create(rows) ||
         !QFile::copy(sqlite.path(), files.path() + QStringLiteral("/urunler.sqlite")))
         return 1;
+    // As the shop's files are at most scans: last changed a while ago.
+    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (const QString& name : {QStringLiteral("urunler.mdb"), QStringLiteral("urunler.sqlite")}) {
+        QFile file(files.path() + u'/' + name);
+        if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(hourAgo, QFileDevice::FileModificationTime)) {
+            std::fprintf(stderr, "cannot set the time of %s\n", qPrintable(name));
+            return 1;
+        }
+    }
     QTemporaryDir mountPoint;
     QTemporaryDir program;
     zolvek::testsupport::SlowMount share;
