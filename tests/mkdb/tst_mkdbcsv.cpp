@@ -4,6 +4,7 @@
 #include "price_mark.h"
 #include "price_text.h"
 #include "product_table.h"
+#include "columnnames.h"
 #include "exponentbarcode.h"
 
 #include <QTest>
@@ -45,6 +46,8 @@ private slots:
     void generatedRows();
     void exponentBarcode_data();
     void exponentBarcode();
+    void lookAlikeColumn_data();
+    void lookAlikeColumn();
 };
 
 void MkdbCsv::parse_data() {
@@ -255,6 +258,29 @@ void MkdbCsv::exponentBarcode() {
     QFETCH(QString, text);
     QFETCH(bool, exponent);
     QCOMPARE(zolvek::looksLikeExponentBarcode(text), exponent);
+}
+
+void MkdbCsv::lookAlikeColumn_data() {
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("like"); // empty: none
+
+    QTest::newRow("satis as fiyat") << u"satis"_qs << QStringList{"barkod", "urun", "fiyat"} << u"fiyat"_qs;
+    QTest::newRow("satis in Turkish letters") << u"satis"_qs << QStringList{"SATIŞ", "fiyat"} << u"SATIŞ"_qs;
+    QTest::newRow("satis as part of a name")
+        << u"satis"_qs << QStringList{"alis_fiyati", "Satış Fiyatı"} << u"Satış Fiyatı"_qs;
+    QTest::newRow("urun as stok adı") << u"urun"_qs << QStringList{"Barkod", "Stok_Adı", "Fiyat"} << u"Stok_Adı"_qs;
+    QTest::newRow("urun as Ürün") << u"urun"_qs << QStringList{"Ürün", "ad"} << u"Ürün"_qs;
+    QTest::newRow("barkod as EAN") << u"barkod"_qs << QStringList{"EAN", "ad", "satis"} << u"EAN"_qs;
+    QTest::newRow("short names only whole") << u"barkod"_qs << QStringList{"kodlama", "eandır"} << QString();
+    QTest::newRow("nothing like it") << u"urun"_qs << QStringList{"kod", "fiyat"} << QString();
+}
+
+void MkdbCsv::lookAlikeColumn() {
+    QFETCH(QString, wanted);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, like);
+    QCOMPARE(zolvek::lookAlikeColumn(wanted, columns).value_or(QString()), like);
 }
 
 QTEST_APPLESS_MAIN(MkdbCsv)
