@@ -3,6 +3,7 @@
 #include "ayarlarkayit.h"
 #include "priceformat.h"
 #include "programfolder.h"
+#include "windowspath.h"
 
 #include <QLocale>
 
@@ -56,10 +57,30 @@ Stage stageOfOpenFailure(const platform::Connection& connection) {
     }
 }
 
+// A kept server connection that was closed is made afresh inside the query: a refused password
+// then shows here, and belongs to the password stage as it does at open.
 Stage stageOfQueryFailure(platform::DbError error) {
-    return error == platform::DbError::NoSuchTable || error == platform::DbError::NoSuchColumn
-               ? Stage::TableOrColumn
-               : Stage::DatabaseOpen;
+    switch (error) {
+    case platform::DbError::NoSuchTable:
+    case platform::DbError::NoSuchColumn:
+        return Stage::TableOrColumn;
+    case platform::DbError::WrongPassword:
+        return Stage::Password;
+    default:
+        return Stage::DatabaseOpen;
+    }
+}
+
+// The open's failure with its stage. The connection reports a wrong password as a missing file,
+// as callers of open() expect; the report names it. A Windows path that opens nothing is a
+// settings-file problem, as zolvek-check says.
+void recordOpenFailure(LookupReport& report, const platform::Connection& connection, const QString& location) {
+    const platform::DbError error =
+        connection.passwordRefused() ? platform::DbError::WrongPassword : connection.lastError();
+    if (error == platform::DbError::FileNotFound && looksLikeWindowsPath(location))
+        recordFailure(report, Stage::SettingsFile, error);
+    else
+        recordFailure(report, stageOfOpenFailure(connection), error);
 }
 
 // Opens products on the first row whose barcode is key; the end-of-data test as it then stands.
@@ -159,7 +180,7 @@ LookupReport runLookup(LookupView& view, const QString& programFolder) {
     if (!passwordUsable)
         recordFailure(report, Stage::Password, platform::DbError::PasswordFileRefused);
     else if (!connection.open())
-        recordFailure(report, stageOfOpenFailure(connection), connection.lastError());
+        recordOpenFailure(report, connection, location);
 
     const QString barcode = trimSpaces(view.barcodeText());
     platform::Recordset products;

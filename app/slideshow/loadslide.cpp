@@ -8,11 +8,7 @@
 
 namespace zolvek::slideshow {
 
-namespace {
-
-// The size in device pixels that the label stretches its picture to. Before the window is
-// first shown the label has not taken its final size yet; the window then fills its screen.
-QSize shownSize(const QLabel& label) {
+QSize slideShownSize(const QLabel& label) {
     QSize size = label.size();
     if ((!label.window()->isVisible() || size.isEmpty()) && label.screen())
         size = label.screen()->size();
@@ -21,15 +17,17 @@ QSize shownSize(const QLabel& label) {
                  static_cast<int>(std::lround(size.height() * ratio)));
 }
 
-} // namespace
-
-bool loadSlide(QLabel* slaytresmi, const QString& path) {
-    SlidePicture picture = readSlidePicture(path, shownSize(*slaytresmi));
-    if (picture.error != SlidePictureError::None)
-        return false;
-    QPixmap pixmap = QPixmap::fromImage(std::move(picture.image));
+void showSlidePicture(QLabel* slaytresmi, QImage image) {
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
     pixmap.setDevicePixelRatio(slaytresmi->devicePixelRatioF());
     slaytresmi->setPixmap(pixmap);
+}
+
+bool loadSlide(QLabel* slaytresmi, const QString& path) {
+    SlidePicture picture = readSlidePicture(path, slideShownSize(*slaytresmi));
+    if (picture.error != SlidePictureError::None)
+        return false;
+    showSlidePicture(slaytresmi, std::move(picture.image));
     return true;
 }
 

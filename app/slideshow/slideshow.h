@@ -4,6 +4,8 @@
 // controls passed in: the idle counter and slide number captions, the panel's visibility and the
 // picture on show.
 
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 class QLabel;
@@ -16,12 +18,23 @@ namespace zolvek::slideshow {
 // the count is above 10.
 void idleTick(QLabel* basla, QWidget* slaytframe);
 
+class SlideLoader;
+
 // Slide timer tick (every 5000 ms): advances the slide number, loads that slide into the picture
 // and gives the barcode box the keyboard focus (activating its window when another has it).
-void slideTick(QLabel* say, QLabel* slaytresmi, QLineEdit* zolvekbarkodu, const QString& programFolder);
+// With a loader the slide is decoded on its thread and shown when ready (the window's way);
+// without one, before the tick returns.
+void slideTick(QLabel* say, QLabel* slaytresmi, QLineEdit* zolvekbarkodu, const QString& programFolder,
+               SlideLoader* loader = nullptr);
 
 // Loads the picture file at path into the picture control, decoded straight to its size.
 // Returns false, and keeps the previous picture, when the file is missing or not a readable picture.
 bool loadSlide(QLabel* slaytresmi, const QString& path);
+
+// The size in device pixels that the label stretches its picture to. Before the window is
+// first shown the label has not taken its final size yet; the window then fills its screen.
+QSize slideShownSize(const QLabel& label);
+// Puts a decoded picture on the control, at its device pixel ratio.
+void showSlidePicture(QLabel* slaytresmi, QImage image);
 
 } // namespace zolvek::slideshow

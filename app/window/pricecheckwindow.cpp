@@ -8,6 +8,7 @@
 #include "programfolder.h"
 #include "scanlog.h"
 #include "serialscanner.h"
+#include "slideloader.h"
 #include "slideshow.h"
 #include "titledframe.h"
 
@@ -77,6 +78,8 @@ void PriceCheckWindow::createSlideshowPanel() {
     slaytresmi_->setObjectName(QStringLiteral("slaytresmi"));
     slaytresmi_->setScaledContents(true);
     activeResize1_->add(slaytresmi_, {0, 0, 9240, 5955});
+    // A child of the picture control: it goes with the control it fills.
+    slideLoader_ = new slideshow::SlideLoader(slaytresmi_, slaytresmi_);
 
     say_ = makeLabel(new QLabel(slaytframe_), QStringLiteral("say"), QStringLiteral("1"), Qt::AlignLeft,
                      Qt::black);
@@ -149,7 +152,7 @@ void PriceCheckWindow::startTimers() {
     slaytzamani_->setObjectName(QStringLiteral("slaytzamani"));
     slaytzamani_->setInterval(5000);
     connect(slaytzamani_, &QTimer::timeout, this,
-            [this] { slideshow::slideTick(say_, slaytresmi_, zolvekbarkodu_, programFolder_); });
+            [this] { slideshow::slideTick(say_, slaytresmi_, zolvekbarkodu_, programFolder_, slideLoader_); });
 
     slaytbaslama_->start();
     slaytzamani_->start();

@@ -12,6 +12,10 @@ class QFrame;
 class QLabel;
 class QTimer;
 
+namespace zolvek::slideshow {
+class SlideLoader;
+}
+
 namespace zolvek::window {
 
 class ActiveResize;
@@ -57,6 +61,8 @@ private:
     QFrame* slaytframe_ = nullptr;
     QTimer* slaytzamani_ = nullptr;
     QLabel* slaytresmi_ = nullptr;
+    // Decodes the slides off the window's thread, so that no slide holds up a scan.
+    slideshow::SlideLoader* slideLoader_ = nullptr;
     QLabel* say_ = nullptr;
     TitledFrame* zolvekframe_ = nullptr;
     QTimer* slaytbaslama_ = nullptr;

@@ -27,6 +27,7 @@
 #include "priceformat.h"
 #ifdef ZOLVEK_BENCH_SERVERS
 #include "serverbench.h"
+#include "slowsharebench.h"
 #endif
 #include "sqlitereference.h"
 
@@ -163,6 +164,15 @@ int main(int argc, char** argv) {
     }
     if (!options->database.isEmpty())
         return timeOwnFile(*options);
+#ifdef ZOLVEK_BENCH_SERVERS
+    if (options->slowShare)
+        return measureSlowShare(1'000'000, options->runs);
+#else
+    if (options->slowShare) {
+        std::fprintf(stderr, "zolvek-bench-lookup: --slow-share needs the tests' helpers (configure with the tests)\n");
+        return 2;
+    }
+#endif
     QString figures;
     QString pipelineFigures;
     Measured scan1m;

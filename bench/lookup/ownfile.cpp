@@ -29,6 +29,10 @@ std::optional<BenchOptions> parseBenchOptions(int argc, char** argv) {
             options.help = true;
             continue;
         }
+        if (std::strcmp(arg, "--slow-share") == 0) {
+            options.slowShare = true;
+            continue;
+        }
         QString* target = std::strcmp(arg, "--database") == 0        ? &options.database
                           : std::strcmp(arg, "--barcode") == 0       ? &options.barcode
                           : std::strcmp(arg, "--password-file") == 0 ? &options.passwordFile
@@ -67,6 +71,7 @@ void printBenchUsage() {
     std::printf(
         "Usage: zolvek-bench-lookup\n"
         "       zolvek-bench-lookup --database FILE --barcode X [--password-file F] [--runs N]\n"
+        "       zolvek-bench-lookup --slow-share [--runs N]\n"
         "\n"
         "Without options: generates tables of 10 000, 100 000 and 1 000 000 rows with zolvek-mkdb\n"
         "and times the window's look-up on them: a whole-table scan beside mdb-export | grep\n"
@@ -88,6 +93,9 @@ void printBenchUsage() {
         "  --password-file F     the database password: the first line of F (F readable by\n"
         "                        its owner only, as QEL.key); without it, no password\n"
         "  --runs N              look-ups to time (default 21)\n"
+        "  --slow-share          only the look-ups of found and not-found barcodes in 1 000 000\n"
+        "                        rows over a simulated share (3 ms, 2.5 MB/s a read) beside SQLite's\n"
+        "                        on the same rows over the same share, in turns\n"
         "  --help                show this text\n");
 }
 

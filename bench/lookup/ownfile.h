@@ -12,6 +12,7 @@ struct BenchOptions {
     QString barcode;      // with database
     QString passwordFile; // the first line is the database password; empty: no password
     int runs = 21;
+    bool slowShare = false; // --slow-share: only the look-ups over a simulated slow share
 };
 
 // nullopt (with a message on standard error) for arguments that do not make sense.

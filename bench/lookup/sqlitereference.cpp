@@ -66,6 +66,16 @@ bool SqliteReference::create(int rows) {
     return dir.isValid() && writeTable(dir.filePath(QStringLiteral("urunler.sqlite")).toLocal8Bit(), rows);
 }
 
+std::optional<std::pair<double, QString>> SqliteReference::timedLookup(const QString& path, const QString& barcode) {
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<QString> name = lookUp(path.toLocal8Bit(), barcode.toUtf8());
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!name)
+        return std::nullopt;
+    return std::pair{ms, *name};
+}
+
 std::optional<std::vector<double>> SqliteReference::lookups(int runs) const {
     const QByteArray path = dir.filePath(QStringLiteral("urunler.sqlite")).toLocal8Bit();
     const int rows = rows_;

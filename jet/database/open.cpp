@@ -6,6 +6,9 @@
 #include "jet/file/page_source.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace jet {
 
@@ -16,11 +19,44 @@ namespace {
 // lie. Over a network share each further request is a round trip.
 constexpr std::size_t kOpeningRead = 4 * kPageSize;
 
+// The head of the file opened last, kept under its change stamp: the window opens the file
+// afresh at every scan, and over a share the head is a round trip and 16 KiB at the link's rate.
+// Only the head is kept; every other page is read at each open.
+class KeptHead {
+public:
+    bool take(const std::string& stamp, FileHead& head) {
+        const std::lock_guard lock(mutex_);
+        if (stamp.empty() || stamp != stamp_ || bytes_.size() != head.size)
+            return false;
+        std::copy(bytes_.begin(), bytes_.end(), head.bytes.get());
+        return true;
+    }
+    void keep(const std::string& stamp, const FileHead& head) {
+        const std::lock_guard lock(mutex_);
+        stamp_ = stamp;
+        bytes_.assign(head.bytes.get(), head.bytes.get() + (stamp.empty() ? 0 : head.size));
+    }
+
+private:
+    std::mutex mutex_;
+    std::string stamp_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+KeptHead& keptHead() {
+    static KeptHead kept;
+    return kept;
+}
+
 Result<Header> readHeader(PageSource& source, FileHead& head) {
     head.size = static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), kOpeningRead));
     head.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(head.size);
-    if (Error e = source.read(0, {head.bytes.get(), head.size}))
-        return e;
+    const std::string stamp = source.changeStamp();
+    if (!keptHead().take(stamp, head)) {
+        if (Error e = source.read(0, {head.bytes.get(), head.size}))
+            return e;
+        keptHead().keep(stamp, head);
+    }
     // The largest page size; a Jet 3 header page is the first half of that.
     const Bytes page0 = head.view().first(std::min(head.size, kPageSize));
     auto header = decodeHeader(page0);

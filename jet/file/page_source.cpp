@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -56,10 +57,22 @@ bool onShare(int fd) {
     }
 }
 
+std::string nanoseconds(const timespec& t) {
+    return std::to_string(t.tv_sec) + "." + std::to_string(t.tv_nsec);
+}
+
+// Empty for a file modified less than kSettledSeconds ago (or, by this PC's clock, in the future).
+std::string changeStampOf(const std::string& identity, const struct stat& st) {
+    timespec now{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || now.tv_sec - st.st_mtim.tv_sec < kSettledSeconds)
+        return {};
+    return identity + ":" + std::to_string(st.st_size) + ":" + nanoseconds(st.st_mtim) + ":" + nanoseconds(st.st_ctim);
+}
+
 class FileSource final : public PageSource {
 public:
-    FileSource(int fd, std::uint64_t size, std::string identity, bool atOnce)
-        : fd_(fd), size_(size), identity_(std::move(identity)), atOnce_(atOnce) {}
+    FileSource(int fd, std::uint64_t size, std::string identity, std::string stamp, bool atOnce)
+        : fd_(fd), size_(size), identity_(std::move(identity)), stamp_(std::move(stamp)), atOnce_(atOnce) {}
     ~FileSource() override { ::close(fd_); }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
@@ -115,6 +128,7 @@ public:
 
     std::uint64_t size() const override { return size_; }
     std::string identity() const override { return identity_; }
+    std::string changeStamp() const override { return stamp_; }
 
 private:
     Error readOne(std::uint64_t offset, std::span<std::uint8_t> out) {
@@ -127,6 +141,7 @@ private:
     int fd_;
     std::uint64_t size_;
     std::string identity_;
+    std::string stamp_;
     bool atOnce_;
 };
 
@@ -176,10 +191,10 @@ std::variant<std::unique_ptr<PageSource>, Error> openFileSource(const std::strin
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::unique_ptr<PageSource>(
-        new FileSource(fd, static_cast<std::uint64_t>(st.st_size),
-                       std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino),
-                       atOnce == ReadsAtOnce::Always || onShare(fd)));
+    std::string identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    return std::unique_ptr<PageSource>(new FileSource(fd, static_cast<std::uint64_t>(st.st_size), identity,
+                                                      changeStampOf(identity, st),
+                                                      atOnce == ReadsAtOnce::Always || onShare(fd)));
 }
 
 std::unique_ptr<PageSource> memorySource(std::vector<std::uint8_t> bytes) {

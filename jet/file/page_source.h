@@ -40,7 +40,15 @@ public:
     // Which file this is (device and inode), for keeping what was derived from it; empty for
     // bytes in memory.
     virtual std::string identity() const { return {}; }
+    // The file and its state as the file system gave them at the open (identity, size, the
+    // modification and status change times): equal stamps mean unchanged bytes, so what was
+    // read under one may be kept for the next open. Empty, and so never equal, for bytes in
+    // memory and for a file modified within kSettledSeconds before the open: times of a
+    // coarse clock or one another PC sets may not yet show every write of such a file.
+    virtual std::string changeStamp() const { return {}; }
 };
+
+inline constexpr long kSettledSeconds = 60;
 
 // Bytes that every file source of this process has read, for measuring a look-up's reads.
 std::uint64_t fileBytesRead();

@@ -40,6 +40,7 @@ enum class DbError {
     ServerUnreachable, // no connection: refused, no route, gone away, not a server of that kind
     TlsRefused,        // TLS asked for by the URL and not offered, or the certificate not accepted
     NoSuchDatabase,    // the server has no database of the URL's name
+    ServerFull,        // the server takes no more connections (max_connections reached)
 };
 
 // A field's value as the look-up receives it.

@@ -51,6 +51,9 @@ DbError errorOf(unsigned code) {
     case 1045: // ER_ACCESS_DENIED_ERROR
     case 1698: // ER_ACCESS_DENIED_NO_PASSWORD_ERROR
         return DbError::WrongPassword;
+    case 1040: // ER_CON_COUNT_ERROR: max_connections reached
+    case 1203: // ER_TOO_MANY_USER_CONNECTIONS: the user's max_user_connections reached
+        return DbError::ServerFull;
     case 1049: // ER_BAD_DB_ERROR
         return DbError::NoSuchDatabase;
     case 1146: // ER_NO_SUCH_TABLE

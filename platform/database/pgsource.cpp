@@ -146,21 +146,16 @@ public:
         for (const ServerColumn& c : facts.columns)
             hasKey = hasKey || c.name == keyColumn;
         if (hasKey) {
-            // "Index Scan using urunler_barkod_idx on urunler", "Bitmap Index Scan on ...".
             const QByteArray key = quoteServerIdentifier(u'"', keyColumn).toUtf8();
-            Result plan = exec("EXPLAIN SELECT * FROM " + name + " WHERE " + key + " = $1", {QByteArray("0")},
-                               deadline);
-            facts.planKnown = plan && PQresultStatus(plan.get()) == PGRES_TUPLES_OK;
-            for (int i = 0; facts.planKnown && i < PQntuples(plan.get()); ++i) {
-                const QString line = QString::fromUtf8(PQgetvalue(plan.get(), i, 0));
-                if (const qsizetype using_ = line.indexOf(QLatin1String(" using ")); using_ >= 0 &&
-                    line.contains(QLatin1String("Index"))) {
-                    facts.index = line.mid(using_ + 7).section(QLatin1Char(' '), 0, 0);
-                    break;
-                }
-                if (const qsizetype on = line.indexOf(QLatin1String("Bitmap Index Scan on ")); on >= 0) {
-                    facts.index = line.mid(on + 21).section(QLatin1Char(' '), 0, 0);
-                    break;
+            const QByteArray lookup = "EXPLAIN SELECT * FROM " + name + " WHERE " + key + " = $1";
+            facts.planKnown = planIndex(lookup, deadline, facts.index);
+            // A table the planner takes to be small is read whole even with an index: asked to
+            // avoid that, the plan names the index if there is one.
+            if (facts.planKnown && !facts.index) {
+                Result off = exec("SET enable_seqscan = off", {}, deadline);
+                if (off && PQresultStatus(off.get()) == PGRES_COMMAND_OK) {
+                    planIndex(lookup, deadline, facts.unusedIndex);
+                    exec("RESET enable_seqscan", {}, deadline);
                 }
             }
         }
@@ -170,6 +165,27 @@ public:
     QString lastMessage() const override { return message_; }
 
 private:
+    // The index the plan of the look-up query uses, read from its lines ("Index Scan using
+    // urunler_barkod_idx on urunler", "Bitmap Index Scan on ..."); false when no plan came.
+    bool planIndex(const QByteArray& explain, Deadline deadline, std::optional<QString>& index) {
+        Result plan = exec(explain, {QByteArray("0")}, deadline);
+        if (!plan || PQresultStatus(plan.get()) != PGRES_TUPLES_OK)
+            return false;
+        for (int i = 0; i < PQntuples(plan.get()); ++i) {
+            const QString line = QString::fromUtf8(PQgetvalue(plan.get(), i, 0));
+            if (const qsizetype using_ = line.indexOf(QLatin1String(" using ")); using_ >= 0 &&
+                line.contains(QLatin1String("Index"))) {
+                index = line.mid(using_ + 7).section(QLatin1Char(' '), 0, 0);
+                break;
+            }
+            if (const qsizetype on = line.indexOf(QLatin1String("Bitmap Index Scan on ")); on >= 0) {
+                index = line.mid(on + 21).section(QLatin1Char(' '), 0, 0);
+                break;
+            }
+        }
+        return true;
+    }
+
     // The kept connection has not been closed by the server since its last use.
     bool stillThere() {
         if (PQstatus(conn_) != CONNECTION_OK)
@@ -279,6 +295,9 @@ private:
             return DbError::WrongPassword;
         if (text.contains("3D000"))
             return DbError::NoSuchDatabase;
+        // too_many_connections: max_connections reached, or only the reserved slots are left
+        if (text.contains("53300"))
+            return DbError::ServerFull;
         if (stage == CONNECTION_SSL_STARTUP)
             return DbError::TlsRefused;
         return DbError::ServerUnreachable;

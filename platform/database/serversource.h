@@ -37,6 +37,9 @@ struct ServerTableFacts {
     std::optional<qint64> rows;   // estimated, from the server's statistics
     bool planKnown = false;       // whether the server showed its plan for the look-up
     std::optional<QString> index; // the index the plan for the look-up uses
+    // An index the look-up could use that the plan passes over, as a planner does for a table it
+    // takes to be small (a few rows, or no statistics yet).
+    std::optional<QString> unusedIndex;
 };
 
 // The first row of a look-up; an entry is nullopt where the value cannot be read.

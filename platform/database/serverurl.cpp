@@ -59,6 +59,13 @@ std::optional<QString> decode(QStringView text) {
     return decoded;
 }
 
+ServerUrlParse refusePassword() {
+    ServerUrlParse parse;
+    parse.error = QStringLiteral("adreste parola var; parola yalnızca QEL.key dosyasına yazılır");
+    parse.holdsPassword = true;
+    return parse;
+}
+
 ServerUrlParse refuse(const QString& why) {
     return {std::nullopt, why};
 }
@@ -145,7 +152,7 @@ ServerUrlParse parseServerUrl(const QString& given) {
         return refuse(QStringLiteral("kullanıcı adı yok (KULLANICI@SUNUCU)"));
     const QStringView userInfo = authority.left(at);
     if (userInfo.contains(QLatin1Char(':')))
-        return refuse(QStringLiteral("adreste parola var; parola yalnızca QEL.key dosyasına yazılır"));
+        return refusePassword();
     const std::optional<QString> user = decode(userInfo);
     if (!user || user->isEmpty())
         return refuse(QStringLiteral("kullanıcı adı yok (KULLANICI@SUNUCU)"));
@@ -181,7 +188,7 @@ ServerUrlParse parseServerUrl(const QString& given) {
         bool ok = false;
         const int port = portText.toInt(&ok);
         if (!ok || port < 1 || port > 65535 || portText.startsWith(QLatin1Char('+')))
-            return refuse(QStringLiteral("kapı numarası 1 ile 65535 arasında olmalı"));
+            return refuse(QStringLiteral("port numarası 1 ile 65535 arasında olmalı"));
         url.port = port;
     }
 
@@ -197,7 +204,7 @@ ServerUrlParse parseServerUrl(const QString& given) {
             if (!name || !value || eq < 0)
                 return refuse(QStringLiteral("seçenek ADI=DEĞER biçiminde değil: ") + part.toString());
             if (name->compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
-                return refuse(QStringLiteral("adreste parola var; parola yalnızca QEL.key dosyasına yazılır"));
+                return refusePassword();
             if (!allowed.contains(*name))
                 return refuse(QStringLiteral("bilinmeyen seçenek %1 (geçerli olanlar: %2)")
                                   .arg(*name, QStringList(allowed).join(QStringLiteral(", "))));

@@ -35,7 +35,8 @@ bool isServerUrl(const QString& location);
 // Why a URL was refused; empty when it was taken.
 struct ServerUrlParse {
     std::optional<ServerUrl> url;
-    QString error; // in Turkish, for the installer
+    QString error;              // in Turkish, for the installer
+    bool holdsPassword = false; // refused because the URL holds a password
 };
 ServerUrlParse parseServerUrl(const QString& text);
 

@@ -72,6 +72,15 @@ enum class Setup {
     ColumnMissing,
     TableRenamed,
     TableRenamedNoBarcodes,
+    ExponentBarcodes,
+    ExponentBarcodesDotted,
+    UrlWithPassword,
+    UrlWithPasswordOption,
+    ServerOff,
+    ExcelFileNamed,
+    FstabShareNotMounted,
+    FstabShareWithBlankNotMounted,
+    FstabShareMounted,
 };
 
 bool replaceAll(const QString& path, const QByteArray& from, const QByteArray& to) {
@@ -100,6 +109,11 @@ bool rewrite(const QString& path, qint64 keep, qint64 at = 0, const QByteArray& 
         return false;
     bytes.replace(at, patch.size(), patch);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool writeText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
 bool overwritePage(const QString& path, qint64 page) {
@@ -213,6 +227,54 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
         return folder.install(QStringLiteral("barkod;urun;satis\nÇAY-1;Çay;12\nŞEKER;Şeker;45\n")) &&
                replaceAll(folder.filePath(QStringLiteral("urunler.mdb")), utf16(QStringLiteral("urunler")),
                           utf16(QStringLiteral("notlar1")));
+    case Setup::UrlWithPassword:
+        return folder.writeSettingsText("[ayar]\nip=postgresql://kiosk:" + storedPassword.toUtf8() +
+                                        "@db.magaza.lan/magaza\n");
+    case Setup::UrlWithPasswordOption:
+        return folder.writeSettingsText("[ayar]\nip=mysql://kiosk@db.magaza.lan/magaza?ssl-mode=REQUIRED&Password=" +
+                                        storedPassword.toUtf8() + "\n");
+    case Setup::ServerOff:
+        // Nothing listens on port 1: the connection is refused at once.
+        return folder.writeSettings(QStringLiteral("postgresql://kiosk@127.0.0.1:1/magaza")) &&
+               folder.writePasswordSetting(storedPassword);
+    case Setup::ExcelFileNamed: {
+        // A workbook is a zip archive; its first bytes are the zip's.
+        QFile workbook(folder.filePath(QStringLiteral("fiyatlar.xlsx")));
+        return workbook.open(QIODevice::WriteOnly) &&
+               workbook.write(QByteArray("PK\x03\x04\x14\x00\x06\x00") + QByteArray(8192, 'x')) > 0 &&
+               folder.writeSettings(workbook.fileName());
+    }
+    case Setup::FstabShareNotMounted:
+    case Setup::FstabShareWithBlankNotMounted:
+    case Setup::FstabShareMounted: {
+        // The system's files under root/ (ZOLVEK_CHECK_ROOT); what is mounted is the real table.
+        const QString mountPoint = setup == Setup::FstabShareMounted ? QStringLiteral("/proc")
+                                   : setup == Setup::FstabShareNotMounted ? folder.filePath(QStringLiteral("dukkan"))
+                                                                          : folder.filePath(QStringLiteral("satış payı"));
+        QByteArray field = mountPoint.toUtf8();
+        field.replace(' ', "\\040");
+        return QDir(folder.path()).mkpath(QStringLiteral("root/etc")) &&
+               writeText(folder.filePath(QStringLiteral("root/etc/fstab")),
+                         "# <file system> <mount point> <type> <options> <dump> <pass>\n"
+                         "UUID=1234 / ext4 errors=remount-ro 0 1\n"
+                         "//KASA/satis\t" + field + "  cifs ro,credentials=/root/.kasa,nofail 0 0\n") &&
+               folder.writeSettings(mountPoint + QStringLiteral("/yok/urunler.mdb"));
+    }
+    case Setup::ExponentBarcodes:
+    case Setup::ExponentBarcodesDotted: {
+        // zolvek-mkdb refuses such barcodes; a sales program or an import writes them, so the
+        // file is patched after it is written (Jet 4.0 text is UTF-16, unindexed here).
+        const QString form = setup == Setup::ExponentBarcodes ? QStringLiteral("8,69E+12") : QStringLiteral("8.69e+12");
+        DatabaseOptions options;
+        options.mkdbOptions = {QStringLiteral("--index"), QStringLiteral("none")};
+        return folder.install(QStringLiteral("barkod;urun;satis\n8690000000011;Çay;12\nXXXXXXXX;Şeker;45\n"
+                                             "YYYYYYYY;Un;9\n"),
+                              options) &&
+               replaceAll(folder.filePath(QStringLiteral("urunler.mdb")), utf16(QStringLiteral("XXXXXXXX")),
+                          utf16(form)) &&
+               replaceAll(folder.filePath(QStringLiteral("urunler.mdb")), utf16(QStringLiteral("YYYYYYYY")),
+                          utf16(form));
+    }
     }
     return false;
 }
@@ -313,14 +375,17 @@ void TestZolvekCheck::failingStage_data() {
         << Setup::IpCutAt254 << 1 << QStringList{"ilk 254 baytı okur", "ln -s"};
     QTest::newRow("drive path") << Setup::DrivePath << 1
                                 << QStringList{"Windows yolu: C:\\Satis\\urunler.mdb", "salt okunur",
-                                               "yerel yolu"};
+                                               "yerel yolu",
+                                               "ro,credentials=/root/.kasa,uid=" + testUser() +
+                                                   ",iocharset=utf8,nofail,_netdev,x-systemd.automount",
+                                               "username=KULLANICI, password=PAROLA ve gerekiyorsa domain="};
     QTest::newRow("UNC path") << Setup::UncPath << 1 << QStringList{"Windows yolu: \\\\KASA", "mount"};
     QTest::newRow("UNC path with slashes")
         << Setup::SlashUncPath << 1 << QStringList{"Windows yolu: //KASA/satis"};
     QTest::newRow("settings before password")
         << Setup::NoSettingsAndKeyRefused << 1 << QStringList{"QEL.dll yok", "chmod 600"};
     QTest::newRow("database missing")
-        << Setup::DatabaseMissing << 2 << QStringList{"Veritabanı yok", "yok.mdb"};
+        << Setup::DatabaseMissing << 2 << QStringList{"Veritabanı dosyası bulunamadı", "yok.mdb"};
     QTest::newRow("database is a folder")
         << Setup::DatabaseIsFolder << 2 << QStringList{"bir klasör, veritabanı"};
     QTest::newRow("not a Jet file") << Setup::NotJet << 2
@@ -346,9 +411,11 @@ void TestZolvekCheck::failingStage_data() {
     QTest::newRow("wrong password") << Setup::WrongPassword << 3 << QStringList{"parolası değil"};
     // The look-up refuses the key before it ever opens the database.
     QTest::newRow("key refused before database")
-        << Setup::KeyRefusedAndDatabaseMissing << 3 << QStringList{"okunabiliyor", "Veritabanı yok"};
+        << Setup::KeyRefusedAndDatabaseMissing << 3 << QStringList{"okunabiliyor", "Veritabanı dosyası bulunamadı"};
     QTest::newRow("column satis missing")
-        << Setup::ColumnMissing << 4 << QStringList{"satis sütunu yok", "fiyat", "barkod"};
+        << Setup::ColumnMissing << 4
+        << QStringList{"satis sütunu yok", "fiyat sütunu satis sütununa benziyor", "barkod",
+                       "satış programından urunler tablosunu", "zolvek-mkdb"};
     QTest::newRow("table urunler missing, another holds barcodes")
         << Setup::TableRenamed << 4
         << QStringList{"urunler tablosu yok. Tablolar: stoklar.",
@@ -356,6 +423,39 @@ void TestZolvekCheck::failingStage_data() {
     QTest::newRow("table urunler missing, no barcodes anywhere")
         << Setup::TableRenamedNoBarcodes << 4
         << QStringList{"urunler tablosu yok. Tablolar: notlar1.", "barkodlara benzeyen bir metin sütunu yok"};
+    QTest::newRow("URL holding a password")
+        << Setup::UrlWithPassword << 1
+        << QStringList{"ip = postgresql://kiosk:****@db.magaza.lan/magaza", "adreste parola var",
+                       "parolayı ip= satırından silin", "QEL.key"};
+    QTest::newRow("URL holding a password option")
+        << Setup::UrlWithPasswordOption << 1
+        << QStringList{"ip = mysql://kiosk@db.magaza.lan/magaza?ssl-mode=REQUIRED&Password=****", "adreste parola var"};
+    QTest::newRow("server off")
+        << Setup::ServerOff << 2
+        << QStringList{"Sunucuya bağlanılamadı: 127.0.0.1:1. Sunucu kapalı olabilir.", "sunucu açık mı",
+                       "zolvek-check --verbose", "!refused", "!Connection"};
+    QTest::newRow("fstab share not mounted")
+        << Setup::FstabShareNotMounted << 2
+        << QStringList{"dukkan klasörü /etc/fstab'da //KASA/satis paylaşımının bağlama noktası, ama paylaşım bağlı "
+                       "değil", "paylaşımı bağlayın: sudo mount /", "dukkan. Bağlanmazsa satış bilgisayarı açık mı"};
+    QTest::newRow("fstab share with a blank in its mount point, not mounted")
+        << Setup::FstabShareWithBlankNotMounted << 2
+        << QStringList{"satış payı klasörü /etc/fstab'da //KASA/satis paylaşımının", "satış payı. Bağlanmazsa"};
+    QTest::newRow("fstab mount point that is mounted")
+        << Setup::FstabShareMounted << 2
+        << QStringList{"Veritabanı dosyası bulunamadı: /proc/yok/urunler.mdb", "!bağlı değil"};
+    QTest::newRow("an Excel workbook named as the database")
+        << Setup::ExcelFileNamed << 2
+        << QStringList{"bu bir Excel dosyası", "zolvek-mkdb", "CSV"};
+    const QString exponentFix = QStringLiteral("Excel'de barkod sütununu seçip Hücreleri Biçimlendir'den Metin (ya "
+                                               "da 0 ondalıklı Sayı) yapın, dosyayı yeniden CSV olarak kaydedin");
+    QTest::newRow("barcodes in Excel's exponent form, Turkish settings")
+        << Setup::ExponentBarcodes << 4
+        << QStringList{"2 barkod Excel'in bilimsel sayı biçiminde (örnek: 8,69E+12)", exponentFix,
+                       "!Her barkod bir kez"};
+    QTest::newRow("barcodes in exponent form with a point")
+        << Setup::ExponentBarcodesDotted << 4
+        << QStringList{"2 barkod Excel'in bilimsel sayı biçiminde (örnek: 8.69e+12)", exponentFix};
 }
 
 void TestZolvekCheck::failingStage() {
@@ -368,11 +468,11 @@ void TestZolvekCheck::failingStage() {
         QSKIP("the shared folder of real Jet files (ZOLVEK_SHARED_TESTDATA) is not there");
     TempProgramFolder folder;
     QVERIFY2(prepare(folder, setup), qPrintable(folder.errorString()));
-    const CheckRun run = runCheck({folder.path()});
+    const CheckRun run = runCheck({folder.path()}, QStringLiteral("tr_TR.UTF-8"), folder.filePath(QStringLiteral("root")));
     verifyFragments(run, fragments);
     QCOMPARE(run.status, status);
     QVERIFY(
-        run.out.contains(QStringLiteral("Sonuç: pencere ürünleri gösteremez (çıkış durumu %1)").arg(status)));
+        run.out.contains(QStringLiteral("Sonuç: Fiyat gör ekranı ürünleri gösteremez (çıkış durumu %1)").arg(status)));
     verifyNoPassword(run);
 }
 
@@ -425,7 +525,7 @@ void TestZolvekCheck::workingFolder_data() {
         << QStringList{"Her okutma hızlı: barkod dizinden bulunur.", "!ekleyin", "60000 ürün."}
         << QStringList();
     QTest::newRow("number barkod") << products << "currency" << false << QString()
-                                   << QStringList{"v:barkod sütunu sayı (Sayı (Çift))", "!Metin yapın",
+                                   << QStringList{"v:barkod sütunu sayı, türü Sayı (Çift)", "!Metin yapın",
                                                   "Her okutma hızlı: barkod dizinden bulunur."}
                                    << QStringList{"--barcode-type", "double"};
     QTest::newRow("empty table") << QStringLiteral("barkod;urun;satis\n") << "currency" << false << QString()
@@ -485,7 +585,7 @@ void TestZolvekCheck::workingFolder() {
     const CheckRun run = runCheck({folder.path()});
     verifyFragments(run, plain);
     QCOMPARE(run.status, 0);
-    QVERIFY(run.out.contains(QStringLiteral("Sonuç: pencere çalışır")));
+    QVERIFY(run.out.contains(QStringLiteral("Sonuç: Fiyat gör ekranı çalışır")));
     QVERIFY(!run.out.contains(QStringLiteral("HATA")));
     verifyNoPassword(run);
     const CheckRun detailed = runCheck({QStringLiteral("--verbose"), folder.path()});
@@ -503,7 +603,9 @@ void TestZolvekCheck::slides_data() {
                                             "6.jpg", "7.jpg", "8.jpg", "9.jpg", "10.jpg"}
                              << QStringList{"Gösterilecek slaytlar: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10"};
     QTest::newRow("first three") << QStringList{"1.jpg", "2.jpg", "3.jpg"}
-                                 << QStringList{"slaytlar: 1, 2, 3", "Eksik slaytlar: 4, 5, 6, 7, 8, 9, 10"};
+                                 << QStringList{"slaytlar: 1, 2, 3",
+                                                "BİLGİ Eksik slaytlar: 4, 5, 6, 7, 8, 9, 10. On slayttan azı da olur",
+                                                "!UYARI"};
     QTest::newRow("broken ones") << QStringList{"1.jpg", "2.jpg:not a picture", "3.jpg:truncated", "4.jpg/"}
                                  << QStringList{"2.jpg: resim değil", "3.jpg: yarım kalmış",
                                                 "4.jpg: dosya değil", "slaytlar: 1"};
@@ -525,6 +627,10 @@ void TestZolvekCheck::slides_data() {
                                                 "11.jpg hiç gösterilmez: yalnızca 1'den 10'a",
                                                 "1.JPG hiç gösterilmez: adı tam olarak 1.jpg",
                                                 "foto.png hiç gösterilmez", "Gösterilecek slayt yok"};
+    QTest::newRow("larger than a screen shows")
+        << QStringList{"1.jpg", "2.jpg:large"}
+        << QStringList{"2.jpg büyük: 4000 × 2500 piksel", "Bir slayt en çok 3840 × 2160 piksel ve 16 MB olsun.",
+                       "1920 × 1080 piksel olarak yeniden kaydedin", "Gösterilecek slaytlar: 1, 2", "!1.jpg büyük"};
     QTest::newRow("no slide folder") << QStringList{} << QStringList{"slayt klasörü yok", "mkdir"};
 }
 
@@ -543,8 +649,10 @@ void TestZolvekCheck::slides() {
             QVERIFY(QDir().mkpath(path));
             continue;
         }
-        // Large enough that a cut keeps the header and loses only picture data.
-        QVERIFY(zolvek::testsupport::writeJpeg(path, QSize(640, 480), Qt::red));
+        // Large enough that a cut keeps the header and loses only picture data; "large": more
+        // pixels than a 4K screen.
+        QVERIFY(zolvek::testsupport::writeJpeg(path, kind == QLatin1String("large") ? QSize(4000, 2500) : QSize(640, 480),
+                                               Qt::red));
         if (kind == QLatin1String("not a picture")) {
             QFile junk(path);
             QVERIFY(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -81,6 +81,10 @@ bool prepare(TempProgramFolder& folder, const QString& setup) {
         return folder.writeSettings(folder.filePath(QStringLiteral("QEL.dll")));
     if (setup == QLatin1String("wrong-password"))
         return folder.writePasswordSetting(wrongPassword);
+    if (setup == QLatin1String("drive-path"))
+        return folder.writeSettings(QStringLiteral("C:\\Satis\\urunler.mdb"));
+    if (setup == QLatin1String("unc-path"))
+        return folder.writeSettings(QStringLiteral("\\\\KASA\\satis\\urunler.mdb"));
     if (setup == QLatin1String("open-key"))
         return folder.writePasswordSetting(password, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -132,7 +136,14 @@ void ScanLogTest::oneLinePerScan_data() {
                                                       "stage=database-open error=not-jet4");
     QTest::newRow("wrong password") << QStringLiteral("wrong-password") << QStringLiteral("8690000000017")
                                     << QStringLiteral("scan barcode=\"8690000000017\" result=failed "
-                                                      "stage=password error=file-not-found");
+                                                      "stage=password error=wrong-password");
+    // The sales PC's own path: a settings problem, as zolvek-check says, not a missing database.
+    QTest::newRow("Windows drive path") << QStringLiteral("drive-path") << QStringLiteral("8690000000017")
+                                        << QStringLiteral("scan barcode=\"8690000000017\" result=failed "
+                                                          "stage=settings-file error=file-not-found");
+    QTest::newRow("Windows share path") << QStringLiteral("unc-path") << QStringLiteral("8690000000017")
+                                        << QStringLiteral("scan barcode=\"8690000000017\" result=failed "
+                                                          "stage=settings-file error=file-not-found");
     QTest::newRow("key readable by others") << QStringLiteral("open-key") << QStringLiteral("8690000000017")
                                             << QStringLiteral("scan barcode=\"8690000000017\" result=failed "
                                                               "stage=password error=password-file-refused");

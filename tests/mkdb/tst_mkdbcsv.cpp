@@ -4,6 +4,8 @@
 #include "price_mark.h"
 #include "price_text.h"
 #include "product_table.h"
+#include "columnnames.h"
+#include "exponentbarcode.h"
 
 #include <QTest>
 
@@ -42,6 +44,10 @@ private slots:
     void number();
     void nullsAndFieldCount();
     void generatedRows();
+    void exponentBarcode_data();
+    void exponentBarcode();
+    void lookAlikeColumn_data();
+    void lookAlikeColumn();
 };
 
 void MkdbCsv::parse_data() {
@@ -63,11 +69,11 @@ void MkdbCsv::parse_data() {
     QTest::newRow("spaces kept") << u" a ; b \n"_qs << Fields{{" a ", " b "}} << QString();
     QTest::newRow("Turkish") << u"çğıöşü;ÇĞİÖŞÜ\n"_qs << Fields{{"çğıöşü", "ÇĞİÖŞÜ"}} << QString();
     QTest::newRow("never closed") << u"a\n\"b;c\nd\n"_qs << Fields{}
-                                  << u"line 2: column 1: the quoted field is never closed"_qs;
+                                  << u"2. satır: a sütunu: tırnakla açılan alan kapanmıyor"_qs;
     QTest::newRow("text after the quote")
-        << u"a\nb\n\"c\"d;e\n"_qs << Fields{} << u"line 3: column 1: text after the closing quote"_qs;
+        << u"a\nb\n\"c\"d;e\n"_qs << Fields{} << u"3. satır: a sütunu: kapanan tırnaktan sonra metin var"_qs;
     QTest::newRow("line counted inside quotes")
-        << u"\"a\nb\" ;c\n"_qs << Fields{} << u"line 2: column 1: text after the closing quote"_qs;
+        << u"\"a\nb\" ;c\n"_qs << Fields{} << u"2. satır: 1. sütun: kapanan tırnaktan sonra metin var"_qs;
 }
 
 void MkdbCsv::parse() {
@@ -214,7 +220,7 @@ void MkdbCsv::nullsAndFieldCount() {
     QVERIFY(std::holds_alternative<std::monostate>(std::get<jet::WriteRow>(numberPrice)[2]));
 
     const auto shortRow = productRow({}, record({empty, empty}));
-    QCOMPARE(std::get<QString>(shortRow), u"2 fields where barkod;urun;satis needs 3"_qs);
+    QCOMPARE(std::get<QString>(shortRow), u"2 alan var, barkod;urun;satis ise 3 alan ister"_qs);
 }
 
 void MkdbCsv::generatedRows() {
@@ -227,6 +233,54 @@ void MkdbCsv::generatedRows() {
              std::u16string(u"0.07"));
     QCOMPARE(std::get<std::u16string>(generatedProductRow({PriceType::Text, NameType::Text}, 100)[2]),
              std::u16string(u"1.00"));
+}
+
+void MkdbCsv::exponentBarcode_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("exponent");
+
+    QTest::newRow("Turkish settings") << u"8,69E+12"_qs << true;
+    QTest::newRow("decimal point") << u"8.69E+12"_qs << true;
+    QTest::newRow("small e, negative exponent") << u"1.5e-3"_qs << true;
+    QTest::newRow("whole mantissa") << u"9E+12"_qs << true;
+    QTest::newRow("blanks around") << u" 8,69E+12 "_qs << true;
+    QTest::newRow("barcode") << u"8690000000011"_qs << false;
+    QTest::newRow("no sign: a shop's own code") << u"12E45"_qs << false;
+    QTest::newRow("letters after") << u"8,69E+12A"_qs << false;
+    QTest::newRow("no exponent digits") << u"8,69E+"_qs << false;
+    QTest::newRow("no mantissa") << u"E+12"_qs << false;
+    QTest::newRow("mark without fraction") << u"8,E+12"_qs << false;
+    QTest::newRow("two marks") << u"1,2,3E+4"_qs << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void MkdbCsv::exponentBarcode() {
+    QFETCH(QString, text);
+    QFETCH(bool, exponent);
+    QCOMPARE(zolvek::looksLikeExponentBarcode(text), exponent);
+}
+
+void MkdbCsv::lookAlikeColumn_data() {
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("like"); // empty: none
+
+    QTest::newRow("satis as fiyat") << u"satis"_qs << QStringList{"barkod", "urun", "fiyat"} << u"fiyat"_qs;
+    QTest::newRow("satis in Turkish letters") << u"satis"_qs << QStringList{"SATIŞ", "fiyat"} << u"SATIŞ"_qs;
+    QTest::newRow("satis as part of a name")
+        << u"satis"_qs << QStringList{"alis_fiyati", "Satış Fiyatı"} << u"Satış Fiyatı"_qs;
+    QTest::newRow("urun as stok adı") << u"urun"_qs << QStringList{"Barkod", "Stok_Adı", "Fiyat"} << u"Stok_Adı"_qs;
+    QTest::newRow("urun as Ürün") << u"urun"_qs << QStringList{"Ürün", "ad"} << u"Ürün"_qs;
+    QTest::newRow("barkod as EAN") << u"barkod"_qs << QStringList{"EAN", "ad", "satis"} << u"EAN"_qs;
+    QTest::newRow("short names only whole") << u"barkod"_qs << QStringList{"kodlama", "eandır"} << QString();
+    QTest::newRow("nothing like it") << u"urun"_qs << QStringList{"kod", "fiyat"} << QString();
+}
+
+void MkdbCsv::lookAlikeColumn() {
+    QFETCH(QString, wanted);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, like);
+    QCOMPARE(zolvek::lookAlikeColumn(wanted, columns).value_or(QString()), like);
 }
 
 QTEST_APPLESS_MAIN(MkdbCsv)

@@ -108,6 +108,8 @@ private slots:
     void badInput();
     void failureKeepsExistingOutput();
     void help();
+    void header_data();
+    void header();
 
 private:
     QTemporaryDir dir_;
@@ -126,7 +128,7 @@ void MkdbTool::csvRoundTrip_data() {
     QTest::addColumn<QByteArray>("exported"); // mdb-export's output
     QTest::addColumn<int>("rows");
     QTest::addColumn<QByteArray>("note"); // on standard error when there is no index; %in the CSV
-    const QByteArray noIndex = "zolvek-mkdb: writing no index on barkod: %in";
+    const QByteArray noIndex = "zolvek-mkdb: barkod dizini yazılmıyor: %in";
 
     const QByteArray currency = "barkod,urun,satis\n"
                                 "\"8690000000011\",\"Çay 500 g\",12.5000\n"
@@ -135,7 +137,7 @@ void MkdbTool::csvRoundTrip_data() {
                                 "\"123\",,\n"
                                 ",\"İğne\",-12000.5000\n";
     QTest::newRow("currency") << QStringList{} << kProductsCsv << currency << 5
-                              << noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
+                              << noIndex + ": 3. satır: barkod sütunu: \"86;9\" barkodunun dizin anahtarı bilinmiyor\n";
     // Spreadsheets saved as CSV: Turkish settings give ';', ',' as decimal mark, '.' between
     // thousands, and UTF-8 with a byte order mark or the Windows code page.
     const QByteArray turkishPrices = "barkod,urun,satis\n"
@@ -175,7 +177,7 @@ void MkdbTool::csvRoundTrip_data() {
         << QByteArray("barkod,urun,satis\n\"1\",\"a\",1.5\n\"2\",\"b\",1500\n") << 2 << QByteArray();
     QTest::newRow("currency by name")
         << QStringList{"--price-type", "currency"} << kProductsCsv << currency << 5
-        << noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
+        << noIndex + ": 3. satır: barkod sütunu: \"86;9\" barkodunun dizin anahtarı bilinmiyor\n";
     const QByteArray doubles = "barkod,urun,satis\n"
                                "\"8690000000011\",\"Çay 500 g\",12.5\n"
                                "\"86;9\",\"Süt \"\"tam\"\" yağlı\",0.99\n"
@@ -183,7 +185,7 @@ void MkdbTool::csvRoundTrip_data() {
                                "\"123\",,\n"
                                ",\"İğne\",-12000.5\n";
     QTest::newRow("double") << QStringList{"--price-type", "double"} << kProductsCsv << doubles << 5
-                            << noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
+                            << noIndex + ": 3. satır: barkod sütunu: \"86;9\" barkodunun dizin anahtarı bilinmiyor\n";
     QTest::newRow("text price") << QStringList{"--price-type", "text"} << kProductsCsv
                                 << QByteArray("barkod,urun,satis\n"
                                               "\"8690000000011\",\"Çay 500 g\",\"12.50\"\n"
@@ -192,20 +194,20 @@ void MkdbTool::csvRoundTrip_data() {
                                               "\"123\",,\n"
                                               ",\"İğne\",\"-12000.5\"\n")
                                 << 5
-                                << noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
+                                << noIndex + ": 3. satır: barkod sütunu: \"86;9\" barkodunun dizin anahtarı bilinmiyor\n";
     QTest::newRow("text price as it stands")
         << QStringList{"--price-type", "text"} << QByteArray("barkod;urun;satis\n1;a;12.000,50 TL\n2;b; 7 \n")
         << QByteArray("barkod,urun,satis\n\"1\",\"a\",\"12.000,50 TL\"\n\"2\",\"b\",\" 7 \"\n") << 2
         << QByteArray();
     QTest::newRow("compressed text") << QStringList{"--compress-text"} << kProductsCsv << currency << 5
                                      << noIndex +
-                                            ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
+                                            ": 3. satır: barkod sütunu: \"86;9\" barkodunun dizin anahtarı bilinmiyor\n";
     QTest::newRow("memo name") << QStringList{"--name-type", "memo"} << kProductsCsv << currency << 5
-                               << noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
+                               << noIndex + ": 3. satır: barkod sütunu: \"86;9\" barkodunun dizin anahtarı bilinmiyor\n";
     QTest::newRow("memo name, compressed, encoded, password")
         << QStringList{"--name-type", "memo", "--compress-text", "--encode", "--password", "şifre"}
         << kProductsCsv << currency << 5
-        << noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
+        << noIndex + ": 3. satır: barkod sütunu: \"86;9\" barkodunun dizin anahtarı bilinmiyor\n";
     QTest::newRow("BOM, CRLF, line break in a field, blank lines")
         << QStringList{}
         << QByteArray("\xEF\xBB\xBF"
@@ -220,7 +222,7 @@ void MkdbTool::csvRoundTrip_data() {
     // Access 97 files of the same rows, with the index where every barcode has a key; text in
     // code page 1254 unless --codepage says otherwise.
     const QStringList jet3{"--format", "jet3"};
-    const QByteArray semicolonNote = noIndex + ": line 3: column barkod: no index key is known for the barcode \"86;9\"\n";
+    const QByteArray semicolonNote = noIndex + ": 3. satır: barkod sütunu: \"86;9\" barkodunun dizin anahtarı bilinmiyor\n";
     QTest::newRow("jet3 currency") << jet3 << kProductsCsv << currency << 5 << semicolonNote;
     QTest::newRow("jet3 double") << jet3 + QStringList{"--price-type", "double"} << kProductsCsv << doubles
                                  << 5 << semicolonNote;
@@ -236,7 +238,7 @@ void MkdbTool::csvRoundTrip_data() {
         << jet3 + QStringList{"--codepage", "1252"}
         << QByteArray("barkod;urun;satis\nÆ1;Crème brûlée, Smørrebrød, Þór, Ðý, Žižek;1.5\n")
         << QByteArray("barkod,urun,satis\n\"Æ1\",\"Crème brûlée, Smørrebrød, Þór, Ðý, Žižek\",1.5000\n") << 1
-        << noIndex + ": line 2: column barkod: no index key is known for the barcode \"Æ1\"\n";
+        << noIndex + ": 2. satır: barkod sütunu: \"Æ1\" barkodunun dizin anahtarı bilinmiyor\n";
     QTest::newRow("jet3 longest texts")
         << jet3 + QStringList{"--price-type", "text"}
         << "barkod;urun;satis\n" + QByteArray(50, '1') + ";" + QString(255, u'ğ').toUtf8() + ";" +
@@ -270,11 +272,11 @@ void MkdbTool::csvRoundTrip_data() {
         "9007199254740992,\"c\",3.0000\n,\"d\",4.0000\n";
     QTest::newRow("double barcode")
         << QStringList{"--barcode-type", "double"} << wideBarcodes << wideExported << 4
-        << noIndex + ": line 3: column barkod: no index key is known for the barcode \"-9007199254740992\"\n";
+        << noIndex + ": 3. satır: barkod sütunu: \"-9007199254740992\" barkodunun dizin anahtarı bilinmiyor\n";
     QTest::newRow("decimal barcode")
         << QStringList{"--barcode-type", "decimal"} << wideBarcodes << wideExported << 4
         << QByteArray(
-               "zolvek-mkdb: writing no index on barkod: no index keys are known for a Decimal barkod\n");
+               "zolvek-mkdb: barkod dizini yazılmıyor: Decimal türünde bir barkodun dizin anahtarları bilinmiyor\n");
     QTest::newRow("largest decimal barcode")
         << QStringList{"--barcode-type", "decimal"}
         << QByteArray("barkod;urun;satis\n999999999999999999;a;1\n-999999999999999999;b;2\n")
@@ -282,7 +284,7 @@ void MkdbTool::csvRoundTrip_data() {
                "barkod,urun,satis\n999999999999999999,\"a\",1.0000\n-999999999999999999,\"b\",2.0000\n")
         << 2
         << QByteArray(
-               "zolvek-mkdb: writing no index on barkod: no index keys are known for a Decimal barkod\n");
+               "zolvek-mkdb: barkod dizini yazılmıyor: Decimal türünde bir barkodun dizin anahtarları bilinmiyor\n");
     QTest::newRow("currency barcode")
         << QStringList{"--barcode-type", "currency"}
         << QByteArray("barkod;urun;satis\n08690000000011;a;1\n922337203685477;b;2\n-922337203685477;c;3\n")
@@ -291,7 +293,7 @@ void MkdbTool::csvRoundTrip_data() {
                "-922337203685477.0000,\"c\",3.0000\n")
         << 3
         << QByteArray(
-               "zolvek-mkdb: writing no index on barkod: no index keys are known for a Currency barkod\n");
+               "zolvek-mkdb: barkod dizini yazılmıyor: Currency türünde bir barkodun dizin anahtarları bilinmiyor\n");
 }
 
 void MkdbTool::csvRoundTrip() {
@@ -583,186 +585,216 @@ void MkdbTool::badInput_data() {
 
     const QStringList io{"%in", "%out"};
     const QByteArray header = "barkod;urun;satis\n";
+    // Excel's General format writes a 13-digit barcode so; the last digits are gone.
+    const QString exponentFix = u"Excel'de barkod sütununu seçip Hücreleri Biçimlendir'den Metin (ya da 0 ondalıklı "
+                                "Sayı) yapın ve dosyayı yeniden CSV olarak kaydedin"_qs;
+    const struct {
+        const char* name;
+        QStringList options;
+        QByteArray barcode;
+    } exponentBarcodes[] = {
+        {"exponent barcode, Turkish settings", io, "8,69E+12"},
+        {"exponent barcode, decimal point", io, "8.69E+12"},
+        {"exponent barcode, small e", io, "8,69001e+12"},
+        {"exponent barcode, whole mantissa", io, "9E+12"},
+        {"exponent barcode, quoted with blanks", io, "\" 8,69E+12 \""},
+        {"exponent barcode, number barkod", {"--barcode-type", "double", "%in", "%out"}, "8,69E+12"},
+        {"exponent barcode, no index", {"--index", "none", "%in", "%out"}, "8,69E+12"},
+    };
+    for (const auto& row : exponentBarcodes)
+        QTest::newRow(row.name) << row.options << header + "8690000000011;Çay;1\n" + row.barcode + ";Şeker;2\n" << 1
+                                << u"3. satır: barkod sütunu: \""_qs + QString::fromUtf8(row.barcode).remove(u'"').trimmed() +
+                                       u"\" bir barkod değil, Excel'in bilimsel sayı biçimi: barkodun son haneleri "
+                                       "kaybolmuş, pencere bu ürünü bulamaz. Çözüm: "_qs + exponentFix;
     QTest::newRow("missing CSV") << QStringList{"%dir/yok.csv", "%out"} << QByteArray() << 1
-                                 << u"cannot read"_qs;
-    QTest::newRow("CSV is a folder") << QStringList{"%dir", "%out"} << QByteArray() << 1 << u"cannot read"_qs;
-    QTest::newRow("empty CSV") << io << QByteArray() << 1 << u"header line"_qs;
-    QTest::newRow("wrong header") << io << QByteArray("barkod|urun|satis\n1|a|2\n") << 1
-                                  << u"line 1: the first line must be barkod;urun;satis (or barkod,urun,satis)"_qs;
-    QTest::newRow("columns in another order")
-        << io << QByteArray("urun;barkod;satis\n") << 1 << u"first line must be"_qs;
+                                 << u"yok.csv okunamıyor"_qs;
+    QTest::newRow("CSV is a folder") << QStringList{"%dir", "%out"} << QByteArray() << 1 << u"okunamıyor"_qs;
+    QTest::newRow("empty CSV") << io << QByteArray() << 1
+                               << u"dosya boş; ilk satır sütunların adlarını vermeli, örneğin Barkod;Ürün;Satış"_qs;
+    QTest::newRow("wrong header")
+        << io << QByteArray("barkod|urun|satis\n1|a|2\n") << 1
+        << u"1. satır: barkod, urun, satis sütunu yok; ilk satır sütunların adlarını vermeli, örneğin "
+           "Barkod;Ürün;Satış. Sütunlar başka adlardaysa adlarını --barcode-column, --name-column ve "
+           "--price-column ile verin."_qs;
+    QTest::newRow("price column missing")
+        << io << QByteArray("Barkod;Ürün;Fiyat\n1;a;2\n") << 1 << u"1. satır: satis sütunu yok"_qs;
+    QTest::newRow("column given by name, not in the header")
+        << QStringList{"--price-column", "Fiyatı", "%in", "%out"} << header << 1 << u"1. satır: Fiyatı sütunu yok"_qs;
+    QTest::newRow("empty column name")
+        << QStringList{"--name-column", " ", "%in", "%out"} << header << 2 << u"--name-column bir sütun adı ister"_qs;
     QTest::newRow("UTF-8, then a Windows-1254 line")
         << io << header + "1;Çay;2\n2;\xDE" "eker;3\n" << 1
-        << u"line 3: a byte that is not UTF-8, though the lines before it hold UTF-8 text"_qs;
+        << u"3. satır: UTF-8 olmayan bir bayt var, oysa önceki satırlar UTF-8; dosyayı tek bir kodlamayla, CSV UTF-8 olarak yeniden kaydedin"_qs;
     QTest::newRow("byte order mark, then not UTF-8")
         << io << "\xEF\xBB\xBF" + header + "1;\xC7" "ay;2\n" << 1
-        << u"line 2: a byte that is not UTF-8, though the file begins with UTF-8's byte order mark"_qs;
+        << u"2. satır: UTF-8 olmayan bir bayt var, oysa dosya UTF-8'in bayt sırası işaretiyle başlıyor"_qs;
     QTest::newRow("quote never closed") << io << header + "1;\"a;2\n3;b;4\n"
-                                        << 1 << u"line 2: column urun: the quoted field is never closed"_qs;
+                                        << 1 << u"2. satır: urun sütunu: tırnakla açılan alan kapanmıyor"_qs;
     QTest::newRow("text after a closing quote") << io << header + "1;\"a\"b;2\n"
-                                                << 1 << u"line 2: column urun: text after the closing quote"_qs;
-    QTest::newRow("too few fields") << io << header + "1;2;3\n4;5\n" << 1 << u"line 3: 2 fields"_qs;
-    QTest::newRow("too many fields") << io << header + "1;2;3;4\n" << 1 << u"line 2: 4 fields"_qs;
+                                                << 1 << u"2. satır: urun sütunu: kapanan tırnaktan sonra metin var"_qs;
+    QTest::newRow("too few fields") << io << header + "1;2;3\n4;5\n" << 1
+                                    << u"3. satır: 2 alan var, ilk satırda ise 3 sütun"_qs;
+    QTest::newRow("too many fields") << io << header + "1;2;3;4\n" << 1
+                                     << u"2. satır: 4 alan var, ilk satırda ise 3 sütun"_qs;
     QTest::newRow("decimal comma and point in one file")
         << io << header + "1;a;12,50\n2;b;3\n3;c;7.25\n"
         << 1
-        << u"line 4: column satis: the price \"7.25\" has '.' as decimal mark, but the price \"12,50\" on line 2 "
-           "has ','"_qs;
+        << u"4. satır: satis sütunu: \"7.25\" fiyatının ondalık işareti '.', ama 2. satırdaki \"12,50\" fiyatınınki "
+           "','; bir dosyadaki fiyatların hepsi aynı işareti kullanmalı"_qs;
     QTest::newRow("thousands only, read both ways")
         << io << header + "1;a;1.500\n2;b;12\n3;c;2,250\n"
         << 1
-        << u"line 2: column satis: the price \"1.500\" reads as 1500 with ',' as decimal mark and as 1.500 with "
-           "'.', and no price in the file tells which it uses; give --decimal comma or --decimal dot"_qs;
+        << u"2. satır: satis sütunu: \"1.500\" fiyatı ondalık işareti ',' ile 1500, '.' ile 1.500 okunur ve dosyadaki "
+           "hiçbir fiyat hangisi olduğunu göstermiyor; --decimal comma ya da --decimal dot verin"_qs;
     QTest::newRow("thousands in the wrong places")
         << io << header + "1;a;12,50\n2;b;1.50,00\n" << 1
-        << u"line 3: column satis: the price \"1.50,00\" is not a currency amount (digits, ',' as decimal mark"_qs;
+        << u"3. satır: satis sütunu: \"1.50,00\" bir para tutarı değil; tutar rakamlarla, ondalık işareti ','"_qs;
     QTest::newRow("comma-separated file, price not quoted")
-        << io << QByteArray("barkod,urun,satis\n1,a,12,50\n") << 1 << u"line 2: 4 fields"_qs;
+        << io << QByteArray("barkod,urun,satis\n1,a,12,50\n") << 1 << u"2. satır: 4 alan var"_qs;
     QTest::newRow("currency sign") << io << header + "1;a;12,50 TL\n"
-                                   << 1 << u"line 2: column satis: the price \"12,50 TL\" is not a currency"_qs;
+                                   << 1 << u"2. satır: satis sütunu: \"12,50 TL\" bir para tutarı değil"_qs;
     QTest::newRow("decimal mark given, a price written otherwise")
         << QStringList{"--decimal", "dot", "%in", "%out"} << header + "1;a;12,50\n"
-        << 1 << u"line 2: column satis: the price \"12,50\" is not a currency amount (digits, '.' as decimal"_qs;
+        << 1 << u"2. satır: satis sütunu: \"12,50\" bir para tutarı değil; tutar rakamlarla, ondalık işareti '.'"_qs;
     QTest::newRow("unknown decimal mark") << QStringList{"--decimal", "point", "%in", "%out"} << header << 2
-                                          << u"--decimal takes comma or dot, not point"_qs;
+                                          << u"--decimal comma ya da dot alır, point değil"_qs;
     QTest::newRow("five decimals in a currency") << io << header + "1;a;1.00001\n"
-                                                 << 1 << u"not a currency amount"_qs;
+                                                 << 1 << u"bir para tutarı değil"_qs;
     QTest::newRow("currency out of range") << io << header + "1;a;922337203685477.5808\n"
-                                           << 1 << u"not a currency amount"_qs;
+                                           << 1 << u"bir para tutarı değil"_qs;
     QTest::newRow("letters in a double")
         << QStringList{"--price-type", "double", "%in", "%out"} << header + "1;a;on iki\n"
-        << 1 << u"not a number"_qs;
+        << 1 << u"bir sayı değil"_qs;
     QTest::newRow("barkod too long") << io << header + QByteArray(51, '1') + ";a;1\n"
-                                     << 1 << u"column barkod: text of 51 characters is longer than the 50"_qs;
+                                     << 1 << u"2. satır: barkod sütunu: 51 karakterlik metin, sütunun alabileceği 50 karakterden uzun"_qs;
     QTest::newRow("urun too long") << io << header + "1;" + QString(256, u'ü').toUtf8() + ";1\n"
-                                   << 1 << u"column urun: text of 256 characters is longer than the 255"_qs;
+                                   << 1 << u"2. satır: urun sütunu: 256 karakterlik metin, sütunun alabileceği 255 karakterden uzun"_qs;
     QTest::newRow("text price too long")
         << QStringList{"--price-type", "text", "%in", "%out"} << header + "1;a;" + QByteArray(51, '9') + "\n"
-        << 1 << u"column satis: text of 51"_qs;
+        << 1 << u"satis sütunu: 51 karakterlik metin"_qs;
     QTest::newRow("memo too long") << QStringList{"--name-type", "memo", "%in", "%out"}
                                    << header + "1;" + QByteArray(int(jet::kMaxMemoLength) + 1, 'm') + ";1\n"
-                                   << 1 << u"column urun: text of"_qs;
+                                   << 1 << u"urun sütunu: 1048577 karakterlik metin"_qs;
     QTest::newRow("password over 20 characters")
         << QStringList{"--password", "cokuzunbirsifre-21-ch", "%in", "%out"} << header << 1
-        << u"the password is longer than 20 characters"_qs;
+        << u"veritabanı yazılamadı: the password is longer than 20 characters"_qs;
     QTest::newRow("password file missing") << QStringList{"--password-file", "%dir/yok.txt", "%in", "%out"}
-                                           << header << 2 << u"cannot read the password file"_qs;
+                                           << header << 2 << u"parola dosyası"_qs;
     QTest::newRow("two passwords") << QStringList{"--password", "a", "--password", "b", "%in", "%out"}
-                                   << header << 2 << u"give the password once"_qs;
+                                   << header << 2 << u"parolayı bir kez verin"_qs;
     QTest::newRow("unknown option") << QStringList{"--sifre", "x", "%in", "%out"} << header << 2
-                                    << u"unknown option --sifre"_qs;
+                                    << u"bilinmeyen seçenek --sifre"_qs;
     QTest::newRow("unknown price type") << QStringList{"--price-type", "money", "%in", "%out"} << header << 2
-                                        << u"--price-type takes currency, double or text"_qs;
+                                        << u"--price-type currency, double ya da text alır, money değil"_qs;
     const QStringList asLong{"--barcode-type", "long", "%in", "%out"};
     QTest::newRow("letters in a number barcode")
         << asLong << header + "1;a;1\n86A;b;2\n"
-        << 1 << u"line 3: column barkod: the barcode \"86A\" is not a whole number, which a Long barkod needs"_qs;
+        << 1 << u"3. satır: barkod sütunu: \"86A\" bir tam sayı değil; Long türündeki barkod tam sayı ister"_qs;
     QTest::newRow("fraction in a currency barcode")
         << QStringList{"--barcode-type", "currency", "%in", "%out"} << header + "12.5;a;1\n"
-        << 1 << u"the barcode \"12.5\" is not a whole number, which a Currency barkod needs"_qs;
+        << 1 << u"\"12.5\" bir tam sayı değil; Currency türündeki barkod tam sayı ister"_qs;
     QTest::newRow("sign alone as a barcode") << asLong << header + "-;a;1\n"
-                                             << 1 << u"is not a whole number"_qs;
+                                             << 1 << u"bir tam sayı değil"_qs;
     QTest::newRow("spaces around a number barcode") << asLong << header + " 5;a;1\n"
-                                                    << 1 << u"is not a whole number"_qs;
+                                                    << 1 << u"bir tam sayı değil"_qs;
     QTest::newRow("long barcode too large")
         << asLong << header + "2147483648;a;1\n"
         << 1
-        << u"the barcode \"2147483648\" does not fit a Long barkod (whole numbers from -2147483648 to 2147483647)"_qs;
+        << u"\"2147483648\" Long türündeki barkoda sığmaz; bu tür -2147483648 ile 2147483647 arasındaki tam sayıları alır"_qs;
     QTest::newRow("long barcode too small") << asLong << header + "-2147483649;a;1\n"
-                                            << 1 << u"does not fit a Long barkod"_qs;
+                                            << 1 << u"Long türündeki barkoda sığmaz"_qs;
     QTest::newRow("double barcode past exact whole numbers")
         << QStringList{"--barcode-type", "double", "%in", "%out"} << header + "9007199254740993;a;1\n"
-        << 1 << u"does not fit a Double barkod"_qs;
+        << 1 << u"Double türündeki barkoda sığmaz"_qs;
     QTest::newRow("currency barcode too large")
         << QStringList{"--barcode-type", "currency", "%in", "%out"} << header + "922337203685478;a;1\n"
-        << 1 << u"does not fit a Currency barkod"_qs;
+        << 1 << u"Currency türündeki barkoda sığmaz"_qs;
     QTest::newRow("decimal barcode of 19 digits")
         << QStringList{"--barcode-type", "decimal", "%in", "%out"} << header + "1000000000000000000;a;1\n"
-        << 1 << u"does not fit a Decimal barkod"_qs;
+        << 1 << u"Decimal türündeki barkoda sığmaz"_qs;
     QTest::newRow("decimal barcode of 30 digits")
         << QStringList{"--barcode-type", "decimal", "%in", "%out"} << header + QByteArray(30, '7') + ";a;1\n"
-        << 1 << u"does not fit a Decimal barkod"_qs;
+        << 1 << u"Decimal türündeki barkoda sığmaz"_qs;
     QTest::newRow("unknown barcode type")
         << QStringList{"--barcode-type", "integer", "%in", "%out"} << header << 2
-        << u"--barcode-type takes text, long, double, currency or decimal, not integer"_qs;
+        << u"--barcode-type text, long, double, currency ya da decimal alır, integer değil"_qs;
     QTest::newRow("barcode twice in a unique index, letter case aside")
         << QStringList{"--index", "unique", "%in", "%out"} << header + "ab;a;1\n1;b;2\nAB;c;3\n"
         << 1
-        << u"line 4: column barkod: the barcode \"AB\" is already on line 2 as \"ab\": the index takes each barcode once, "
-           "and letter case does not count"_qs;
+        << u"4. satır: barkod sütunu: \"AB\" barkodu 2. satırda \"ab\" olarak da var: dizin her barkodu bir kez alır "
+           "ve büyük/küçük harf fark etmez"_qs;
     QTest::newRow("number barcode twice in a primary key")
         << QStringList{"--barcode-type", "long", "--index", "primary", "%in", "%out"}
         << header + "01;a;1\n1;b;2\n"
         << 1
-        << u"line 3: column barkod: the barcode \"1\" is already on line 2 as \"01\": the primary key takes each barcode "
-           u"once, "
-           "and as numbers they are equal"_qs;
+        << u"3. satır: barkod sütunu: \"1\" barkodu 2. satırda \"01\" olarak da var: birincil anahtar her barkodu bir "
+           "kez alır ve sayı olarak ikisi eşit"_qs;
     QTest::newRow("same barcode twice in a primary key")
         << QStringList{"--index", "primary", "%in", "%out"} << header + "7;a;1\n8;b;2\n7;c;3\n"
         << 1
-        << u"line 4: column barkod: the barcode \"7\" is already on line 2, and the primary key takes each barcode once"_qs;
+        << u"4. satır: barkod sütunu: \"7\" barkodu 2. satırda da var; birincil anahtar her barkodu bir kez alır"_qs;
     QTest::newRow("no barcode in a primary key")
         << QStringList{"--index", "primary", "%in", "%out"} << header + "7;a;1\n;b;2\n"
-        << 1 << u"line 3: column barkod: no barcode, and the primary key needs one in every row"_qs;
+        << 1 << u"3. satır: barkod sütunu: barkod boş, ama birincil anahtar her satırda bir barkod ister"_qs;
     QTest::newRow("index chosen, a barcode without a known key")
         << QStringList{"--index", "plain", "%in", "%out"} << header + "7;a;1\n\"8-6\";b;2\n"
-        << 1 << u"line 3: column barkod: no index key is known for the barcode \"8-6\"; write the file with --index none"_qs;
+        << 1 << u"3. satır: barkod sütunu: \"8-6\" barkodunun dizin anahtarı bilinmiyor; dosyayı --index none ile dizinsiz yazın"_qs;
     QTest::newRow("unique index on decimal barcodes")
         << QStringList{"--barcode-type", "decimal", "--index", "unique", "%in", "%out"} << header + "1;a;1\n"
-        << 1 << u"no index keys are known for a Decimal barkod; write the file with --index none"_qs;
+        << 1 << u"Decimal türünde bir barkodun dizin anahtarları bilinmiyor; dosyayı --index none ile dizinsiz yazın"_qs;
     QTest::newRow("unknown index") << QStringList{"--index", "yes", "%in", "%out"} << header << 2
-                                   << u"--index takes plain, unique, primary or none, not yes"_qs;
+                                   << u"--index plain, unique, primary ya da none alır, yes değil"_qs;
     QTest::newRow("unknown name type") << QStringList{"--name-type", "long", "%in", "%out"} << header << 2
-                                       << u"--name-type takes text or memo"_qs;
+                                       << u"--name-type text ya da memo alır"_qs;
     QTest::newRow("option without its value")
-        << QStringList{"%in", "%out", "--price-type"} << header << 2 << u"--price-type needs a value"_qs;
+        << QStringList{"%in", "%out", "--price-type"} << header << 2 << u"--price-type bir değer ister"_qs;
     QTest::newRow("no output") << QStringList{"%in"} << header << 2
-                               << u"give an input CSV file and an output file"_qs;
+                               << u"bir girdi CSV dosyası ve bir çıktı dosyası verin"_qs;
     QTest::newRow("row count not a number") << QStringList{"--generate", "bin", "%out"} << QByteArray() << 2
-                                            << u"--generate takes a row count"_qs;
+                                            << u"--generate 0 ile 100000000 arasında bir satır sayısı alır"_qs;
     QTest::newRow("negative row count")
-        << QStringList{"--generate", "-5", "%out"} << QByteArray() << 2 << u"--generate takes a row count"_qs;
+        << QStringList{"--generate", "-5", "%out"} << QByteArray() << 2 << u"--generate 0 ile 100000000 arasında bir satır sayısı alır"_qs;
     QTest::newRow("generate and a CSV") << QStringList{"--generate", "5", "%in", "%out"} << header << 2
-                                        << u"give the output file after --generate N"_qs;
+                                        << u"--generate N ardından çıktı dosyasını verin"_qs;
     QTest::newRow("jet3 letter not in code page 1252")
         << QStringList{"--format", "jet3", "--codepage", "1252", "%in", "%out"} << header + "1;Işık;2\n"
-        << 1 << u"line 2: table urunler: column urun: \"ş\" is not in code page 1252"_qs;
+        << 1 << u"2. satır: yazılamadı: table urunler: column urun: \"ş\" is not in code page 1252"_qs;
     QTest::newRow("jet3 letter not in code page 1254")
         << QStringList{"--format", "jet3", "%in", "%out"} << header + "Ð;x;2\n"
-        << 1 << u"line 2: table urunler: column barkod: \"Ð\" is not in code page 1254"_qs;
+        << 1 << u"2. satır: yazılamadı: table urunler: column barkod: \"Ð\" is not in code page 1254"_qs;
     QTest::newRow("jet3 memo letter not in the code page")
         << QStringList{"--format", "jet3", "--name-type", "memo", "%in", "%out"} << header + "1;чай;2\n"
         << 1 << u"column urun: \"ч\" is not in code page 1254"_qs;
     QTest::newRow("jet3 password letter not in the code page")
         << QStringList{"--format", "jet3", "--codepage", "1252", "--password", "şifre", "%in", "%out"}
-        << header << 1 << u"the password holds a character that is not in code page 1252"_qs;
+        << header << 1 << u"veritabanı yazılamadı: the password holds a character that is not in code page 1252"_qs;
     QTest::newRow("unknown format") << QStringList{"--format", "jet5", "%in", "%out"} << header << 2
-                                    << u"--format takes jet4, jet3 or accdb, not jet5"_qs;
+                                    << u"--format jet4, jet3 ya da accdb alır, jet5 değil"_qs;
     QTest::newRow("unknown code page") << QStringList{"--format", "jet3", "--codepage", "1250", "%in", "%out"}
-                                       << header << 2 << u"--codepage takes 1254 or 1252, not 1250"_qs;
+                                       << header << 2 << u"--codepage 1254 ya da 1252 alır, 1250 değil"_qs;
     QTest::newRow("code page for jet4") << QStringList{"--codepage", "1254", "%in", "%out"} << header << 2
-                                        << u"--codepage needs --format jet3"_qs;
+                                        << u"--codepage, --format jet3 ister"_qs;
     QTest::newRow("jet3 barcode without an index key, index chosen")
         << QStringList{"--format", "jet3", "--index", "unique", "%in", "%out"} << header + "1;a;1\nğ;b;2\n"
-        << 1 << u"line 3: column barkod: no index key is known for the barcode \"ğ\"; write the file with --index none"_qs;
+        << 1 << u"3. satır: barkod sütunu: \"ğ\" barkodunun dizin anahtarı bilinmiyor; dosyayı --index none ile dizinsiz yazın"_qs;
     QTest::newRow("decimal barcode for jet3")
         << QStringList{"--format", "jet3", "--barcode-type", "decimal", "%in", "%out"} << header << 2
-        << u"--barcode-type decimal needs --format jet4"_qs;
+        << u"--barcode-type decimal, --format jet4 ister"_qs;
     QTest::newRow("compressed text for jet3")
         << QStringList{"--format", "jet3", "--compress-text", "%in", "%out"} << header << 2
-        << u"--compress-text needs --format jet4"_qs;
+        << u"--compress-text, --format jet4 ister"_qs;
     QTest::newRow("RC4 encoding for accdb")
         << QStringList{"--format", "accdb", "--encode", "%in", "%out"} << header << 2
-        << u"--encode needs --format jet4 or jet3"_qs;
+        << u"--encode, --format jet4 ya da jet3 ister"_qs;
     QTest::newRow("accdb password longer than Access takes")
         << QStringList{"--format", "accdb", "--password", QString(256, u'x'), "%in", "%out"} << header << 1
-        << u"the password is longer than 255 characters"_qs;
+        << u"veritabanı yazılamadı: the password is longer than 255 characters"_qs;
     QTest::newRow("output is the input")
-        << QStringList{"%in", "%dir/./in.csv"} << header << 1 << u"is the input file"_qs;
+        << QStringList{"%in", "%dir/./in.csv"} << header << 1 << u"girdi dosyasının kendisi"_qs;
     QTest::newRow("output is a folder")
-        << QStringList{"%in", "%dir"} << header << 1 << u"cannot rename to"_qs;
+        << QStringList{"%in", "%dir"} << header << 1 << u"veritabanı kaydedilemedi: cannot rename to"_qs;
     QTest::newRow("output folder missing")
-        << QStringList{"%in", "%dir/yok/out.mdb"} << header << 1 << u"cannot create"_qs;
+        << QStringList{"%in", "%dir/yok/out.mdb"} << header << 1 << u"veritabanı kaydedilemedi: cannot create"_qs;
 }
 
 void MkdbTool::badInput() {
@@ -818,11 +850,62 @@ void MkdbTool::help() {
     const Run run = mkdb({"--help"});
     QCOMPARE(run.exitCode, 0);
     const QString text = QString::fromUtf8(run.out);
-    QVERIFY(text.startsWith(QStringLiteral("Usage: zolvek-mkdb")));
+    QVERIFY(text.startsWith(QStringLiteral("Kullanım: zolvek-mkdb")));
     for (const char* option :
          {"--password ", "--password-file", "--encode", "--price-type", "--name-type", "--barcode-type",
-          "--index", "--compress-text", "--generate", "--format", "--codepage", "barkod;urun;satis"})
-        QVERIFY2(text.contains(QLatin1String(option)), option);
+          "--index", "--compress-text", "--generate", "--format", "--codepage", "Barkod;Ürün;Satış",
+          "--barcode-column", "--name-column", "--price-column"})
+        QVERIFY2(text.contains(QString::fromUtf8(option)), option);
+}
+
+void MkdbTool::header_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QByteArray>("exported"); // mdb-export's output
+    QTest::addColumn<QStringList>("summary"); // lines zolvek-mkdb prints on success
+
+    const QByteArray one = "barkod,urun,satis\n\"8690000000011\",\"Çay\",12.5000\n";
+    const QString written = QStringLiteral("zolvek-mkdb: 1 ürün satırı yazıldı (%in).");
+    const QString indexed = QStringLiteral("  barkod dizini yazıldı: her okutma birkaç sayfa okur.");
+    const QString where = QStringLiteral("  Veritabanı: %out");
+    QTest::newRow("as a person writes it") << QStringList{} << QByteArray("Barkod;Ürün;Satış\n8690000000011;Çay;12,50\n")
+                                           << one << QStringList{written, indexed, where};
+    QTest::newRow("capitals without Turkish letters")
+        << QStringList{} << QByteArray("BARKOD;URUN;SATIS\n8690000000011;Çay;12,50\n") << one
+        << QStringList{written, indexed, where};
+    QTest::newRow("another order") << QStringList{} << QByteArray("satis;Ürün;barkod\n12,50;Çay;8690000000011\n")
+                                   << one << QStringList{written, indexed, where};
+    QTest::newRow("other columns left out")
+        << QStringList{} << QByteArray("Stok Kodu;Barkod;Ürün Adı;ürün;KDV;Satış\nS1;8690000000011;Uzun ad;Çay;18;12,50\n")
+        << one << QStringList{written, "  Okunmayan sütunlar: Stok Kodu, Ürün Adı, KDV.", indexed, where};
+    QTest::newRow("names given")
+        << QStringList{"--barcode-column", "Stok Kodu", "--name-column", "Ürün Adı", "--price-column", "fıyat"}
+        << QByteArray("Stok Kodu;Ürün Adı;Fiyat;Barkod\n8690000000011;Çay;12,50;x\n") << one
+        << QStringList{written, "  Okunmayan sütunlar: Barkod.", indexed, where};
+    QTest::newRow("a barcode twice, no index")
+        << QStringList{"--index", "none"} << QByteArray("barkod;urun;satis\n8690000000011;Çay;12,50\n8690000000011;Un;3\n")
+        << QByteArray("barkod,urun,satis\n\"8690000000011\",\"Çay\",12.5000\n\"8690000000011\",\"Un\",3.0000\n")
+        << QStringList{"zolvek-mkdb: 2 ürün satırı yazıldı (%in).",
+                       "  1 barkod birden çok satırda; Fiyat gör ekranı ilk satırı gösterir.",
+                       "  barkod dizini yok: her okutma tablonun tamamını okur.", where};
+}
+
+void MkdbTool::header() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, csv);
+    QFETCH(QByteArray, exported);
+    QFETCH(QStringList, summary);
+
+    const QString input = dir_.filePath(QStringLiteral("header.csv"));
+    const QString output = dir_.filePath(QStringLiteral("header.mdb"));
+    QVERIFY(writeFile(input, csv));
+    const Run made = mkdb(options + QStringList{input, output});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    QCOMPARE(made.err, QByteArray());
+    summary.replaceInStrings(QStringLiteral("%in"), input);
+    summary.replaceInStrings(QStringLiteral("%out"), output);
+    QCOMPARE(QString::fromUtf8(made.out), summary.join(u'\n') + u'\n');
+    QCOMPARE(runProgram(mdbTool("mdb-export"), {output, "urunler"}).out, exported);
 }
 
 QTEST_GUILESS_MAIN(MkdbTool)

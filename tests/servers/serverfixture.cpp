@@ -34,10 +34,20 @@ QString productRows() {
 bool seedPostgreSql(TestServer& s) {
     QString sql = QStringLiteral("CREATE ROLE kiosk LOGIN PASSWORD 'Gizli;şifre''1';"
                                  "CREATE DATABASE magaza; CREATE DATABASE sayibarkod; CREATE DATABASE bos;"
-                                 "CREATE DATABASE eksik;");
+                                 "CREATE DATABASE eksik; CREATE DATABASE kucuk;");
     for (const auto& [name, type] : kPriceTypes)
         sql += QStringLiteral("CREATE DATABASE fiyat_%1;").arg(QLatin1String(name));
     if (!s.run(sql))
+        return false;
+    // A few rows with an index and fresh statistics: the planner reads such a table whole.
+    if (!s.run(QStringLiteral("CREATE TABLE stok (kod varchar(32), ad varchar(100), fiyat numeric(12,2));"
+                              "CREATE INDEX stok_kod ON stok (kod);"
+                              "INSERT INTO stok VALUES ") +
+                   productRows() +
+                   QStringLiteral(";ANALYZE stok;"
+                                  "CREATE VIEW urunler (barkod, urun, satis) AS SELECT kod, ad, fiyat FROM stok;"
+                                  "GRANT SELECT ON urunler TO kiosk;"),
+               QStringLiteral("kucuk")))
         return false;
     if (!s.run(QStringLiteral("CREATE TABLE stok (id serial PRIMARY KEY, kod varchar(32), ad varchar(100), "
                               "fiyat numeric(12,2));"

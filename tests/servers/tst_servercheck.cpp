@@ -2,6 +2,8 @@
 // this run: what it tells the installer and the exit status the first failure gives.
 
 #include "serverfixture.h"
+#include "serversource.h"
+#include "serverurl.h"
 #include "tempprogramfolder.h"
 
 #include <QProcess>
@@ -21,6 +23,8 @@ private slots:
     void initTestCase();
     void check_data();
     void check();
+    void serverFull_data();
+    void serverFull();
 
 private:
     std::map<Kind, std::unique_ptr<TestServer>> servers_;
@@ -45,7 +49,7 @@ void ServerCheckTest::check_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("barcode"); // empty: the whole check
     QTest::addColumn<int>("status");
-    QTest::addColumn<QStringList>("lines"); // each must appear in the output
+    QTest::addColumn<QStringList>("lines"); // each must appear in the output; "!..." must not
     const QString pw = zolvek::testsupport::kKioskPassword;
     for (const Kind kind : {Kind::PostgreSql, Kind::MariaDb}) {
         const bool pg = kind == Kind::PostgreSql;
@@ -59,7 +63,12 @@ void ServerCheckTest::check_data() {
                            // MariaDB shows the plan through a view only to who may read the table below.
                            pg ? "Barkodlar stok_kod dizini üzerinden aranır"
                               : "UYARI Barkod aramasının dizin kullanıp kullanmadığı görülemedi",
-                           "Bir arama", "Sonuç: pencere çalışır"};
+                           "Bir arama", "Sonuç: Fiyat gör ekranı çalışır"};
+        if (pg)
+            QTest::addRow("%s: a few rows, the index passed over", tag)
+                << kind << "kucuk" << pw << QString() << 0
+                << QStringList{"Barkod için stok_kod dizini var; sunucu tabloyu küçük sandığından",
+                               "ANALYZE TABLO;", "!UYARI Barkod aramasında dizin kullanılmıyor"};
         QTest::addRow("%s: no index on barkod", tag)
             << kind << "fiyat_text" << pw << QString() << 0
             << QStringList{"UYARI Barkod aramasında dizin kullanılmıyor", "satis sütunu metin"};
@@ -81,18 +90,14 @@ void ServerCheckTest::check_data() {
     }
 }
 
-void ServerCheckTest::check() {
-    QFETCH(Kind, kind);
-    QFETCH(QString, database);
-    QFETCH(QString, password);
-    QFETCH(QString, barcode);
-    QFETCH(int, status);
-    QFETCH(QStringList, lines);
-    const auto found = servers_.find(kind);
-    if (found == servers_.end())
-        QSKIP("server not installed");
+namespace {
+
+// zolvek-check run on a program folder naming the server's database, under Turkish settings;
+// each of lines must be in what it prints ("!..." must not), and it must exit with status.
+void verifyCheck(const TestServer& server, const QString& database, const QString& password, const QString& barcode,
+                 int status, const QStringList& lines) {
     TempProgramFolder folder;
-    QVERIFY(folder.writeSettings(found->second->url(zolvek::testsupport::kKioskUser, database)));
+    QVERIFY(folder.writeSettings(server.url(zolvek::testsupport::kKioskUser, database)));
     QVERIFY(folder.writePasswordSetting(password));
     QProcess check;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -105,10 +110,71 @@ void ServerCheckTest::check() {
     check.start(QStringLiteral(ZOLVEK_CHECK_PROGRAM), args << folder.path());
     QVERIFY(check.waitForFinished(60000));
     const QString out = QString::fromUtf8(check.readAllStandardOutput());
-    for (const QString& line : lines)
-        QVERIFY2(out.contains(line), qPrintable(line + QStringLiteral("\n---\n") + out));
+    for (const QString& line : lines) {
+        if (line.startsWith(u'!'))
+            QVERIFY2(!out.contains(line.mid(1)), qPrintable(line + QStringLiteral("\n---\n") + out));
+        else
+            QVERIFY2(out.contains(line), qPrintable(line + QStringLiteral("\n---\n") + out));
+    }
     QVERIFY2(!out.contains(zolvek::testsupport::kKioskPassword), "the password is never printed");
     QCOMPARE(check.exitCode(), status);
+}
+
+} // namespace
+
+void ServerCheckTest::check() {
+    QFETCH(Kind, kind);
+    QFETCH(QString, database);
+    QFETCH(QString, password);
+    QFETCH(QString, barcode);
+    QFETCH(int, status);
+    QFETCH(QStringList, lines);
+    const auto found = servers_.find(kind);
+    if (found == servers_.end())
+        QSKIP("server not installed");
+    verifyCheck(*found->second, database, password, barcode, status, lines);
+}
+
+void ServerCheckTest::serverFull_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("postgresql") << Kind::PostgreSql;
+    QTest::newRow("mariadb") << Kind::MariaDb;
+}
+
+void ServerCheckTest::serverFull() {
+    // A server that takes no more connections is named full, with max_connections as the fix.
+    QFETCH(Kind, kind);
+    const auto found = servers_.find(kind);
+    if (found == servers_.end())
+        QSKIP("server not installed");
+    TestServer& server = *found->second;
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    const QStringList lines{"HATA  Sunucu " + where + " dolu: bağlantı sayısı sınırına ulaşılmış",
+                            "max_connections", "!Sunucuya bağlanılamadı", "!dinliyor mu"};
+    if (kind == Kind::PostgreSql) {
+        // PostgreSQL answers a role's limit with the SQLSTATE of a full server (53300).
+        QVERIFY2(server.run(QStringLiteral("ALTER ROLE kiosk CONNECTION LIMIT 0")), qPrintable(server.errorString()));
+        verifyCheck(server, QStringLiteral("magaza"), zolvek::testsupport::kKioskPassword, QString(), 2, lines);
+        QVERIFY(server.run(QStringLiteral("ALTER ROLE kiosk CONNECTION LIMIT -1")));
+        return;
+    }
+    // The fewest connections MariaDB allows, all held by the kiosk user; the administrator has a
+    // slot of its own to undo it.
+    const platform::ServerUrlParse url =
+        platform::parseServerUrl(server.url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza")));
+    QVERIFY(url.url);
+    QVERIFY(server.run(QStringLiteral("SET GLOBAL max_connections = 10")));
+    std::vector<std::unique_ptr<platform::ServerSource>> held;
+    platform::DbError refused = platform::DbError::None;
+    while (held.size() < 16 && refused == platform::DbError::None) {
+        held.push_back(platform::makeServerSource(*url.url, zolvek::testsupport::kKioskPassword));
+        refused = held.back()->connect(std::chrono::steady_clock::now() + platform::kLookupBudget);
+    }
+    if (refused == platform::DbError::ServerFull)
+        verifyCheck(server, QStringLiteral("magaza"), zolvek::testsupport::kKioskPassword, QString(), 2, lines);
+    held.clear();
+    QVERIFY(server.run(QStringLiteral("SET GLOBAL max_connections = 151")));
+    QCOMPARE(refused, platform::DbError::ServerFull);
 }
 
 QTEST_GUILESS_MAIN(ServerCheckTest)

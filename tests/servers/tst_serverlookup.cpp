@@ -68,6 +68,8 @@ private slots:
     void serverThatNeverAnswers();
     void newPasswordTakesEffect_data();
     void newPasswordTakesEffect();
+    void passwordChangedOnTheServer_data();
+    void passwordChangedOnTheServer();
     void tls_data();
     void tls();
 
@@ -328,6 +330,38 @@ void ServerLookupTest::newPasswordTakesEffect() {
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
     QCOMPARE(scan(url, QStringLiteral("EKSI"), QStringLiteral("başka")).report.stage, Stage::Password);
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
+}
+
+void ServerLookupTest::passwordChangedOnTheServer_data() {
+    addKinds();
+}
+
+void ServerLookupTest::passwordChangedOnTheServer() {
+    // The administrator changes the kiosk user's password and ends its sessions; QEL.key still
+    // holds the old one. The first scan after it fails at the password stage, as every one after.
+    QFETCH(Kind, kind);
+    TestServer* s = server(kind);
+    if (!s)
+        QSKIP("server not installed");
+    const QString url = s->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
+    const bool pg = kind == Kind::PostgreSql;
+    QVERIFY2(s->run(pg ? QStringLiteral("ALTER ROLE kiosk PASSWORD 'Başka-1';"
+                                        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'kiosk'")
+                       : QStringLiteral("ALTER USER kiosk@'127.0.0.1' IDENTIFIED BY 'Başka-1'; KILL USER kiosk")),
+             qPrintable(s->errorString()));
+    const Scan first = scan(url, QStringLiteral("EKSI"));
+    const Scan second = scan(url, QStringLiteral("EKSI"));
+    const QString restore = pg ? QStringLiteral("ALTER ROLE kiosk PASSWORD 'Gizli;şifre''1'")
+                               : QStringLiteral("ALTER USER kiosk@'127.0.0.1' IDENTIFIED BY 'Gizli;şifre''1'");
+    QVERIFY2(s->run(restore), qPrintable(s->errorString()));
+    for (const Scan* failed : {&first, &second}) {
+        QCOMPARE(failed->report.stage, Stage::Password);
+        QCOMPARE(failed->report.error, platform::DbError::WrongPassword);
+        QCOMPARE(failed->view.name, QString());
+        QCOMPARE(failed->view.price, QStringLiteral("0,00"));
+    }
+    QCOMPARE(scan(url, QStringLiteral("EKSI")).view.price, QStringLiteral("-12,34"));
 }
 
 void ServerLookupTest::tls_data() {

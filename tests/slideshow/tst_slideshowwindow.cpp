@@ -25,7 +25,7 @@ private slots:
     void startsWithSlideOneAndCountsOn();
     void keyHidesSlideshowUntilTenthIdleTick();
     void enterInEmptyBoxLeavesSlideshowShown();
-    void keysTypedDuringSlowTickFollowIt();
+    void keysTypedDuringSlowSlideAreNotHeldUp();
     void slideTickBringsKeyboardBack();
 
 private:
@@ -97,7 +97,8 @@ void SlideshowWindowTest::startsWithSlideOneAndCountsOn() {
 
     tick("slaytzamani");
     QCOMPARE(control<QLabel>("say")->text(), QStringLiteral("2"));
-    QCOMPARE(shownSlide(), 2);
+    // Decoded off the window's thread: on show once it is ready.
+    QTRY_COMPARE(shownSlide(), 2);
     QVERIFY(slaytframe()->isVisible());
 }
 
@@ -136,16 +137,11 @@ void SlideshowWindowTest::enterInEmptyBoxLeavesSlideshowShown() {
     QCOMPARE(basla()->text(), QStringLiteral("12"));
 }
 
-void SlideshowWindowTest::keysTypedDuringSlowTickFollowIt() {
+void SlideshowWindowTest::keysTypedDuringSlowSlideAreNotHeldUp() {
     control<QTimer>("slaytbaslama")->stop();
     control<QTimer>("slaytzamani")->stop();
-    // What each key found when it reached the box: had the tick (loading the large slide 2)
-    // finished?
-    QList<int> slideAtKey;
-    connect(box(), &QLineEdit::textChanged, this, [&] { slideAtKey.append(shownSlide()); });
-
-    // The scanner types while the slow tick runs: each key falls due within milliseconds and
-    // is delivered by the event loop, as the platform's key events are.
+    // The scanner types while the large slide 2 is due: each key falls due within milliseconds
+    // and is delivered by the event loop, as the platform's key events are.
     const QString typed = QStringLiteral("8690504012345");
     for (int i = 0; i < typed.size(); ++i) {
         const char key = typed.at(i).toLatin1();
@@ -155,12 +151,14 @@ void SlideshowWindowTest::keysTypedDuringSlowTickFollowIt() {
     QTest::qSleep(20);
     tick("slaytzamani");
     QCOMPARE(box()->text(), QString()); // none got in while the tick ran
+    // The tick only started the decode: slide 1 is still on show when it returns.
+    QCOMPARE(shownSlide(), 1);
 
     QTRY_COMPARE(box()->text(), typed);
-
-    QCOMPARE(slideAtKey, QList<int>(typed.size(), 2));
     QVERIFY(!slaytframe()->isVisible());
     QCOMPARE(basla()->text(), QStringLiteral("1"));
+    // Behind the price checker, slide 2 comes up once decoded.
+    QTRY_COMPARE(shownSlide(), 2);
 }
 
 void SlideshowWindowTest::slideTickBringsKeyboardBack() {

@@ -3,12 +3,14 @@
 
 #include "picturefixtures.h"
 #include "slidefiles.h"
+#include "slideloader.h"
 #include "slideshow.h"
 #include "slideshowtestwindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -47,6 +49,9 @@ private slots:
     void focusReturnsToBarcodeBox_data();
     void focusReturnsToBarcodeBox();
     void activatesWindowWhenAnotherIsActive();
+    void loaderShowsSlideOnceDecoded_data();
+    void loaderShowsSlideOnceDecoded();
+    void loaderTakesTheLatestWaitingSlide();
 
 private:
     void tick() { slideTick(window_->say, window_->slaytresmi, window_->zolvekbarkodu, folder_->path()); }
@@ -322,6 +327,57 @@ void SlideTickTest::activatesWindowWhenAnotherIsActive() {
 
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     QCOMPARE(QApplication::focusWidget(), window_->zolvekbarkodu);
+}
+
+void SlideTickTest::loaderShowsSlideOnceDecoded_data() {
+    QTest::addColumn<QByteArray>("content"); // of slide 2; empty: no such file
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("slide"); // on show after the decode
+
+    QTest::newRow("a picture") << jpegBytes(QSize(1600, 1200), slideColour(2)) << true << 2;
+    QTest::newRow("missing") << QByteArray() << false << 1;
+    QTest::newRow("truncated") << cutInHalf(jpegBytes(QSize(640, 480), slideColour(2))) << false << 1;
+}
+
+void SlideTickTest::loaderShowsSlideOnceDecoded() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, shown);
+    QFETCH(int, slide);
+    QVERIFY(writeSlides(folder_->path(), {1}));
+    if (!content.isEmpty())
+        QVERIFY(writeFile(folder_->filePath("slayt/2.jpg"), content));
+    QVERIFY(loadSlide(window_->slaytresmi, folder_->filePath("slayt/1.jpg")));
+    SlideLoader loader(window_->slaytresmi);
+    QSignalSpy finished(&loader, &SlideLoader::finished);
+
+    slideTick(window_->say, window_->slaytresmi, window_->zolvekbarkodu, folder_->path(), &loader);
+    // The tick has only started the decode; the number and the focus are done at once.
+    QCOMPARE(window_->say->text(), QStringLiteral("2"));
+    QCOMPARE(shownSlide(), 1);
+    QCOMPARE(QApplication::focusWidget(), window_->zolvekbarkodu);
+    QVERIFY(loader.busy());
+
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().at(1).toBool(), shown);
+    QCOMPARE(shownSlide(), slide);
+    QVERIFY(!loader.busy());
+}
+
+void SlideTickTest::loaderTakesTheLatestWaitingSlide() {
+    QVERIFY(writeSlides(folder_->path(), {3, 4}));
+    QVERIFY(zolvek::testsupport::writeJpeg(folder_->filePath("slayt/2.jpg"), QSize(3000, 2000), slideColour(2)));
+    SlideLoader loader(window_->slaytresmi);
+    QSignalSpy finished(&loader, &SlideLoader::finished);
+
+    // Asked for while slide 2 decodes: 3 waits, and 4 takes its place.
+    for (const int slide : {2, 3, 4})
+        loader.load(folder_->filePath(QStringLiteral("slayt/%1.jpg").arg(slide)));
+
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(finished.at(0).at(0).toString(), folder_->filePath("slayt/2.jpg"));
+    QCOMPARE(finished.at(1).at(0).toString(), folder_->filePath("slayt/4.jpg"));
+    QCOMPARE(shownSlide(), 4);
+    QVERIFY(!loader.busy());
 }
 
 QTEST_MAIN(SlideTickTest)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <arpa/inet.h>
@@ -291,23 +292,56 @@ QList<pid_t> TestServer::serverProcesses() const {
     return pids;
 }
 
-bool TestServer::pause() {
-    // The server first, so that it forks no more; then its children, again until no new one
-    // turns up (one may have been forked while the first list was read).
-    QList<pid_t> stopped;
-    for (int round = 0; round < 5; ++round) {
-        bool more = false;
-        for (const pid_t pid : serverProcesses()) {
-            if (stopped.contains(pid))
-                continue;
-            ::kill(pid, SIGSTOP);
-            stopped << pid;
-            more = true;
-        }
-        if (!more)
-            break;
+namespace {
+
+// Whether every thread of the process is stopped: kill() only queues SIGSTOP, and a process
+// that the scheduler has not run since, or a thread of it that has not yet joined the stop,
+// may still answer a query.
+bool allThreadsStopped(pid_t pid) {
+    const QStringList threads =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
+        return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); // gone since it was listed
+    for (const QString& tid : threads) {
+        QFile stat(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const char state = close >= 0 && close + 2 < text.size() ? text[close + 2] : '?';
+        // Z and X: a process that has ended answers nothing either.
+        if (state != 'T' && state != 't' && state != 'Z' && state != 'X')
+            return false;
     }
-    return !stopped.isEmpty();
+    return true;
+}
+
+} // namespace
+
+bool TestServer::pause() {
+    // The server first, so that it forks no more; then its children. Done when a fresh list of
+    // the server's processes holds none that is not stopped in every thread: a child the server
+    // was forking while a list was read turns up in the next one (it starts without the signal).
+    QList<pid_t> signalled;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        const QList<pid_t> processes = serverProcesses();
+        if (processes.isEmpty())
+            return false;
+        bool allStopped = true;
+        for (const pid_t pid : processes) {
+            if (!signalled.contains(pid)) {
+                ::kill(pid, SIGSTOP);
+                signalled << pid;
+            }
+            allStopped = allStopped && allThreadsStopped(pid);
+        }
+        if (allStopped)
+            return true;
+        QThread::msleep(2);
+    }
+    return fail(QStringLiteral("the server's processes did not all stop"));
 }
 
 bool TestServer::resume() {

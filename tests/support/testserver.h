@@ -30,6 +30,7 @@ public:
     bool start();
     bool stop();
     // SIGSTOP and SIGCONT to the server and its processes: a server that takes no more steps.
+    // pause() returns once every thread of every one of them is seen stopped.
     bool pause();
     bool resume();
     bool running() const;

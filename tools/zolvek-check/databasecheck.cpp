@@ -1,6 +1,7 @@
 #include "databasecheck.h"
 
 #include "databasefailure.h"
+#include "mountcheck.h"
 #include "programfolder.h"
 
 #include <QElapsedTimer>
@@ -25,8 +26,19 @@ bool checkFile(Report& report, const CheckContext& context, const QString& locat
                            info.absoluteFilePath(),
                        QStringLiteral("ip= satırına tam yolu yazın."));
     if (!info.exists()) {
+        if (const std::optional<FstabMount> share = unmountedFstabMount(location)) {
+            report.failure(Stage::Database,
+                           QStringLiteral("Veritabanı dosyası bulunamadı: %1. %2 klasörü /etc/fstab'da %3 "
+                                          "paylaşımının bağlama noktası, ama paylaşım bağlı değil.")
+                               .arg(location, share->mountPoint, share->source),
+                           QStringLiteral("paylaşımı bağlayın: sudo mount %1. Bağlanmazsa satış bilgisayarı açık mı, "
+                                          "paylaşım adı ve kimlik bilgileri dosyası doğru mu, denetleyin; ayrıntı "
+                                          "için: sudo journalctl -b | grep -i cifs.")
+                               .arg(share->mountPoint));
+            return false;
+        }
         report.failure(
-            Stage::Database, QStringLiteral("Veritabanı yok: ") + location,
+            Stage::Database, QStringLiteral("Veritabanı dosyası bulunamadı: ") + location,
             QStringLiteral("ip= satırındaki yolu düzeltin; veritabanı bir paylaşımdaysa paylaşımın "
                            "bağlı olduğunu denetleyin (findmnt, mount -a)."));
         return false;

@@ -2,15 +2,48 @@
 
 #include "jet/database/database.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace zolvek::check {
+
+namespace {
+
+// What a file that is not an Access database is, from its name and first bytes, when it is a
+// spreadsheet or a list an installer may name by mistake; empty otherwise.
+QString spreadsheetKind(const QString& location) {
+    QFile file(location);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+    const QString suffix = QFileInfo(location).suffix().toLower();
+    const bool zip = head.startsWith("PK\x03\x04");
+    const bool compound = head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    if ((zip && (suffix == u"xlsx" || suffix == u"xlsm")) || (compound && suffix == u"xls"))
+        return QStringLiteral("bu bir Excel dosyası");
+    if (zip && suffix == u"ods")
+        return QStringLiteral("bu bir LibreOffice Calc dosyası");
+    if (suffix == u"csv" || suffix == u"txt")
+        return QStringLiteral("bu bir metin (CSV) dosyası");
+    return QString();
+}
+
+} // namespace
 
 void reportDatabaseFailure(Report& report, const QString& location, const jet::Error& error) {
     const QString fromBackup = QStringLiteral("satış programının son yedeğini kopyalayın ya da dosyayı "
                                               "Access'te \"Sıkıştır ve Onar\" ile onarın.");
     switch (error.kind) {
     case jet::ErrorKind::NotJet:
+        if (const QString kind = spreadsheetKind(location); !kind.isEmpty()) {
+            report.failure(Stage::Database,
+                           QStringLiteral("%1 bir Access veritabanı değil: %2. Fiyat gör ekranı ürünleri "
+                                          "bir Access veritabanından ya da bir veritabanı sunucusundan okur.")
+                               .arg(location, kind),
+                           QStringLiteral("ürün listesini CSV olarak kaydedin (Excel'de: Farklı Kaydet, CSV UTF-8), "
+                                          "zolvek-mkdb ile ondan veritabanı yapın (sudo /opt/zolvek/zolvek-mkdb "
+                                          "fiyatlar.csv /opt/zolvek/urunler.mdb) ve ip= satırına o .mdb dosyasını "
+                                          "yazın (README: \"Satış programı yoksa\")."));
+            break;
+        }
         report.failure(Stage::Database,
                        QStringLiteral("%1 bir Access veritabanı (97-2003 .mdb ya da 2007-2019 .accdb) değil.")
                            .arg(location),

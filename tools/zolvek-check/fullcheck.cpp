@@ -69,12 +69,12 @@ int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& pro
 
     out << '\n';
     if (report.failed())
-        out << QStringLiteral("Sonuç: pencere ürünleri gösteremez (çıkış durumu %1).\n")
+        out << QStringLiteral("Sonuç: Fiyat gör ekranı ürünleri gösteremez (çıkış durumu %1).\n")
                    .arg(report.exitStatus());
     else
         out << (report.warnings() == 0
-                    ? QStringLiteral("Sonuç: pencere çalışır.\n")
-                    : QStringLiteral("Sonuç: pencere çalışır (%1 uyarı).\n").arg(report.warnings()));
+                    ? QStringLiteral("Sonuç: Fiyat gör ekranı çalışır.\n")
+                    : QStringLiteral("Sonuç: Fiyat gör ekranı çalışır (%1 uyarı).\n").arg(report.warnings()));
     out.flush();
     return report.exitStatus();
 }

@@ -17,10 +17,6 @@ const QString kioskSettings = QStringLiteral("/etc/default/zolvek");
 const QString unitName = QStringLiteral("zolvek.service");
 const QString autostartName = QStringLiteral("zolvek.desktop");
 
-QString rooted(const QString& path) {
-    const QString root = qEnvironmentVariable("ZOLVEK_CHECK_ROOT");
-    return root.isEmpty() ? path : QDir::cleanPath(root + QLatin1Char('/') + path);
-}
 
 // The words of a line as a shell or systemd splits it: blanks separate, quotes group.
 QStringList words(const QString& line) {
@@ -218,6 +214,11 @@ KioskLocale numberLocale(const Environment& environment, const QString& starter)
 }
 
 } // namespace
+
+QString rooted(const QString& path) {
+    const QString root = qEnvironmentVariable("ZOLVEK_CHECK_ROOT");
+    return root.isEmpty() ? path : QDir::cleanPath(root + QLatin1Char('/') + path);
+}
 
 QLocale KioskLocale::locale() const {
     if (name == QLatin1String("C") || name == QLatin1String("POSIX") || name.startsWith(QLatin1String("C.")))

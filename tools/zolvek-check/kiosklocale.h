@@ -30,4 +30,7 @@ QString samplePrice(const QLocale& locale);
 // Whether the locale shows prices as Turkish settings do (12.000,50).
 bool showsTurkishPrices(const QLocale& locale);
 
+// A system file's path, under the folder in ZOLVEK_CHECK_ROOT when that is set (for tests).
+QString rooted(const QString& path);
+
 } // namespace zolvek::check

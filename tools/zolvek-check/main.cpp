@@ -23,10 +23,10 @@ const char16_t usage[] = u"Kullanım: zolvek-check [--barcode BARKOD] [--user KU
                          u"fiyat biçimi.\n"
                          u"  --barcode BARKOD  yalnızca bu barkodu arar ve pencerenin göstereceği adı ve\n"
                          u"                    fiyatı, kioskun yerel ayarıyla, yazar\n"
-                         u"  --user KULLANICI  pencereyi çalıştıran kullanıcı (öntanımlı: zolvek); dosya\n"
+                         u"  --user KULLANICI  pencereyi çalıştıran kullanıcı (varsayılan: zolvek); dosya\n"
                          u"                    izinleri onun için de denetlenir\n"
                          u"  --verbose         teknik ayrıntıları da yazar (veritabanı sürümü, dizin)\n"
-                         u"Çıkış durumu: 0 pencere çalışır; 1 ayar dosyası, 2 veritabanı, 3 parola,\n"
+                         u"Çıkış durumu: 0 Fiyat gör ekranı çalışır; 1 ayar dosyası, 2 veritabanı, 3 parola,\n"
                          u"4 tablo ya da sütun; 64 yanlış komut satırı.\n";
 
 struct Options {

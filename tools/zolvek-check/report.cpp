@@ -12,7 +12,7 @@ void Report::heading(const QString& text) {
 }
 
 void Report::ok(const QString& text) {
-    line(QStringLiteral("  tamam "), text, {});
+    line(QStringLiteral("  TAMAM "), text, {});
 }
 
 void Report::warning(const QString& text, const QString& fix) {
@@ -24,6 +24,10 @@ void Report::failure(Stage stage, const QString& text, const QString& fix) {
     if (first_ == Stage::None)
         first_ = stage;
     line(QStringLiteral("  HATA  "), text, fix);
+}
+
+void Report::note(const QString& text) {
+    line(QStringLiteral("  BİLGİ "), text, {});
 }
 
 void Report::detail(const QString& text) {

@@ -26,6 +26,8 @@ public:
     void ok(const QString& text);
     void warning(const QString& text, const QString& fix = {});
     void failure(Stage stage, const QString& text, const QString& fix);
+    // Worth knowing, nothing to fix.
+    void note(const QString& text);
     // Technical detail that no one in the shop acts on: printed with --verbose only.
     void detail(const QString& text);
     bool verbose() const { return verbose_; }

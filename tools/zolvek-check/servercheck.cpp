@@ -1,11 +1,13 @@
 #include "servercheck.h"
 
+#include "columnnames.h"
 #include "programfolder.h"
 #include "serversource.h"
 #include "servertls.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QUrl>
 
 namespace zolvek::check {
 
@@ -14,8 +16,9 @@ namespace {
 using platform::DbError;
 
 const QString kUrlForm = QStringLiteral(
-    "ip=postgresql://KULLANICI@SUNUCU[:KAPI]/VERITABANI[?sslmode=verify-full&sslrootcert=/etc/zolvek/ca.pem] ya da "
-    "ip=mysql://KULLANICI@SUNUCU[:KAPI]/VERITABANI[?ssl-mode=VERIFY_IDENTITY&ssl-ca=/etc/zolvek/ca.pem]");
+    "ip=postgresql://KULLANICI@SUNUCU:PORT/VERITABANI?sslmode=verify-full&sslrootcert=/etc/zolvek/ca.pem ya da "
+    "ip=mysql://KULLANICI@SUNUCU:PORT/VERITABANI?ssl-mode=VERIFY_IDENTITY&ssl-ca=/etc/zolvek/ca.pem (:PORT ve ?… "
+    "seçenekleri isteğe bağlı)");
 
 platform::Deadline budget() {
     return std::chrono::steady_clock::now() + platform::kLookupBudget;
@@ -29,8 +32,8 @@ QString tlsFix(const platform::ServerUrl& url) {
 }
 
 // A failed connection in the installer's words, with the stage it gives as exit status.
-void reportConnectFailure(Report& report, const CheckContext& context, const platform::ServerUrl& url,
-                          DbError error, const QString& message) {
+void reportConnectFailureLine(Report& report, const CheckContext& context, const platform::ServerUrl& url,
+                              DbError error, const QString& message) {
     const QString where = QStringLiteral("%1:%2").arg(url.host.isEmpty() ? QStringLiteral("yerel soket") : url.host)
                               .arg(url.effectivePort());
     const QString detail = message.isEmpty() ? QString() : QStringLiteral(" (") + message + QLatin1Char(')');
@@ -38,7 +41,7 @@ void reportConnectFailure(Report& report, const CheckContext& context, const pla
     case DbError::TimedOut:
         report.failure(Stage::Database,
                        QStringLiteral("Sunucu %1 5 saniye içinde yanıt vermedi; pencere o zaman vazgeçer.").arg(where),
-                       QStringLiteral("sunucu çalışıyor mu, ağ ve güvenlik duvarı bu kapıya izin veriyor mu, "
+                       QStringLiteral("sunucu çalışıyor mu, ağ ve güvenlik duvarı bu porta izin veriyor mu, "
                                       "denetleyin."));
         return;
     case DbError::TlsRefused: {
@@ -57,7 +60,7 @@ void reportConnectFailure(Report& report, const CheckContext& context, const pla
     }
     case DbError::NoSuchDatabase:
         report.failure(Stage::Database,
-                       QStringLiteral("Sunucuda %1 adlı veritabanı yok").arg(url.database) + detail + QLatin1Char('.'),
+                       QStringLiteral("Sunucuda %1 adlı veritabanı yok.").arg(url.database),
                        QStringLiteral("adresin sonundaki veritabanı adını düzeltin."));
         return;
     case DbError::WrongPassword:
@@ -70,13 +73,31 @@ void reportConnectFailure(Report& report, const CheckContext& context, const pla
                            .arg(programPath(context.programFolder, QStringLiteral("\\QEL.key")), url.user,
                                 url.database));
         return;
+    case DbError::ServerFull:
+        report.failure(Stage::Database,
+                       QStringLiteral("Sunucu %1 dolu: bağlantı sayısı sınırına ulaşılmış, yeni bağlantı almıyor.")
+                           .arg(where),
+                       QStringLiteral("sunucuda max_connections değerini artırın (PostgreSQL: postgresql.conf; "
+                                      "MariaDB: my.cnf, [mysqld] bölümü) ve sunucuyu yeniden başlatın, ya da "
+                                      "sunucuya bağlı kalan programları azaltın."));
+        return;
     default:
-        report.failure(Stage::Database, QStringLiteral("Sunucuya bağlanılamadı: %1").arg(where) + detail + QLatin1Char('.'),
-                       QStringLiteral("sunucu adını ve kapıyı denetleyin; sunucu bu bilgisayardan gelen bağlantıları "
-                                      "dinliyor mu (PostgreSQL: listen_addresses, pg_hba.conf; MariaDB: "
-                                      "bind-address)?"));
+        report.failure(Stage::Database,
+                       QStringLiteral("Sunucuya bağlanılamadı: %1. Sunucu kapalı olabilir.").arg(where),
+                       QStringLiteral("sunucu açık mı, denetleyin; açıksa sunucu adını ve portu denetleyin ve sunucu "
+                                      "bu bilgisayardan gelen bağlantıları dinliyor mu, bakın (PostgreSQL: "
+                                      "listen_addresses, pg_hba.conf; MariaDB: bind-address). Ayrıntı için: "
+                                      "zolvek-check --verbose"));
         return;
     }
+}
+
+void reportConnectFailure(Report& report, const CheckContext& context, const platform::ServerUrl& url,
+                          DbError error, const QString& message) {
+    reportConnectFailureLine(report, context, url, error, message);
+    // The client library's own words, in English: for whoever reads the technical detail.
+    if (!message.isEmpty() && error != DbError::TlsRefused)
+        report.detail(QStringLiteral("İstemci kitaplığının iletisi: ") + message);
 }
 
 const platform::ServerColumn* findColumn(const platform::ServerTableFacts& table, const QString& name) {
@@ -88,10 +109,44 @@ const platform::ServerColumn* findColumn(const platform::ServerTableFacts& table
 
 } // namespace
 
+QString shownLocation(const QString& location) {
+    if (!platform::isServerUrl(location))
+        return location;
+    const qsizetype start = location.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = start;
+    while (end < location.size() && location[end] != u'/' && location[end] != u'?')
+        ++end;
+    QString shown = location.left(start);
+    const QString authority = location.mid(start, end - start);
+    const qsizetype at = authority.lastIndexOf(u'@');
+    const qsizetype colon = at < 0 ? -1 : authority.left(at).indexOf(u':');
+    shown += colon < 0 ? authority : authority.left(colon) + QStringLiteral(":****") + authority.mid(at);
+    const qsizetype query = location.indexOf(u'?', end);
+    shown += location.mid(end, query < 0 ? -1 : query - end);
+    if (query < 0)
+        return shown;
+    QStringList parts = location.mid(query + 1).split(u'&');
+    for (QString& part : parts) {
+        const QString name = part.section(u'=', 0, 0).trimmed();
+        // The name may be written with %-escapes; any name that decodes to password counts.
+        if (QUrl::fromPercentEncoding(name.toUtf8()).compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            part = name + QStringLiteral("=****");
+    }
+    return shown + u'?' + parts.join(u'&');
+}
+
 std::optional<QString> checkServer(Report& report, const CheckContext& context, const QString& location,
                                    const platform::PasswordSetting& password) {
     const platform::ServerUrlParse parsed = platform::parseServerUrl(location);
-    report.heading(QStringLiteral("Veritabanı sunucusu: ") + (parsed.url ? parsed.url->displayText() : location));
+    report.heading(QStringLiteral("Veritabanı sunucusu: ") +
+                   (parsed.url ? parsed.url->displayText() : shownLocation(location)));
+    if (parsed.holdsPassword) {
+        // A problem of the settings file: the password belongs in QEL.key alone.
+        report.failure(Stage::SettingsFile, QStringLiteral("ip= adresi okunamadı: %1.").arg(parsed.error),
+                       QStringLiteral("parolayı ip= satırından silin ve %1 dosyasının ilk satırına yazın.")
+                           .arg(programPath(context.programFolder, QStringLiteral("\\QEL.key"))));
+        return std::nullopt;
+    }
     if (!parsed.url) {
         report.failure(Stage::Database, QStringLiteral("ip= adresi okunamadı: %1.").arg(parsed.error),
                        QStringLiteral("adresi şu biçimde yazın: ") + kUrlForm);
@@ -121,7 +176,7 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
         reportConnectFailure(report, context, url, DbError::ServerUnreachable, source->lastMessage());
         return std::nullopt;
     }
-    report.ok(QStringLiteral("Sunucu: %1 %2; bağlantı %3 ms sürdü, pencere onu taramalar arasında açık tutar.")
+    report.ok(QStringLiteral("Sunucu: %1 %2; bağlantı %3 ms sürdü, Fiyat gör ekranı onu okutmalar arasında açık tutar.")
                   .arg(facts->product, facts->version)
                   .arg(connectMs));
     if (facts->encrypted)
@@ -159,10 +214,14 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
     for (const QString& wanted : {QStringLiteral("barkod"), QStringLiteral("urun"), QStringLiteral("satis")}) {
         const platform::ServerColumn* column = findColumn(*table, wanted);
         if (!column) {
-            report.failure(Stage::TableOrColumn,
-                           QStringLiteral("urunler'de %1 sütunu yok (sütunlar: %2).")
-                               .arg(wanted, names.join(QStringLiteral(", "))),
-                           viewFix);
+            const std::optional<QString> like = lookAlikeColumn(wanted, names);
+            QString text = QStringLiteral("urunler'de %1 sütunu yok (sütunlar: %2).")
+                               .arg(wanted, names.join(QStringLiteral(", ")));
+            if (like)
+                text += QStringLiteral(" %1 sütunu %2 sütununa benziyor; görünümde onu %2 adıyla verin: "
+                                       "CREATE VIEW urunler (barkod, urun, satis) AS SELECT ... %1 ... FROM ...")
+                            .arg(*like, wanted);
+            report.failure(Stage::TableOrColumn, text, viewFix);
             columnsThere = false;
             continue;
         }
@@ -173,22 +232,22 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
     const platform::ServerColumn* barkod = findColumn(*table, QStringLiteral("barkod"));
     const platform::ServerColumn* satis = findColumn(*table, QStringLiteral("satis"));
     if (barkod->number)
-        report.warning(QStringLiteral("barkod sütunu sayı (%1): barkodlar sayı olarak karşılaştırılır (baştaki sıfırlar "
-                                      "sayılmaz); rakam dışında karakter içeren bir barkodda ad boş, fiyat 0,00 "
+        report.warning(QStringLiteral("barkod sütunu sayı, türü %1: barkodlar sayı olarak karşılaştırılır, baştaki sıfırlar "
+                                      "sayılmaz; rakam dışında karakter içeren bir barkodda ad boş, fiyat 0,00 "
                                       "görünür.")
                            .arg(barkod->type),
                        QStringLiteral("barkod sütununu metin yapın ya da görünümde metne çevirin (barkod::text, "
                                       "CAST(barkod AS CHAR))."));
     else if (!barkod->text)
-        report.warning(QStringLiteral("barkod sütunu ne metin ne sayı (%1).").arg(barkod->type),
+        report.warning(QStringLiteral("barkod sütunu ne metin ne sayı, türü %1.").arg(barkod->type),
                        QStringLiteral("barkod sütununu metin yapın."));
     if (satis->text)
-        report.warning(QStringLiteral("satis sütunu metin (%1); fiyatlar yerel ayarın sayı biçimiyle okunur (Türkçe: "
-                                      "12,50), okunamayan fiyat 0,00 görünür.")
+        report.warning(QStringLiteral("satis sütunu metin, türü %1; fiyatlar yerel ayarın sayı biçimiyle okunur, Türkçe: "
+                                      "12,50; okunamayan fiyat 0,00 görünür.")
                            .arg(satis->type),
                        QStringLiteral("satis sütununu numeric/DECIMAL yapın."));
     else if (!satis->number)
-        report.warning(QStringLiteral("satis sütununun bu türünden (%1) fiyat okunamaz; her üründe 0,00 görünür.")
+        report.warning(QStringLiteral("satis sütununun türü %1; bu türden fiyat okunamaz, her üründe 0,00 görünür.")
                            .arg(satis->type),
                        QStringLiteral("satis sütununu numeric/DECIMAL yapın."));
 
@@ -205,6 +264,11 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
                                             "denetleyin (\\d TABLO)."));
     else if (table->index)
         report.ok(QStringLiteral("Barkodlar %1 dizini üzerinden aranır%2.").arg(*table->index, rows));
+    else if (table->unusedIndex)
+        report.ok(QStringLiteral("Barkod için %1 dizini var; sunucu tabloyu küçük sandığından%2 şimdilik onu "
+                                 "kullanmıyor, tablo büyüyünce kullanır. Sunucunun istatistikleri eskiyse "
+                                 "yönetici olarak ANALYZE TABLO; çalıştırın.")
+                      .arg(*table->unusedIndex, rows));
     else
         report.warning(QStringLiteral("Barkod aramasında dizin kullanılmıyor: her arama tablonun tamamını okur%1.")
                            .arg(rows),

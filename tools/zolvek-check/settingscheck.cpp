@@ -5,9 +5,11 @@
 #include "profileformat.h"
 #include "programfolder.h"
 #include "regularfile.h"
+#include "mountcheck.h"
+#include "servercheck.h"
+#include "windowspath.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <sys/stat.h>
 
 namespace zolvek::check {
@@ -19,12 +21,9 @@ constexpr qsizetype maxValueBytes = 254;
 
 const QString exampleLine = QStringLiteral("ip=/mnt/dukkan/urunler.mdb");
 
-// C:\..., C:/..., \\SERVER\share\... and //SERVER/share/...: paths this system cannot open
-// (a leading // is also a local path here, so only when nothing is there).
+// A leading // is also a local path here, so only when nothing is there.
 bool isWindowsPath(const QString& value) {
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/]|$)"));
-    return drive.match(value).hasMatch() || value.startsWith(QLatin1String("\\\\")) ||
-           (value.startsWith(QLatin1String("//")) && !QFileInfo::exists(value));
+    return looksLikeWindowsPath(value) && (!value.startsWith(QLatin1String("//")) || !QFileInfo::exists(value));
 }
 
 // The sections other than ayar that hold a key ip, for a hint.
@@ -152,7 +151,7 @@ std::optional<QString> checkSettings(Report& report, const CheckContext& context
             QStringLiteral("ip değeri %1 bayt; program yalnızca ilk %2 baytı okur: %3")
                 .arg(stored.toUtf8().size())
                 .arg(maxValueBytes)
-                .arg(value),
+                .arg(shownLocation(value)),
             QStringLiteral("veritabanını daha kısa bir yola koyun ya da ona kısa bir bağlantı "
                            "yapın (ln -s UZUN_YOL /mnt/dukkan/urunler.mdb) ve ip= satırına onu yazın."));
         return std::nullopt;
@@ -160,10 +159,11 @@ std::optional<QString> checkSettings(Report& report, const CheckContext& context
     if (isWindowsPath(value)) {
         report.failure(
             Stage::SettingsFile, QStringLiteral("ip bir Windows yolu: %1").arg(value),
-            QStringLiteral("bu bilgisayar Windows yollarını açamaz. Paylaşımı salt okunur bağlayın "
-                           "(örnek: mount -t cifs //SUNUCU/paylasim /mnt/dukkan -o ro,...) ve "
-                           "ip= satırına yerel yolu yazın (%1).")
-                .arg(exampleLine));
+            QStringLiteral("bu bilgisayar Windows yollarını açamaz. Paylaşımı salt okunur bağlayın: "
+                           "/etc/fstab'a %1 satırını ekleyin; /root/.kasa kimlik bilgileri dosyasına %2 yazın "
+                           "ve chmod 600 /root/.kasa yapın; sonra sudo mkdir -p /mnt/dukkan && sudo mount "
+                           "/mnt/dukkan. ip= satırına yerel yolu yazın: %3.")
+                .arg(suggestedFstabLine(context.windowUser), credentialsFileText(), exampleLine));
         return std::nullopt;
     }
     if (context.otherUser && !readableBy(*context.otherUser, path)) {
@@ -173,7 +173,7 @@ std::optional<QString> checkSettings(Report& report, const CheckContext& context
                        QStringLiteral("chmod 644 ") + path);
         return std::nullopt;
     }
-    report.ok(QStringLiteral("[ayar] ip = ") + value);
+    report.ok(QStringLiteral("[ayar] ip = ") + shownLocation(value));
     return value;
 }
 

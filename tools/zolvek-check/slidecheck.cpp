@@ -5,6 +5,8 @@
 #include "slidepicture.h"
 
 #include <QDir>
+#include <QImageReader>
+#include <QLocale>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -18,6 +20,29 @@ constexpr int slideCount = 10;
 const QSize trialSize(320, 180);
 
 constexpr qint64 mebibyte = 1024 * 1024;
+// Past either, reading the slide takes the PC a noticeable while each time it comes up (a
+// 31-megapixel photo of 60 MB some 300 ms of a core): a 4K screen's pixels, and a file size no
+// picture of them needs.
+constexpr qint64 largeSlidePixels = 3840LL * 2160;
+constexpr qint64 largeSlideBytes = 16 * mebibyte;
+
+// A warning for a slide larger than a screen shows, with the size to save it at; empty when not.
+QString largeSlide(const QString& path) {
+    const QSize size = QImageReader(path).size();
+    const qint64 bytes = QFileInfo(path).size();
+    if (qint64(size.width()) * size.height() <= largeSlidePixels && bytes <= largeSlideBytes)
+        return QString();
+    const QLocale turkish(QLocale::Turkish);
+    return QStringLiteral("%1 büyük: %2 × %3 piksel, %4 MB; her gösterilişinde okunması bilgisayarı uğraştırır. "
+                          "Bir slayt en çok %5 × %6 piksel ve %7 MB olsun.")
+        .arg(path)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(turkish.toString(double(bytes) / 1e6, 'f', 1))
+        .arg(3840)
+        .arg(2160)
+        .arg(largeSlideBytes / mebibyte);
+}
 
 struct Refusal {
     QString reason;
@@ -116,6 +141,9 @@ void checkSlides(Report& report, const CheckContext& context) {
                                .arg(path, context.otherUser->name),
                            QStringLiteral("chmod 644 ") + path);
         } else {
+            if (const QString large = largeSlide(path); !large.isEmpty())
+                report.warning(large, QStringLiteral("resmi ekranın boyutunda, 1920 × 1080 piksel olarak yeniden "
+                                                     "kaydedin (JPEG, kalite %90 yeter)."));
             shown << n;
         }
     }
@@ -126,8 +154,9 @@ void checkSlides(Report& report, const CheckContext& context) {
     else
         report.ok(QStringLiteral("Gösterilecek slaytlar: ") + numberList(shown));
     if (!missing.isEmpty() && !shown.isEmpty())
-        report.warning(QStringLiteral("Eksik slaytlar: %1 (bu numaralarda önceki resim kalır).")
-                           .arg(numberList(missing)));
+        report.note(QStringLiteral("Eksik slaytlar: %1. On slayttan azı da olur; bu numaralarda bir önceki "
+                                   "resim ekranda kalır.")
+                        .arg(numberList(missing)));
 
     static const QRegularExpression slideName(QStringLiteral("^([1-9]|10)\\.jpg$"));
     const QStringList names =

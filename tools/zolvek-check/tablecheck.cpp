@@ -1,6 +1,8 @@
 #include "tablecheck.h"
 
 #include "databasefailure.h"
+#include "columnnames.h"
+#include "exponentbarcode.h"
 #include "producttableguess.h"
 #include "jet/file/case_fold.h"
 #include "jet/read/name_match.h"
@@ -222,11 +224,20 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
     bool columnsThere = true;
     for (const char16_t* wanted : {u"barkod", u"urun", u"satis"}) {
         if (!jet::findColumn(table, wanted)) {
+            const QString name = QString::fromUtf16(wanted);
+            const std::optional<QString> like = lookAlikeColumn(name, columnNames(table));
+            QString text = QStringLiteral("urunler tablosunda %1 sütunu yok; sütunlar: %2.")
+                               .arg(name, columnNames(table).join(QStringLiteral(", ")));
+            if (like)
+                text += QStringLiteral(" %1 sütunu %2 sütununa benziyor, ama Fiyat gör ekranı yalnızca %2 adlı "
+                                       "sütunu okur.")
+                            .arg(*like, name);
             report.failure(
-                Stage::TableOrColumn,
-                QStringLiteral("urunler tablosunda %1 sütunu yok (sütunlar: %2).")
-                    .arg(QString::fromUtf16(wanted), columnNames(table).join(QStringLiteral(", "))),
-                QStringLiteral("ip= satırı ürünlerin tutulduğu veritabanını göstermiyor olabilir."));
+                Stage::TableOrColumn, text,
+                QStringLiteral("satış programından urunler tablosunu barkod, urun, satis sütunlarıyla dışa "
+                               "aktarın ya da ürün listesini CSV olarak kaydedip zolvek-mkdb ile bir veritabanı "
+                               "yapın (README: \"Satış programı yoksa\"); ip= satırı ürünlerin tutulduğu "
+                               "veritabanını göstermiyor da olabilir."));
             columnsThere = false;
         }
     }
@@ -234,12 +245,12 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         return std::nullopt;
     const jet::ColumnInfo* barkod = jet::findColumn(table, u"barkod");
     if (isNumber(barkod->type)) {
-        report.detail(QStringLiteral("barkod sütunu sayı (%1): barkodlar sayı olarak karşılaştırılır (baştaki "
-                                     "sıfırlar sayılmaz).")
+        report.detail(QStringLiteral("barkod sütunu sayı, türü %1: barkodlar sayı olarak karşılaştırılır, baştaki "
+                                     "sıfırlar sayılmaz.")
                           .arg(typeName(barkod->type)));
     } else if (!isText(barkod->type)) {
         report.failure(Stage::TableOrColumn,
-                       QStringLiteral("barkod sütunu metin değil (%1); barkodlar onda aranamaz.")
+                       QStringLiteral("barkod sütunu metin değil, türü %1; barkodlar onda aranamaz.")
                            .arg(typeName(barkod->type)),
                        QStringLiteral("satış programında barkod sütununu Metin yapın."));
         return std::nullopt;
@@ -253,6 +264,8 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         ++barkodIndex;
     std::unordered_map<std::string, std::uint32_t> seen;
     std::uint64_t rows = 0;
+    std::uint64_t exponentForm = 0;
+    QString exponentExample;
     QString sample;
     QElapsedTimer clock;
     clock.start();
@@ -264,8 +277,11 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         const jet::Value& value = row[barkodIndex];
         // A number barkod is looked up by its digits, as a scanner would type them.
         std::u16string barcode;
-        if (value.kind == jet::Value::Kind::Text)
+        if (value.kind == jet::Value::Kind::Text) {
             barcode = value.text;
+            if (looksLikeExponentBarcode(QStringView(barcode)) && exponentForm++ == 0)
+                exponentExample = QString::fromStdU16String(barcode);
+        }
         else if (value.kind == jet::Value::Kind::Exact)
             barcode = QString::fromStdString(value.exact).section(QLatin1Char('.'), 0, 0).toStdU16String();
         else if (value.kind == jet::Value::Kind::Double)
@@ -287,6 +303,19 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         report.warning(QStringLiteral("urunler tablosu boş: her barkod \"Ürün Kayıtlı Değil\" gösterir."));
     else
         report.ok(QStringLiteral("%1 ürün.").arg(rows));
+
+    if (exponentForm > 0) {
+        report.failure(Stage::TableOrColumn,
+                       QStringLiteral("%1 barkod Excel'in bilimsel sayı biçiminde (örnek: %2): barkodların son "
+                                      "haneleri kaybolmuş, bu ürünler okutulunca \"Ürün Kayıtlı Değil\" "
+                                      "görünür.")
+                           .arg(exponentForm)
+                           .arg(exponentExample),
+                       QStringLiteral("Excel'de barkod sütununu seçip Hücreleri Biçimlendir'den Metin (ya da 0 "
+                                      "ondalıklı Sayı) yapın, dosyayı yeniden CSV olarak kaydedin ve "
+                                      "veritabanını zolvek-mkdb ile yeniden yapın."));
+        return std::nullopt;
+    }
 
     std::uint64_t repeated = 0;
     QStringList examples;

@@ -21,8 +21,13 @@ public:
             }
             const bool blank = record.fields.size() == 1 && !record.fields.front().quoted &&
                                record.fields.front().text.isEmpty();
-            if (!blank)
+            if (!blank) {
+                // Without names given, the header's own name the fields in messages.
+                if (result.records.isEmpty() && columns_.isEmpty())
+                    for (const CsvField& field : record.fields)
+                        columns_ << field.text.trimmed();
                 result.records.append(std::move(record));
+            }
         }
         return result;
     }
@@ -73,7 +78,7 @@ private:
         ++pos_;
         for (;;) {
             if (pos_ >= text_.size()) {
-                error_ = QStringLiteral("line %1: column %2: the quoted field is never closed")
+                error_ = QStringLiteral("%1. satır: %2: tırnakla açılan alan kapanmıyor")
                              .arg(startLine)
                              .arg(columnName());
                 return false;
@@ -86,7 +91,7 @@ private:
                     continue;
                 }
                 if (pos_ < text_.size() && text_[pos_] != separator_ && !atLineEnd()) {
-                    error_ = QStringLiteral("line %1: column %2: text after the closing quote")
+                    error_ = QStringLiteral("%1. satır: %2: kapanan tırnaktan sonra metin var")
                                  .arg(line_)
                                  .arg(columnName());
                     return false;
@@ -100,12 +105,14 @@ private:
     }
 
     QString columnName() const {
-        return column_ < columns_.size() ? columns_[column_] : QString::number(column_ + 1);
+        return column_ < columns_.size() && !columns_[column_].isEmpty()
+                   ? QStringLiteral("%1 sütunu").arg(columns_[column_])
+                   : QStringLiteral("%1. sütun").arg(column_ + 1);
     }
 
     const QString& text_;
     const QChar separator_;
-    const QStringList columns_;
+    QStringList columns_;
     qsizetype column_ = 0;
     qsizetype pos_ = 0;
     int line_ = 1;

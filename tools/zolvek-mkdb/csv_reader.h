@@ -22,8 +22,8 @@ struct CsvParse {
     QString error;            // empty on success; names the line and the column
 };
 
-// columns name the fields in messages, in their order ("column urun"); a field past them is
-// named by its number.
+// columns name the fields in messages, in their order ("urun sütunu"); without them the first
+// record, the header, names them; a field past them is named by its number ("4. sütun").
 CsvParse parseCsv(const QString& text, QChar separator = u';', const QStringList& columns = {});
 
 // The separator of a file whose header line names its columns: ';' or ',', whichever the first

@@ -25,13 +25,13 @@ CsvText decodeCsvText(const QByteArray& bytes) {
     const qsizetype valid = platform::utf8PrefixLength(body, body.size());
     if (encoding == platform::TextEncoding::Utf8WithBom && valid < body.size())
         return {{},
-                QStringLiteral("line %1: a byte that is not UTF-8, though the file begins with UTF-8's byte "
-                               "order mark; save it again as CSV UTF-8")
+                QStringLiteral("%1. satır: UTF-8 olmayan bir bayt var, oysa dosya UTF-8'in bayt sırası işaretiyle "
+                               "başlıyor; dosyayı yeniden CSV UTF-8 olarak kaydedin")
                     .arg(lineAt(body, valid))};
     if (encoding == platform::TextEncoding::Windows1254 && hasNonAscii(body.first(valid)))
         return {{},
-                QStringLiteral("line %1: a byte that is not UTF-8, though the lines before it hold UTF-8 text; "
-                               "save the file again in one encoding (CSV UTF-8)")
+                QStringLiteral("%1. satır: UTF-8 olmayan bir bayt var, oysa önceki satırlar UTF-8; dosyayı "
+                               "tek bir kodlamayla, CSV UTF-8 olarak yeniden kaydedin")
                     .arg(lineAt(body, valid))};
     return {platform::decodeText(bytes, encoding), {}};
 }

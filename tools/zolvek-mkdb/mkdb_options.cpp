@@ -9,7 +9,7 @@ constexpr std::uint64_t kMaxGeneratedRows = 100'000'000;
 std::optional<QString> readPasswordFile(const QString& path, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read the password file %1: %2").arg(path, file.errorString());
+        error = QStringLiteral("parola dosyası %1 okunamıyor: %2").arg(path, file.errorString());
         return std::nullopt;
     }
     QByteArray line = file.readLine();
@@ -38,18 +38,18 @@ bool pick(T& target, const QString& name, std::initializer_list<std::pair<const 
 
 const Choice* findChoice(const QString& argument) {
     static const Choice choices[] = {
-        {"--price-type", QStringLiteral("currency, double or text"),
+        {"--price-type", QStringLiteral("currency, double ya da text"),
          [](ProductFormat& format, const QString& name) {
              return pick(format.price, name,
                          {{"currency", PriceType::Currency},
                           {"double", PriceType::Double},
                           {"text", PriceType::Text}});
          }},
-        {"--name-type", QStringLiteral("text or memo"),
+        {"--name-type", QStringLiteral("text ya da memo"),
          [](ProductFormat& format, const QString& name) {
              return pick(format.name, name, {{"text", NameType::Text}, {"memo", NameType::Memo}});
          }},
-        {"--barcode-type", QStringLiteral("text, long, double, currency or decimal"),
+        {"--barcode-type", QStringLiteral("text, long, double, currency ya da decimal"),
          [](ProductFormat& format, const QString& name) {
              return pick(format.barcode, name,
                          {{"text", BarcodeType::Text},
@@ -58,11 +58,11 @@ const Choice* findChoice(const QString& argument) {
                           {"currency", BarcodeType::Currency},
                           {"decimal", BarcodeType::Decimal}});
          }},
-        {"--decimal", QStringLiteral("comma or dot"),
+        {"--decimal", QStringLiteral("comma ya da dot"),
          [](ProductFormat& format, const QString& name) {
              return pick(format.decimal, name, {{"comma", DecimalMark::Comma}, {"dot", DecimalMark::Dot}});
          }},
-        {"--index", QStringLiteral("plain, unique, primary or none"),
+        {"--index", QStringLiteral("plain, unique, primary ya da none"),
          [](ProductFormat& format, const QString& name) {
              return pick(format.index, name,
                          {{"plain", BarcodeIndex::Plain},
@@ -82,50 +82,56 @@ const Choice* findChoice(const QString& argument) {
 
 QString mkdbUsage() {
     return QStringLiteral(
-        "Usage: zolvek-mkdb [options] INPUT.csv OUTPUT.mdb\n"
-        "       zolvek-mkdb [options] --generate N OUTPUT.mdb\n"
+        "Kullanım: zolvek-mkdb [seçenekler] GİRDİ.csv ÇIKTI.mdb\n"
+        "          zolvek-mkdb [seçenekler] --generate N ÇIKTI.mdb\n"
         "\n"
-        "Writes a Jet 4.0 (or Jet 3) database holding the table urunler (barkod, urun, satis).\n"
-        "INPUT.csv is a spreadsheet saved as CSV: the header line barkod;urun;satis, fields\n"
-        "separated by ';' or ',' (as the header line has it), '\"' quoting (\"\" for a quote\n"
-        "inside); UTF-8 with or without a byte order mark, or else Windows-1254 (Turkish). An\n"
-        "empty field is null, a quoted empty field is empty text. Prices take ',' as decimal mark\n"
-        "and '.' between thousands (12.000,50 or 12000,50, as under Turkish settings), or '.' as\n"
-        "decimal mark and ',' between thousands (12000.50); the prices decide which, for the\n"
-        "whole file. --generate N writes rows 1..N: barkod i in 13 digits (or the number i), urun\n"
-        "\"Ürün i\", satis i / 100.\n"
+        "Fiyat gör ekranının okuduğu urunler tablosunu (barkod, urun, satis) tutan bir Jet 4.0\n"
+        "(ya da Jet 3) veritabanı yazar. GİRDİ.csv, CSV olarak kaydedilmiş bir hesap tablosudur:\n"
+        "ilk satırı barkod, urun ve satis sütunlarını adlandırır; büyük ya da küçük harfle, Türkçe\n"
+        "harfli ya da harfsiz (Barkod;Ürün;Satış), herhangi bir sırayla. Başka sütunlar okunmaz ve\n"
+        "adları yazılır. Alanlar ';' ya da ',' ile ayrılır (ilk satırdaki gibi), '\"' tırnaktır (içinde\n"
+        "\"\" bir tırnak); UTF-8, bayt sırası işaretiyle ya da işaretsiz, yoksa Windows-1254 (Türkçe).\n"
+        "Boş alan boş değerdir (null), tırnaklı boş alan boş metindir. Fiyatların ondalık işareti ','\n"
+        "ve binlik ayırıcısı '.' (12.000,50 ya da 12000,50, Türkçe ayarlardaki gibi) ya da ondalık\n"
+        "işareti '.' ve binlik ayırıcısı ',' olur (12000.50); hangisi olduğuna dosyanın fiyatları\n"
+        "karar verir. Excel'in bilimsel biçimindeki barkodlar (8,69E+12) reddedilir.\n"
+        "--generate N 1..N satırlarını yazar: barkod i, 13 haneyle (ya da i sayısı), urun\n"
+        "\"Ürün i\", satis i / 100. Başarıyla bitince yazılan satırları, birden çok satırda geçen\n"
+        "barkodları, dizini ve dosyayı yazar.\n"
         "\n"
-        "Options:\n"
-        "  --format F            jet4 (default, Access 2000-2003), jet3 (Access 97) or accdb\n"
-        "                        (Access 2007-2019, version 3: with --password the pages are\n"
-        "                        encrypted with AES-256 and SHA-512, as Access 2010 and later do)\n"
-        "  --codepage C          with --format jet3: the code page of all text, 1254 (default,\n"
-        "                        Turkish) or 1252 (Western); a character it lacks is an error\n"
-        "  --password P          database password (at most 20 characters; accdb: 255)\n"
-        "  --password-file F     the password from the first line of F (keeps it off the\n"
-        "                        command line)\n"
-        "  --encode              RC4-encode the pages\n"
-        "  --price-type T        type of satis: currency (default), double or text (stored as\n"
-        "                        it stands, Text(50))\n"
-        "  --decimal M           the prices' decimal mark: comma or dot, for a file whose prices\n"
-        "                        read both ways (only prices like 1.500: 1500 or 1,5), which is\n"
-        "                        refused without it\n"
-        "  --name-type T         type of urun: text (default, Text(255)) or memo\n"
-        "  --barcode-type T      type of barkod: text (default, Text(50)), or a number: long,\n"
-        "                        double, currency or decimal (Decimal(18, 0), jet4); a number\n"
-        "                        barkod takes whole numbers ('-' and digits), leading zeros dropped\n"
-        "  --index I             index on barkod: plain (default, duplicates allowed), unique,\n"
-        "                        primary (the primary key: unique, no empty barcode) or none.\n"
-        "                        Unique indexes ignore letter case. Where the index key of a\n"
-        "                        barcode is not known (some punctuation and letters, negative\n"
-        "                        doubles, currency and decimal barcodes) the default writes no\n"
-        "                        index and says so; a chosen --index fails. The same choices\n"
-        "                        hold for jet3, in the Access 97 index layout.\n"
-        "  --compress-text       store text in Jet's compressed Unicode, as Access does (jet4)\n"
-        "  --generate N          generate N rows instead of reading a CSV\n"
-        "  --help                show this text\n"
+        "Seçenekler:\n"
+        "  --format F            jet4 (varsayılan, Access 2000-2003), jet3 (Access 97) ya da accdb\n"
+        "                        (Access 2007-2019, sürüm 3: --password ile sayfalar Access 2010 ve\n"
+        "                        sonrası gibi AES-256 ve SHA-512 ile şifrelenir)\n"
+        "  --codepage C          --format jet3 ile: bütün metnin kod sayfası, 1254 (varsayılan,\n"
+        "                        Türkçe) ya da 1252 (Batı); kod sayfasında olmayan karakter hatadır\n"
+        "  --password P          veritabanı parolası (en çok 20 karakter; accdb: 255)\n"
+        "  --password-file F     parola F dosyasının ilk satırından (parola komut satırında görünmez)\n"
+        "  --encode              sayfaları RC4 ile kodlar\n"
+        "  --price-type T        satis türü: currency (varsayılan), double ya da text (olduğu gibi,\n"
+        "                        Text(50))\n"
+        "  --decimal M           fiyatların ondalık işareti: comma ya da dot; fiyatları iki türlü de\n"
+        "                        okunan (yalnızca 1.500 gibi: 1500 ya da 1,5) bir dosya bu seçenek\n"
+        "                        olmadan reddedilir\n"
+        "  --name-type T         urun türü: text (varsayılan, Text(255)) ya da memo\n"
+        "  --barcode-type T      barkod türü: text (varsayılan, Text(50)) ya da bir sayı: long,\n"
+        "                        double, currency ya da decimal (Decimal(18, 0), jet4); sayı barkod\n"
+        "                        tam sayı alır ('-' ve rakamlar), baştaki sıfırlar düşer\n"
+        "  --index I             barkod dizini: plain (varsayılan, yinelenen barkodlara izin verir),\n"
+        "                        unique, primary (birincil anahtar: tek, boş barkodsuz) ya da none.\n"
+        "                        Tek dizinler büyük/küçük harfi ayırmaz. Bir barkodun dizin anahtarı\n"
+        "                        bilinmiyorsa (bazı noktalama işaretleri ve harfler, eksi double,\n"
+        "                        currency ve decimal barkodlar) varsayılan dizinsiz yazar ve bunu\n"
+        "                        söyler; --index verilmişse hata olur. jet3 için de aynı, Access 97\n"
+        "                        dizin düzeninde.\n"
+        "  --compress-text       metni Access gibi Jet'in sıkıştırılmış Unicode'uyla saklar (jet4)\n"
+        "  --barcode-column C    ilk satırda barkod sütununun adı (varsayılan barkod)\n"
+        "  --name-column C       ilk satırda ürün adı sütununun adı (varsayılan urun)\n"
+        "  --price-column C      ilk satırda fiyat sütununun adı (varsayılan satis)\n"
+        "  --generate N          CSV okumak yerine N satır üretir\n"
+        "  --help                bu metni gösterir\n"
         "\n"
-        "On any error nothing is written and the exit status is not 0.\n");
+        "Hata olursa hiçbir şey yazılmaz ve çıkış durumu 0 olmaz.\n");
 }
 
 MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
@@ -138,7 +144,7 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
         const QString& argument = arguments[i];
         const auto value = [&]() -> std::optional<QString> {
             if (i + 1 >= arguments.size()) {
-                result.error = QStringLiteral("%1 needs a value").arg(argument);
+                result.error = QStringLiteral("%1 bir değer ister").arg(argument);
                 return std::nullopt;
             }
             return arguments[++i];
@@ -155,7 +161,7 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
             if (!given)
                 return result;
             if (passwordGiven) {
-                result.error = QStringLiteral("give the password once");
+                result.error = QStringLiteral("parolayı bir kez verin");
                 return result;
             }
             passwordGiven = true;
@@ -177,7 +183,7 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
             else if (*given == QLatin1String("accdb"))
                 options.version = jet::FileFormat::Accdb;
             else {
-                result.error = QStringLiteral("--format takes jet4, jet3 or accdb, not %1").arg(*given);
+                result.error = QStringLiteral("--format jet4, jet3 ya da accdb alır, %1 değil").arg(*given);
                 return result;
             }
         } else if (argument == QLatin1String("--codepage")) {
@@ -185,7 +191,7 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
             if (!given)
                 return result;
             if (*given != QLatin1String("1254") && *given != QLatin1String("1252")) {
-                result.error = QStringLiteral("--codepage takes 1254 or 1252, not %1").arg(*given);
+                result.error = QStringLiteral("--codepage 1254 ya da 1252 alır, %1 değil").arg(*given);
                 return result;
             }
             options.codePage = given->toUShort();
@@ -195,10 +201,23 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
             if (!given)
                 return result;
             if (!choice->apply(options.format, *given)) {
-                result.error = QStringLiteral("%1 takes %2, not %3").arg(argument, choice->names, *given);
+                result.error = QStringLiteral("%1 %2 alır, %3 değil").arg(argument, choice->names, *given);
                 return result;
             }
             options.indexChosen = options.indexChosen || argument == QLatin1String("--index");
+        } else if (argument == QLatin1String("--barcode-column") || argument == QLatin1String("--name-column") ||
+                   argument == QLatin1String("--price-column")) {
+            const auto given = value();
+            if (!given)
+                return result;
+            if (given->trimmed().isEmpty()) {
+                result.error = QStringLiteral("%1 bir sütun adı ister").arg(argument);
+                return result;
+            }
+            const qsizetype k = argument == QLatin1String("--barcode-column") ? 0
+                                : argument == QLatin1String("--name-column")  ? 1
+                                                                              : 2;
+            options.columnNames[k] = given->trimmed();
         } else if (argument == QLatin1String("--generate")) {
             const auto given = value();
             if (!given)
@@ -206,14 +225,14 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
             bool ok = false;
             const auto count = given->toULongLong(&ok);
             if (!ok || count > kMaxGeneratedRows) {
-                result.error = QStringLiteral("--generate takes a row count from 0 to %1, not %2")
+                result.error = QStringLiteral("--generate 0 ile %1 arasında bir satır sayısı alır, %2 değil")
                                    .arg(kMaxGeneratedRows)
                                    .arg(*given);
                 return result;
             }
             options.generate = count;
         } else if (argument.startsWith(u'-') && argument.size() > 1) {
-            result.error = QStringLiteral("unknown option %1").arg(argument);
+            result.error = QStringLiteral("bilinmeyen seçenek %1").arg(argument);
             return result;
         } else {
             positional << argument;
@@ -222,33 +241,33 @@ MkdbCommandLine parseMkdbCommandLine(const QStringList& arguments) {
 
     // Jet 4.0 text is Unicode, and Jet 3 has no compressed form: refused rather than ignored.
     if (options.version != jet::FileFormat::Jet3 && codePageGiven) {
-        result.error = QStringLiteral("--codepage needs --format jet3 (Jet 4.0 text is Unicode)");
+        result.error = QStringLiteral("--codepage, --format jet3 ister; Jet 4.0 metni Unicode");
         return result;
     }
     if (options.version == jet::FileFormat::Jet3 && options.compressText) {
         result.error =
-            QStringLiteral("--compress-text needs --format jet4 (Jet 3 text is one byte a character)");
+            QStringLiteral("--compress-text, --format jet4 ister; Jet 3 metni karakter başına bir bayttır");
         return result;
     }
     // An .accdb file's pages are in clear or encrypted under its password, never RC4-encoded.
     if (options.version == jet::FileFormat::Accdb && options.encode) {
-        result.error = QStringLiteral("--encode needs --format jet4 or jet3 (an accdb file is encrypted "
-                                      "with its --password)");
+        result.error = QStringLiteral("--encode, --format jet4 ya da jet3 ister; bir accdb dosyası "
+                                      "--password ile şifrelenir");
         return result;
     }
     // Decimal came with Jet 4.0.
     if (options.version == jet::FileFormat::Jet3) {
         if (options.format.barcode == BarcodeType::Decimal) {
             result.error =
-                QStringLiteral("--barcode-type decimal needs --format jet4 (Jet 3 has no Decimal)");
+                QStringLiteral("--barcode-type decimal, --format jet4 ister; Jet 3'te Decimal yok");
             return result;
         }
     }
 
     const qsizetype wanted = options.generate ? 1 : 2;
     if (positional.size() != wanted) {
-        result.error = options.generate ? QStringLiteral("give the output file after --generate N")
-                                        : QStringLiteral("give an input CSV file and an output file");
+        result.error = options.generate ? QStringLiteral("--generate N ardından çıktı dosyasını verin")
+                                        : QStringLiteral("bir girdi CSV dosyası ve bir çıktı dosyası verin");
         return result;
     }
     if (!options.generate)

@@ -19,6 +19,8 @@ struct MkdbOptions {
     bool compressText = false;
     std::optional<std::uint64_t> generate; // rows to generate instead of reading a CSV
     QString input;                         // the CSV, unless generating
+    // The CSV header's names for barkod, urun and satis, matched in any case, Turkish letters or not.
+    QStringList columnNames{QStringLiteral("barkod"), QStringLiteral("urun"), QStringLiteral("satis")};
     QString output;
     bool help = false;
 };

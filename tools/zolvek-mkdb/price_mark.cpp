@@ -1,7 +1,5 @@
 #include "price_mark.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 QChar decimalChar(DecimalMark mark) {
@@ -16,22 +14,56 @@ QString markName(DecimalMark mark) {
     return mark == DecimalMark::Comma ? QStringLiteral("','") : QStringLiteral("'.'");
 }
 
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
 } // namespace
 
+// By hand, not by a regular expression: a file of a million prices reads each of them three times.
 std::optional<QString> pricePlainForm(const QString& text, DecimalMark mark) {
     if (mark == DecimalMark::Detect)
         return std::nullopt;
-    const QString decimal = QRegularExpression::escape(decimalChar(mark));
-    const QString group = QRegularExpression::escape(groupChar(mark));
+    const QStringView price = QStringView(text).trimmed();
+    const QChar decimal = decimalChar(mark);
+    const QChar group = groupChar(mark);
+    QString plain;
+    plain.reserve(price.size());
+    qsizetype i = 0;
+    if (i < price.size() && price[i] == u'-') {
+        plain += u'-';
+        ++i;
+    }
     // Digits either ungrouped or in groups of three after a first group of one to three.
-    const QRegularExpression pattern(QStringLiteral("^(-?)([0-9]+|[0-9]{1,3}(?:%1[0-9]{3})+)(?:%2([0-9]+))?$")
-                                         .arg(group, decimal));
-    const auto match = pattern.match(text.trimmed());
-    if (!match.hasMatch())
+    const qsizetype digitsStart = i;
+    qsizetype run = 0; // digits since the start or the last group mark
+    bool grouped = false;
+    for (; i < price.size(); ++i) {
+        const QChar c = price[i];
+        if (isDigit(c)) {
+            plain += c;
+            ++run;
+        } else if (c == group) {
+            if (grouped ? run != 3 : (run < 1 || run > 3))
+                return std::nullopt;
+            grouped = true;
+            run = 0;
+        } else {
+            break;
+        }
+    }
+    if (i == digitsStart || (grouped && run != 3))
         return std::nullopt;
-    QString plain = match.captured(1) + match.captured(2).remove(groupChar(mark));
-    if (match.capturedLength(3) > 0)
-        plain += u'.' + match.captured(3);
+    if (i == price.size())
+        return plain;
+    if (price[i] != decimal || i + 1 == price.size())
+        return std::nullopt;
+    plain += u'.';
+    for (++i; i < price.size(); ++i) {
+        if (!isDigit(price[i]))
+            return std::nullopt;
+        plain += price[i];
+    }
     return plain;
 }
 
@@ -60,8 +92,8 @@ std::variant<DecimalMark, QString> decideDecimalMark(const QList<CsvRecord>& rec
             decided = &record;
             mark = here;
         } else if (here != mark) {
-            return QStringLiteral("line %1: column %2: the price \"%3\" has %4 as decimal mark, but the price "
-                                  "\"%5\" on line %6 has %7; a file takes one of them throughout")
+            return QStringLiteral("%1. satır: %2 sütunu: \"%3\" fiyatının ondalık işareti %4, ama %6. satırdaki "
+                                  "\"%5\" fiyatınınki %7; bir dosyadaki fiyatların hepsi aynı işareti kullanmalı")
                 .arg(record.line)
                 .arg(columnName, text.trimmed(), markName(here), decided->fields[column].text.trimmed())
                 .arg(decided->line)
@@ -72,9 +104,9 @@ std::variant<DecimalMark, QString> decideDecimalMark(const QList<CsvRecord>& rec
         return mark;
     if (twoWays) {
         const QString text = twoWays->fields[column].text.trimmed();
-        return QStringLiteral("line %1: column %2: the price \"%3\" reads as %4 with ',' as decimal mark and as "
-                              "%5 with '.', and no price in the file tells which it uses; give --decimal comma "
-                              "or --decimal dot")
+        return QStringLiteral("%1. satır: %2 sütunu: \"%3\" fiyatı ondalık işareti ',' ile %4, '.' ile %5 okunur "
+                              "ve dosyadaki hiçbir fiyat hangisi olduğunu göstermiyor; --decimal comma ya da "
+                              "--decimal dot verin")
             .arg(twoWays->line)
             .arg(columnName, text, *pricePlainForm(text, DecimalMark::Comma), *pricePlainForm(text, DecimalMark::Dot));
     }

@@ -1,6 +1,7 @@
 #include "product_table.h"
 
 #include "price_text.h"
+#include "exponentbarcode.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -58,19 +59,20 @@ std::variant<jet::WriteValue, QString> price(PriceType type, DecimalMark mark, c
         return jet::WriteValue{};
     if (mark == DecimalMark::Detect)
         mark = DecimalMark::Dot;
-    const QString markText = mark == DecimalMark::Comma ? QStringLiteral("',' as decimal mark, '.' between thousands")
-                                                        : QStringLiteral("'.' as decimal mark, ',' between thousands");
+    const QString markText = mark == DecimalMark::Comma ? QStringLiteral("ondalık işareti ',', binlik ayırıcı '.'")
+                                                        : QStringLiteral("ondalık işareti '.', binlik ayırıcı ','");
     const std::optional<QString> plain = pricePlainForm(field.text, mark);
     if (type == PriceType::Currency) {
         if (const auto amount = plain ? parseCurrency(*plain) : std::nullopt)
             return *amount;
-        return QStringLiteral("column satis: the price \"%1\" is not a currency amount (digits, %2, up to four "
-                              "decimals)")
+        return QStringLiteral("satis sütunu: \"%1\" bir para tutarı değil; tutar rakamlarla, %2, en çok dört "
+                              "ondalıkla yazılır")
             .arg(field.text, markText);
     }
     if (const auto number = plain ? parseDouble(*plain) : std::nullopt)
         return *number;
-    return QStringLiteral("column satis: the price \"%1\" is not a number (digits, %2)").arg(field.text, markText);
+    return QStringLiteral("satis sütunu: \"%1\" bir sayı değil; sayı rakamlarla, %2 yazılır")
+        .arg(field.text, markText);
 }
 
 } // namespace
@@ -133,7 +135,17 @@ bool barcodeIndexable(BarcodeType type) {
         .has_value();
 }
 
+QString exponentBarcodeRefusal(const QString& text) {
+    return QStringLiteral("\"%1\" bir barkod değil, Excel'in bilimsel sayı biçimi: barkodun son haneleri "
+                          "kaybolmuş, pencere bu ürünü bulamaz. Çözüm: Excel'de barkod sütununu seçip Hücreleri "
+                          "Biçimlendir'den Metin (ya da 0 ondalıklı Sayı) yapın ve dosyayı yeniden CSV olarak "
+                          "kaydedin.")
+        .arg(text.trimmed());
+}
+
 std::variant<jet::WriteValue, QString> barcodeValue(BarcodeType type, const CsvField& field) {
+    if (zolvek::looksLikeExponentBarcode(field.text))
+        return exponentBarcodeRefusal(field.text);
     if (type == BarcodeType::Text)
         return field.text.isEmpty() && !field.quoted ? jet::WriteValue{} : text(field.text);
     if (field.text.isEmpty())
@@ -142,10 +154,10 @@ std::variant<jet::WriteValue, QString> barcodeValue(BarcodeType type, const CsvF
     bool isWhole = false;
     const auto value = wholeNumber(field.text, isWhole);
     if (!isWhole)
-        return QStringLiteral("the barcode \"%1\" is not a whole number, which a %2 barkod needs")
+        return QStringLiteral("\"%1\" bir tam sayı değil; %2 türündeki barkod tam sayı ister")
             .arg(field.text, barcodeTypeName(type));
     if (!value || *value < range.low || *value > range.high)
-        return QStringLiteral("the barcode \"%1\" does not fit a %2 barkod (whole numbers from %3 to %4)")
+        return QStringLiteral("\"%1\" %2 türündeki barkoda sığmaz; bu tür %3 ile %4 arasındaki tam sayıları alır")
             .arg(field.text, barcodeTypeName(type))
             .arg(range.low)
             .arg(range.high);
@@ -188,15 +200,39 @@ jet::TableSpec productTable(const ProductFormat& format) {
     return table;
 }
 
+namespace {
+
+// A text longer than its column takes, told here in the shop's words before the writer refuses it.
+std::optional<QString> tooLong(const char* column, const CsvField& field, qsizetype longest) {
+    if (field.text.size() <= longest)
+        return std::nullopt;
+    return QStringLiteral("%1 sütunu: %2 karakterlik metin, sütunun alabileceği %3 karakterden uzun")
+        .arg(QLatin1String(column))
+        .arg(field.text.size())
+        .arg(longest);
+}
+
+} // namespace
+
 std::variant<jet::WriteRow, QString> productRow(const ProductFormat& format, const CsvRecord& record) {
     if (record.fields.size() != kFieldCount)
-        return QStringLiteral("%1 fields where barkod;urun;satis needs %2")
+        return QStringLiteral("%1 alan var, barkod;urun;satis ise %2 alan ister")
             .arg(record.fields.size())
             .arg(kFieldCount);
+    const qsizetype nameLongest =
+        format.name == NameType::Memo ? qsizetype(jet::kMaxMemoLength) : qsizetype(kNameLength);
+    if (auto refusal = format.barcode == BarcodeType::Text ? tooLong("barkod", record.fields[0], kBarcodeLength)
+                                                           : std::nullopt)
+        return *refusal;
+    if (auto refusal = tooLong("urun", record.fields[1], nameLongest))
+        return *refusal;
+    if (auto refusal = format.price == PriceType::Text ? tooLong("satis", record.fields[2], kPriceTextLength)
+                                                       : std::nullopt)
+        return *refusal;
     jet::WriteRow row;
     auto barkod = barcodeValue(format.barcode, record.fields[0]);
     if (auto* error = std::get_if<QString>(&barkod))
-        return QStringLiteral("column barkod: ") + *error;
+        return QStringLiteral("barkod sütunu: ") + *error;
     row.push_back(std::get<jet::WriteValue>(std::move(barkod)));
     const auto& name = record.fields[1];
     row.push_back(name.text.isEmpty() && !name.quoted ? jet::WriteValue{} : text(name.text));

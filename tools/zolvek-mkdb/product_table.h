@@ -48,6 +48,9 @@ std::variant<jet::WriteRow, QString> productRow(const ProductFormat& format, con
 // whole number or does not fit the type.
 std::variant<jet::WriteValue, QString> barcodeValue(BarcodeType type, const CsvField& field);
 
+// Why a barcode a spreadsheet wrote in exponent form ("8,69E+12") is refused, with the fix.
+QString exponentBarcodeRefusal(const QString& text);
+
 // Product number i (from 1): barkod i in 13 digits (the number i for a number barkod),
 // urun "Ürün i", satis i / 100.
 jet::WriteRow generatedProductRow(const ProductFormat& format, std::uint64_t i);
