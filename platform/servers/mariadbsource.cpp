@@ -1,5 +1,8 @@
 #include "mariadbsource.h"
 
+#include "keptsource.h"
+#include "servertext.h"
+
 #include <QByteArray>
 #include <mutex>
 #include <mysql.h>

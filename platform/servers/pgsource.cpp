@@ -1,5 +1,7 @@
 #include "pgsource.h"
 
+#include "keptsource.h"
+#include "servertext.h"
 #include "serverwait.h"
 
 #include <QByteArray>
