@@ -69,6 +69,10 @@ QString errorName(platform::DbError error) {
         return QStringLiteral("server-tls-refused");
     case DbError::NoSuchDatabase:
         return QStringLiteral("no-such-database");
+    case DbError::QueryRefused:
+        return QStringLiteral("query-refused");
+    case DbError::QueryNotForFiles:
+        return QStringLiteral("query-not-for-files");
     }
     return QStringLiteral("unknown");
 }

@@ -28,6 +28,9 @@ enum class DbError {
     ServerUnreachable, // no connection: refused, no route, gone away, not a server of that kind
     TlsRefused,        // TLS asked for by the URL and not offered, or the certificate not accepted
     NoSuchDatabase,    // the server has no database of the URL's name
+    // The shop's own query (sorgu=):
+    QueryRefused,     // not one reading SELECT with one '?', or no urun or satis in its result
+    QueryNotForFiles, // given for an Access file, whose reader runs no SQL
 };
 
 } // namespace platform
