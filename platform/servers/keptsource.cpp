@@ -1,5 +1,6 @@
 #include "keptsource.h"
 
+#include "firebirdsource.h"
 #include "mariadbsource.h"
 #include "pgsource.h"
 
@@ -8,8 +9,15 @@
 namespace platform {
 
 std::unique_ptr<ServerSource> makeServerSource(const ServerUrl& url, const QString& password) {
-    return url.kind == ServerUrl::Kind::PostgreSql ? makePostgreSqlSource(url, password)
-                                                   : makeMariaDbSource(url, password);
+    switch (url.kind) {
+    case ServerUrl::Kind::PostgreSql:
+        return makePostgreSqlSource(url, password);
+    case ServerUrl::Kind::Firebird:
+        return makeFirebirdSource(url, password);
+    case ServerUrl::Kind::MariaDb:
+        break;
+    }
+    return makeMariaDbSource(url, password);
 }
 
 namespace {
