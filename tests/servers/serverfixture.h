@@ -34,6 +34,13 @@ bool seedProducts(TestServer& server);
 bool seedThreeTables(TestServer& server);
 QString threeTableQuery();
 
+// zolvek-check run on a program folder under Turkish settings: what it printed and its exit status.
+struct CheckRun {
+    QString output;
+    int status = -1;
+};
+CheckRun runCheck(const QString& program, const QString& programFolder, const QStringList& arguments);
+
 // The last caption each control was given.
 class CaptionView : public lookup::LookupView {
 public:
