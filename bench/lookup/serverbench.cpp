@@ -1,6 +1,7 @@
 #include "serverbench.h"
 
 #include "benchfolder.h"
+#include "floorbench.h"
 #include "lookuprun.h"
 #include "median.h"
 #include "keptsource.h"
@@ -23,9 +24,41 @@ constexpr int kLoops = 10;
 constexpr auto kRateDuration = std::chrono::seconds(3);
 const QString kPassword = QStringLiteral("Tezgah;1=\"'");
 
+// The shop's query on the three tables most sales programs keep: items, barcodes (a piece's and a
+// box's for each item), prices by number and kind, without tax.
+const QString kThreeTableQuery = QStringLiteral(
+    "SELECT s.ad AS urun, f.fiyat * (100 + s.kdv) / 100 AS satis FROM barkodlar b "
+    "JOIN stokkart s ON s.id = b.stok_id "
+    "JOIN fiyatlar f ON f.stok_id = s.id AND f.fiyat_no = 1 AND f.tip = 'S' WHERE b.barkod = ?");
+
+// The statements the sources prepare for the window's look-up, for the floors.
+const QByteArray kPgStatement = "SELECT \"barkod\", urun, satis FROM \"urunler\" WHERE \"barkod\" = $1 "
+                                "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1";
+const QByteArray kFbStatement = "SELECT FIRST 1 \"BARKOD\", urun, satis FROM \"URUNLER\" WHERE \"BARKOD\" = ? "
+                                "ORDER BY urun NULLS LAST, satis NULLS LAST";
+
+// Found and not found in turn, as the window's figures are taken.
+QString alternateBarcode(int i) {
+    return i % 2 == 0 ? generatedBarcode(1 + int((std::int64_t(i) * 7919) % (kRows - 1)))
+                      : generatedBarcode(kRows + 1 + i);
+}
+
 // A million rows as the Access benchmark writes them: barkod the row number in 13 digits,
 // urun "Ürün N", satis N / 100; an index on barkod; a read-only user.
 bool seed(TestServer& server) {
+    if (server.kind() == TestServer::Kind::Firebird)
+        return server.run(QStringLiteral("CREATE OR ALTER USER kiosk PASSWORD 'Tezgah;1=\"''';")) &&
+               server.run(QStringLiteral(
+                              "CREATE TABLE urunler (barkod VARCHAR(20), urun VARCHAR(40), satis NUMERIC(12,2));\n"
+                              "SET TERM ^ ;\n"
+                              "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 1000000) DO BEGIN "
+                              "INSERT INTO urunler VALUES (LPAD(:i, 13, '0'), 'Ürün ' || :i, :i / 100.00); i = i + 1; "
+                              "END END^\n"
+                              "SET TERM ; ^\n"
+                              "COMMIT;\n"
+                              "CREATE INDEX urunler_barkod ON urunler (barkod);\n"
+                              "GRANT SELECT ON urunler TO kiosk;"),
+                          QStringLiteral("bench"));
     if (server.kind() == TestServer::Kind::PostgreSql)
         return server.run(QStringLiteral(
             "CREATE ROLE kiosk LOGIN PASSWORD 'Tezgah;1=\"''';"
@@ -45,20 +78,56 @@ bool seed(TestServer& server) {
         "GRANT SELECT ON bench.urunler TO kiosk@'127.0.0.1';"), QStringLiteral("bench"));
 }
 
+// A million items in three tables, in PostgreSQL: item N has the barcode of row N and, for its
+// box, "2" and N in 12 digits; prices 1 and 2 for sale and 1 for purchase, N / 100 the sale
+// price number 1 without its 20 % tax.
+bool seedThreeTables(TestServer& server) {
+    return server.run(QStringLiteral("CREATE DATABASE satis;")) &&
+           server.run(QStringLiteral(
+                          "CREATE TABLE stokkart (id integer PRIMARY KEY, ad text, kdv integer);"
+                          "CREATE TABLE barkodlar (stok_id integer, barkod varchar(20));"
+                          "CREATE TABLE fiyatlar (stok_id integer, fiyat_no integer, tip char(1), fiyat numeric(12,2));"
+                          "INSERT INTO stokkart SELECT i, 'Ürün ' || i, 20 FROM generate_series(1, 1000000) i;"
+                          "INSERT INTO barkodlar SELECT i, lpad(i::text, 13, '0') FROM generate_series(1, 1000000) i;"
+                          "INSERT INTO barkodlar SELECT i, '2' || lpad(i::text, 12, '0') FROM generate_series(1, 1000000) i;"
+                          "INSERT INTO fiyatlar SELECT i, 1, 'S', i / 100.0 FROM generate_series(1, 1000000) i;"
+                          "INSERT INTO fiyatlar SELECT i, 2, 'S', i / 200.0 FROM generate_series(1, 1000000) i;"
+                          "INSERT INTO fiyatlar SELECT i, 1, 'A', i / 300.0 FROM generate_series(1, 1000000) i;"
+                          "CREATE INDEX barkodlar_barkod ON barkodlar (barkod);"
+                          "CREATE INDEX fiyatlar_stok ON fiyatlar (stok_id, fiyat_no, tip);"
+                          "ANALYZE; GRANT SELECT ON stokkart, barkodlar, fiyatlar TO kiosk;"),
+                      QStringLiteral("satis"));
+}
+
+// A libpq keyword/value string, each value quoted.
+QByteArray connectionInfo(const TestServer& server, const QString& database) {
+    auto quoted = [](QString value) {
+        value.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        return QLatin1Char('\'') + value + QLatin1Char('\'');
+    };
+    return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=kiosk password=%3")
+        .arg(server.port())
+        .arg(quoted(database), quoted(kPassword))
+        .toUtf8();
+}
+
 double milliseconds(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Whole look-ups through the window's code, found and not found in turn.
-std::optional<double> windowLookups(const QString& url) {
+// Whole look-ups through the window's code, found and not found in turn; with query, through
+// the shop's own query (sorgu=).
+std::optional<double> windowLookups(const QString& url, const QString& query = QString()) {
     zolvek::testsupport::TempProgramFolder folder;
-    if (!folder.writeSettings(url) || !folder.writePasswordSetting(kPassword))
+    const QByteArray settings = "[ayar]\r\nip=" + url.toUtf8() + "\r\n" +
+                                (query.isEmpty() ? QByteArray() : "sorgu=" + query.toUtf8() + "\r\n");
+    if (!folder.writeSettingsText(settings) || !folder.writePasswordSetting(kPassword))
         return std::nullopt;
     std::vector<double> ms;
     for (int i = 0; i < kRuns; ++i) {
         const bool found = i % 2 == 0;
         const int row = 1 + int((std::int64_t(i) * 7919) % (kRows - 1));
-        const QString barcode = found ? generatedBarcode(row) : generatedBarcode(kRows + 1 + i);
+        const QString barcode = alternateBarcode(i);
         QElapsedTimer timer;
         timer.start();
         const std::optional<LookupAnswer> answer = runLookup(folder.path(), barcode);
@@ -115,25 +184,57 @@ std::optional<double> rate(const platform::ServerUrl& url, int loops) {
 
 std::optional<QString> serverLookupFigures() {
     QString figures;
-    for (const TestServer::Kind kind : {TestServer::Kind::PostgreSql, TestServer::Kind::MariaDb}) {
+    for (const TestServer::Kind kind : {TestServer::Kind::PostgreSql, TestServer::Kind::MariaDb, TestServer::Kind::Firebird}) {
         const bool pg = kind == TestServer::Kind::PostgreSql;
+        const bool fb = kind == TestServer::Kind::Firebird;
+        const char* name = pg ? "PostgreSQL" : fb ? "Firebird" : "MariaDB";
         if (!TestServer::installed(kind)) {
-            std::fprintf(stderr, "%s is not installed\n", pg ? "PostgreSQL" : "MariaDB");
+            std::fprintf(stderr, "%s is not installed\n", name);
             return std::nullopt;
         }
         TestServer server(kind);
-        if (!server.start() || !seed(server)) {
+        if (!server.start() || !seed(server) || (pg && !seedThreeTables(server))) {
             std::fprintf(stderr, "%s\n", qPrintable(server.errorString()));
             return std::nullopt;
         }
-        const QString url = server.url(QStringLiteral("kiosk"), pg ? QStringLiteral("postgres") : QStringLiteral("bench"));
+        const QString database = pg ? QStringLiteral("postgres") : QStringLiteral("bench");
+        const QString url = server.url(QStringLiteral("kiosk"), database);
         const std::optional<double> ms = windowLookups(url);
         if (!ms)
             return std::nullopt;
-        std::printf("%7d rows, %s over loopback, connection kept: look-up %.3f ms (median of %d)\n", kRows,
-                    pg ? "PostgreSQL" : "MariaDB", *ms, kRuns - 1);
-        figures += QStringLiteral("%1_1m=%2 ").arg(pg ? QStringLiteral("pg") : QStringLiteral("maria")).arg(*ms, 0, 'f', 3);
+        std::printf("%7d rows, %s over loopback, connection kept: look-up %.3f ms (median of %d)\n", kRows, name, *ms,
+                    kRuns - 1);
+        const QString key = pg ? QStringLiteral("pg") : fb ? QStringLiteral("fb") : QStringLiteral("maria");
+        figures += QStringLiteral("%1_1m=%2 ").arg(key).arg(*ms, 0, 'f', 3);
+        if (pg || fb) {
+            // The same statement in a loop of the client library alone, prepared once.
+            const std::optional<double> floor =
+                pg ? postgreSqlFloor(connectionInfo(server, database), kPgStatement, alternateBarcode)
+                   : firebirdFloor(QStringLiteral("127.0.0.1/%1:%2")
+                                       .arg(server.port())
+                                       .arg(platform::parseServerUrl(url).url->database)
+                                       .toUtf8(),
+                                   "kiosk", kPassword.toUtf8(), kFbStatement, alternateBarcode);
+            if (!floor)
+                return std::nullopt;
+            std::printf("%7d rows, %s client library alone, prepared once: %.3f ms (the window's look-up %.2fx)\n",
+                        kRows, name, *floor, *ms / *floor);
+            figures += QStringLiteral("%1_floor_1m=%2 ").arg(key).arg(*floor, 0, 'f', 3);
+        }
         if (pg) {
+            const std::optional<double> query =
+                windowLookups(server.url(QStringLiteral("kiosk"), QStringLiteral("satis")), kThreeTableQuery);
+            const std::optional<double> queryFloor =
+                postgreSqlFloor(connectionInfo(server, QStringLiteral("satis")),
+                                QString(kThreeTableQuery).replace(QLatin1Char('?'), QStringLiteral("$1")).toUtf8(),
+                                alternateBarcode);
+            if (!query || !queryFloor)
+                return std::nullopt;
+            std::printf("%7d items in three tables, PostgreSQL, the shop's query: %.3f ms; libpq alone %.3f ms\n",
+                        kRows, *query, *queryFloor);
+            figures += QStringLiteral("query_pg_1m=%1 query_pg_floor_1m=%2 ")
+                           .arg(*query, 0, 'f', 3)
+                           .arg(*queryFloor, 0, 'f', 3);
             const platform::ServerUrl parsed = *platform::parseServerUrl(url).url;
             const std::optional<double> one = rate(parsed, 1);
             const std::optional<double> ten = rate(parsed, kLoops);
