@@ -1,7 +1,5 @@
 #include "floorbench.h"
 
-#include "median.h"
-
 #include <QElapsedTimer>
 #include <cstdio>
 #include <ibase.h>
@@ -10,110 +8,131 @@
 
 namespace {
 
-constexpr int kRuns = 2001;
-
 double milliseconds(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+class PostgreSqlLoop final : public ClientLoop {
+public:
+    explicit PostgreSqlLoop(PGconn* conn) : conn_(conn) {}
+    ~PostgreSqlLoop() override { PQfinish(conn_); }
+
+    std::optional<double> lookUp(const QString& barcode) override {
+        const QByteArray value = barcode.toUtf8();
+        const char* values[] = {value.constData()};
+        QElapsedTimer timer;
+        timer.start();
+        PGresult* result = PQexecPrepared(conn_, "floor", 1, values, nullptr, nullptr, 0);
+        const bool answered = PQresultStatus(result) == PGRES_TUPLES_OK;
+        PQclear(result);
+        const double ms = milliseconds(timer);
+        return answered ? std::optional<double>(ms) : std::nullopt;
+    }
+
+private:
+    PGconn* conn_;
+};
+
+class FirebirdLoop final : public ClientLoop {
+public:
+    ~FirebirdLoop() override {
+        isc_dsql_free_statement(status_, &stmt_, DSQL_drop);
+        isc_commit_transaction(status_, &tr_);
+        isc_detach_database(status_, &db_);
+    }
+
+    bool open(const QByteArray& database, const QByteArray& user, const QByteArray& password,
+              const QByteArray& statement) {
+        std::vector<char> dpb{isc_dpb_version1};
+        for (const auto& [item, value] : {std::pair{char(isc_dpb_user_name), user}, {char(isc_dpb_password), password},
+                                          {char(isc_dpb_lc_ctype), QByteArray("UTF8")}}) {
+            dpb.push_back(item);
+            dpb.push_back(char(value.size()));
+            dpb.insert(dpb.end(), value.begin(), value.end());
+        }
+        static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_nowait};
+        outArea_.resize(XSQLDA_LENGTH(8));
+        out()->version = SQLDA_VERSION1;
+        out()->sqln = 8;
+        inArea_.resize(XSQLDA_LENGTH(1));
+        in()->version = SQLDA_VERSION1;
+        in()->sqln = 1;
+        if (isc_attach_database(status_, short(database.size()), database.constData(), &db_, short(dpb.size()),
+                                dpb.data()) ||
+            isc_start_transaction(status_, &tr_, 1, &db_, short(sizeof tpb), tpb) ||
+            isc_dsql_allocate_statement(status_, &db_, &stmt_) ||
+            isc_dsql_prepare(status_, &tr_, &stmt_, 0, statement.constData(), SQL_DIALECT_V6, out()) ||
+            isc_dsql_describe_bind(status_, &stmt_, 1, in()) || out()->sqld > out()->sqln || in()->sqld != 1) {
+            const ISC_STATUS* vector = status_;
+            char text[512];
+            while (fb_interpret(text, sizeof text, &vector) > 0)
+                std::fprintf(stderr, "fbclient: %s\n", text);
+            return false;
+        }
+        buffers_.resize(std::size_t(out()->sqld));
+        nulls_.resize(std::size_t(out()->sqld));
+        for (short c = 0; c < out()->sqld; ++c) {
+            buffers_[std::size_t(c)].resize(std::size_t(out()->sqlvar[c].sqllen) + 2);
+            out()->sqlvar[c].sqldata = buffers_[std::size_t(c)].data();
+            out()->sqlvar[c].sqlind = &nulls_[std::size_t(c)];
+        }
+        return true;
+    }
+
+    std::optional<double> lookUp(const QString& barcode) override {
+        QByteArray value = barcode.toUtf8();
+        short notNull = 0;
+        in()->sqlvar[0].sqltype = SQL_TEXT;
+        in()->sqlvar[0].sqllen = short(value.size());
+        in()->sqlvar[0].sqldata = value.data();
+        in()->sqlvar[0].sqlind = &notNull;
+        QElapsedTimer timer;
+        timer.start();
+        if (isc_dsql_execute(status_, &tr_, &stmt_, SQL_DIALECT_V6, in()))
+            return std::nullopt;
+        const ISC_STATUS fetched = isc_dsql_fetch(status_, &stmt_, SQL_DIALECT_V6, out());
+        isc_dsql_free_statement(status_, &stmt_, DSQL_close);
+        const double ms = milliseconds(timer);
+        return fetched == 0 || fetched == 100 ? std::optional<double>(ms) : std::nullopt;
+    }
+
+private:
+    XSQLDA* out() { return reinterpret_cast<XSQLDA*>(outArea_.data()); }
+    XSQLDA* in() { return reinterpret_cast<XSQLDA*>(inArea_.data()); }
+
+    ISC_STATUS_ARRAY status_{};
+    isc_db_handle db_ = 0;
+    isc_tr_handle tr_ = 0;
+    isc_stmt_handle stmt_ = 0;
+    std::vector<char> outArea_;
+    std::vector<char> inArea_;
+    std::vector<std::vector<char>> buffers_;
+    std::vector<short> nulls_;
+};
+
 } // namespace
 
-std::optional<double> postgreSqlFloor(const QByteArray& connectionInfo, const QByteArray& statement,
-                                      QString (*barcode)(int)) {
+std::unique_ptr<ClientLoop> postgreSqlLoop(const QByteArray& connectionInfo, const QByteArray& statement) {
     PGconn* conn = PQconnectdb(connectionInfo.constData());
     if (PQstatus(conn) != CONNECTION_OK) {
         std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(conn));
         PQfinish(conn);
-        return std::nullopt;
+        return nullptr;
     }
+    auto loop = std::make_unique<PostgreSqlLoop>(conn);
     PGresult* prepared = PQprepare(conn, "floor", statement.constData(), 1, nullptr);
     const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+    if (!ok)
+        std::fprintf(stderr, "libpq: %s\n", PQresultErrorMessage(prepared));
     PQclear(prepared);
-    std::vector<double> ms;
-    for (int i = 0; ok && i < kRuns; ++i) {
-        const QByteArray value = barcode(i).toUtf8();
-        const char* values[] = {value.constData()};
-        QElapsedTimer timer;
-        timer.start();
-        PGresult* result = PQexecPrepared(conn, "floor", 1, values, nullptr, nullptr, 0);
-        const bool answered = PQresultStatus(result) == PGRES_TUPLES_OK;
-        PQclear(result);
-        if (!answered)
-            break;
-        ms.push_back(milliseconds(timer));
-    }
-    PQfinish(conn);
-    if (ms.size() != std::size_t(kRuns)) {
-        std::fprintf(stderr, "libpq loop failed\n");
-        return std::nullopt;
-    }
-    return median(ms);
+    return ok ? std::move(loop) : nullptr;
 }
 
-std::optional<double> firebirdFloor(const QByteArray& database, const QByteArray& user, const QByteArray& password,
-                                    const QByteArray& statement, QString (*barcode)(int)) {
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    isc_stmt_handle stmt = 0;
-    std::vector<char> dpb{isc_dpb_version1};
-    for (const auto& [item, value] : {std::pair{char(isc_dpb_user_name), user}, {char(isc_dpb_password), password},
-                                      {char(isc_dpb_lc_ctype), QByteArray("UTF8")}}) {
-        dpb.push_back(item);
-        dpb.push_back(char(value.size()));
-        dpb.insert(dpb.end(), value.begin(), value.end());
-    }
-    static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
-    std::vector<char> outArea(XSQLDA_LENGTH(8));
-    auto* out = reinterpret_cast<XSQLDA*>(outArea.data());
-    out->version = SQLDA_VERSION1;
-    out->sqln = 8;
-    std::vector<char> inArea(XSQLDA_LENGTH(1));
-    auto* in = reinterpret_cast<XSQLDA*>(inArea.data());
-    in->version = SQLDA_VERSION1;
-    in->sqln = 1;
-    if (isc_attach_database(status, short(database.size()), database.constData(), &db, short(dpb.size()), dpb.data()) ||
-        isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb) ||
-        isc_dsql_allocate_statement(status, &db, &stmt) ||
-        isc_dsql_prepare(status, &tr, &stmt, 0, statement.constData(), SQL_DIALECT_V6, out) ||
-        isc_dsql_describe_bind(status, &stmt, 1, in) || out->sqld > out->sqln || in->sqld != 1) {
-        const ISC_STATUS* vector = status;
-        char text[512];
-        while (fb_interpret(text, sizeof text, &vector) > 0)
-            std::fprintf(stderr, "fbclient: %s\n", text);
-        return std::nullopt;
-    }
-    std::vector<std::vector<char>> buffers(std::size_t(out->sqld));
-    std::vector<short> nulls(std::size_t(out->sqld));
-    for (short c = 0; c < out->sqld; ++c) {
-        buffers[std::size_t(c)].resize(std::size_t(out->sqlvar[c].sqllen) + 2);
-        out->sqlvar[c].sqldata = buffers[std::size_t(c)].data();
-        out->sqlvar[c].sqlind = &nulls[std::size_t(c)];
-    }
-    std::vector<double> ms;
-    for (int i = 0; i < kRuns; ++i) {
-        QByteArray value = barcode(i).toUtf8();
-        short notNull = 0;
-        in->sqlvar[0].sqltype = SQL_TEXT;
-        in->sqlvar[0].sqllen = short(value.size());
-        in->sqlvar[0].sqldata = value.data();
-        in->sqlvar[0].sqlind = &notNull;
-        QElapsedTimer timer;
-        timer.start();
-        if (isc_dsql_execute(status, &tr, &stmt, SQL_DIALECT_V6, in))
-            break;
-        const ISC_STATUS fetched = isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, out);
-        isc_dsql_free_statement(status, &stmt, DSQL_close);
-        if (fetched != 0 && fetched != 100)
-            break;
-        ms.push_back(milliseconds(timer));
-    }
-    isc_dsql_free_statement(status, &stmt, DSQL_drop);
-    isc_commit_transaction(status, &tr);
-    isc_detach_database(status, &db);
-    if (ms.size() != std::size_t(kRuns)) {
-        std::fprintf(stderr, "fbclient loop failed\n");
-        return std::nullopt;
-    }
-    return median(ms);
+std::unique_ptr<ClientLoop> firebirdLoop(const QByteArray& database, const QByteArray& user, const QByteArray& password,
+                                         const QByteArray& statement) {
+    auto loop = std::make_unique<FirebirdLoop>();
+    if (!loop->open(database, user, password, statement))
+        return nullptr;
+    return loop;
 }

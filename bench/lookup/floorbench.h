@@ -1,15 +1,22 @@
 #pragma once
 
-// The floor a server look-up is measured beside: the same statement the source prepares, in a
-// loop of the client library alone, prepared once, found and not found in turn.
+// The floor a server look-up is measured beside: the same statement the source prepares, run by
+// the client library alone, prepared once. One look-up a call, so that the floor can be measured
+// in turns with the window's look-up.
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
-// Median milliseconds of one execution (with its fetch); nullopt with a message on failure.
-// barcode(i) is the i-th barcode to look up.
-std::optional<double> postgreSqlFloor(const QByteArray& connectionInfo, const QByteArray& statement,
-                                      QString (*barcode)(int));
-std::optional<double> firebirdFloor(const QByteArray& database, const QByteArray& user, const QByteArray& password,
-                                    const QByteArray& statement, QString (*barcode)(int));
+class ClientLoop {
+public:
+    virtual ~ClientLoop() = default;
+    // Milliseconds of one execution with its fetch; nullopt when it failed.
+    virtual std::optional<double> lookUp(const QString& barcode) = 0;
+};
+
+// nullopt (with a message on standard error) when the connection or the prepare failed.
+std::unique_ptr<ClientLoop> postgreSqlLoop(const QByteArray& connectionInfo, const QByteArray& statement);
+std::unique_ptr<ClientLoop> firebirdLoop(const QByteArray& database, const QByteArray& user, const QByteArray& password,
+                                         const QByteArray& statement);

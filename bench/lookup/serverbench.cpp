@@ -1,9 +1,12 @@
 #include "serverbench.h"
 
 #include "benchfolder.h"
+#include "ayarlarkayit.h"
 #include "floorbench.h"
 #include "lookuprun.h"
 #include "median.h"
+#include "passwordsetting.h"
+#include "shopquerysetting.h"
 #include "keptsource.h"
 #include "tempprogramfolder.h"
 #include "testserver.h"
@@ -115,15 +118,28 @@ double milliseconds(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Whole look-ups through the window's code, found and not found in turn; with query, through
-// the shop's own query (sorgu=).
-std::optional<double> windowLookups(const QString& url, const QString& query = QString()) {
+// The window's look-up measured in turns with its parts, found and not found in turn: the whole
+// look-up through the window's code; the settings files it reads (QEL.dll twice, for ip= and
+// sorgu=, and QEL.key); the kept source's own look-up; the client library alone, where floor is
+// given. Medians in milliseconds; nullopt when any answered wrong.
+struct InTurns {
+    double window = 0;
+    double settings = 0;
+    double source = 0;
+    double floor = 0;
+};
+
+std::optional<InTurns> windowLookups(const QString& url, ClientLoop* floor, const QString& query = QString()) {
     zolvek::testsupport::TempProgramFolder folder;
     const QByteArray settings = "[ayar]\r\nip=" + url.toUtf8() + "\r\n" +
                                 (query.isEmpty() ? QByteArray() : "sorgu=" + query.toUtf8() + "\r\n");
     if (!folder.writeSettingsText(settings) || !folder.writePasswordSetting(kPassword))
         return std::nullopt;
-    std::vector<double> ms;
+    const QString settingsFile = folder.filePath(QStringLiteral("QEL.dll"));
+    const QString keyFile = folder.filePath(QStringLiteral("QEL.key"));
+    const std::shared_ptr<platform::ServerSource> source =
+        platform::keptServerSource(*platform::parseServerUrl(url).url, kPassword);
+    std::vector<double> window, files, own, alone;
     for (int i = 0; i < kRuns; ++i) {
         const bool found = i % 2 == 0;
         const int row = 1 + int((std::int64_t(i) * 7919) % (kRows - 1));
@@ -131,14 +147,44 @@ std::optional<double> windowLookups(const QString& url, const QString& query = Q
         QElapsedTimer timer;
         timer.start();
         const std::optional<LookupAnswer> answer = runLookup(folder.path(), barcode);
-        if (i > 0) // the first makes the connection
-            ms.push_back(milliseconds(timer));
+        const double ms = milliseconds(timer);
         if (!answer || answer->found != found || (found && answer->name != QStringLiteral("Ürün %1").arg(row))) {
             std::fprintf(stderr, "server look-up of %s gave a wrong answer\n", qPrintable(barcode));
             return std::nullopt;
         }
+        timer.restart();
+        const QString ip = ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("ip"), settingsFile);
+        const std::optional<QString> sorgu = zolvek::lookup::readShopQuery(settingsFile);
+        const platform::PasswordSetting password = platform::readPasswordSetting(keyFile);
+        const double filesMs = milliseconds(timer);
+        timer.restart();
+        const platform::ServerAnswer direct =
+            source->findFirst({QStringLiteral("urunler"), QStringLiteral("barkod"), barcode, query},
+                              std::chrono::steady_clock::now() + platform::kLookupBudget);
+        const double ownMs = milliseconds(timer);
+        const std::optional<double> floorMs = floor ? floor->lookUp(barcode) : std::optional<double>(0);
+        if (ip.isEmpty() || !sorgu || password.password != kPassword || direct.error != platform::DbError::None ||
+            direct.row.has_value() != found || !floorMs) {
+            std::fprintf(stderr, "a part of the look-up of %s failed\n", qPrintable(barcode));
+            return std::nullopt;
+        }
+        if (i == 0)
+            continue; // the first makes the connection
+        window.push_back(ms);
+        files.push_back(filesMs);
+        own.push_back(ownMs);
+        alone.push_back(*floorMs);
     }
-    return median(ms);
+    return InTurns{median(window), median(files), median(own), median(alone)};
+}
+
+// The figures of one measurement, and a line that says where the window's time goes.
+void report(const char* what, const char* key, const InTurns& m, QString& figures, const char* floorKey) {
+    std::printf("%s: look-up %.3f ms (median of %d); of it the settings files %.3f ms, our source %.3f ms, "
+                "the client library alone %.3f ms (the look-up %.2fx of it)\n",
+                what, m.window, kRuns - 1, m.settings, m.source, m.floor, m.window / m.floor);
+    figures += QStringLiteral("%1=%2 %3=%4 ").arg(QLatin1String(key)).arg(m.window, 0, 'f', 3)
+                   .arg(QLatin1String(floorKey)).arg(m.floor, 0, 'f', 3);
 }
 
 // Look-ups per second of loops concurrent loops, each with a source (and connection) of its own.
@@ -199,42 +245,45 @@ std::optional<QString> serverLookupFigures() {
         }
         const QString database = pg ? QStringLiteral("postgres") : QStringLiteral("bench");
         const QString url = server.url(QStringLiteral("kiosk"), database);
-        const std::optional<double> ms = windowLookups(url);
-        if (!ms)
-            return std::nullopt;
-        std::printf("%7d rows, %s over loopback, connection kept: look-up %.3f ms (median of %d)\n", kRows, name, *ms,
-                    kRuns - 1);
-        const QString key = pg ? QStringLiteral("pg") : fb ? QStringLiteral("fb") : QStringLiteral("maria");
-        figures += QStringLiteral("%1_1m=%2 ").arg(key).arg(*ms, 0, 'f', 3);
-        if (pg || fb) {
-            // The same statement in a loop of the client library alone, prepared once.
-            const std::optional<double> floor =
-                pg ? postgreSqlFloor(connectionInfo(server, database), kPgStatement, alternateBarcode)
-                   : firebirdFloor(QStringLiteral("127.0.0.1/%1:%2")
-                                       .arg(server.port())
-                                       .arg(platform::parseServerUrl(url).url->database)
-                                       .toUtf8(),
-                                   "kiosk", kPassword.toUtf8(), kFbStatement, alternateBarcode);
-            if (!floor)
+        // The same statement the source prepares, in the client library alone.
+        std::unique_ptr<ClientLoop> floor =
+            pg ? postgreSqlLoop(connectionInfo(server, database), kPgStatement)
+            : fb ? firebirdLoop(QStringLiteral("127.0.0.1/%1:%2")
+                                    .arg(server.port())
+                                    .arg(platform::parseServerUrl(url).url->database)
+                                    .toUtf8(),
+                                "kiosk", kPassword.toUtf8(), kFbStatement)
+                 : nullptr;
+        if (!pg && !fb) {
+            // MariaDB: the window's look-up alone.
+            const std::optional<InTurns> m = windowLookups(url, nullptr);
+            if (!m)
                 return std::nullopt;
-            std::printf("%7d rows, %s client library alone, prepared once: %.3f ms (the window's look-up %.2fx)\n",
-                        kRows, name, *floor, *ms / *floor);
-            figures += QStringLiteral("%1_floor_1m=%2 ").arg(key).arg(*floor, 0, 'f', 3);
+            std::printf("%7d rows, MariaDB over loopback, connection kept: look-up %.3f ms (median of %d)\n", kRows,
+                        m->window, kRuns - 1);
+            figures += QStringLiteral("maria_1m=%1 ").arg(m->window, 0, 'f', 3);
+            std::fflush(stdout);
+            continue;
         }
+        if (!floor)
+            return std::nullopt;
+        const std::optional<InTurns> m = windowLookups(url, floor.get());
+        if (!m)
+            return std::nullopt;
+        const QString what = QStringLiteral("%1 rows, %2 over loopback, connection kept").arg(kRows).arg(QLatin1String(name));
+        report(qPrintable(what), fb ? "fb_1m" : "pg_1m", *m, figures, fb ? "fb_floor_1m" : "pg_floor_1m");
         if (pg) {
-            const std::optional<double> query =
-                windowLookups(server.url(QStringLiteral("kiosk"), QStringLiteral("satis")), kThreeTableQuery);
-            const std::optional<double> queryFloor =
-                postgreSqlFloor(connectionInfo(server, QStringLiteral("satis")),
-                                QString(kThreeTableQuery).replace(QLatin1Char('?'), QStringLiteral("$1")).toUtf8(),
-                                alternateBarcode);
-            if (!query || !queryFloor)
+            std::unique_ptr<ClientLoop> queryFloor =
+                postgreSqlLoop(connectionInfo(server, QStringLiteral("satis")),
+                               QString(kThreeTableQuery).replace(QLatin1Char('?'), QStringLiteral("$1")).toUtf8());
+            if (!queryFloor)
                 return std::nullopt;
-            std::printf("%7d items in three tables, PostgreSQL, the shop's query: %.3f ms; libpq alone %.3f ms\n",
-                        kRows, *query, *queryFloor);
-            figures += QStringLiteral("query_pg_1m=%1 query_pg_floor_1m=%2 ")
-                           .arg(*query, 0, 'f', 3)
-                           .arg(*queryFloor, 0, 'f', 3);
+            const std::optional<InTurns> q =
+                windowLookups(server.url(QStringLiteral("kiosk"), QStringLiteral("satis")), queryFloor.get(), kThreeTableQuery);
+            if (!q)
+                return std::nullopt;
+            report("1000000 items in three tables, PostgreSQL, the shop's query", "query_pg_1m", *q, figures,
+                   "query_pg_floor_1m");
             const platform::ServerUrl parsed = *platform::parseServerUrl(url).url;
             const std::optional<double> one = rate(parsed, 1);
             const std::optional<double> ten = rate(parsed, kLoops);
