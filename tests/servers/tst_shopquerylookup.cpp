@@ -43,6 +43,8 @@ private slots:
     void lookup();
     void changedQueryTakesEffect_data();
     void changedQueryTakesEffect();
+    void queryAddedAndRemoved_data();
+    void queryAddedAndRemoved();
     void serverRestartedBetweenScans_data();
     void serverRestartedBetweenScans();
     void refusedForAnAccessFile();
@@ -196,6 +198,25 @@ void ShopQueryLookupTest::changedQueryTakesEffect() {
     QCOMPARE(scan(url, second, QStringLiteral("8690000000011"), report).price, QStringLiteral("108,00"));
     QCOMPARE(scan(url, zolvek::testsupport::threeTableQuery(), QStringLiteral("8690000000011"), report).price,
              QStringLiteral("120,00"));
+}
+
+void ShopQueryLookupTest::queryAddedAndRemoved_data() {
+    changedQueryTakesEffect_data();
+}
+
+void ShopQueryLookupTest::queryAddedAndRemoved() {
+    // On one kept connection: urunler, then sorgu=, then urunler again.
+    QFETCH(Kind, kind);
+    const auto found = servers_.find(kind);
+    if (found == servers_.end())
+        QSKIP("server not installed");
+    const QString url = found->second->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const QString query = QStringLiteral("SELECT urun, satis * 2 AS satis FROM urunler WHERE barkod = ?");
+    zolvek::lookup::LookupReport report;
+    for (const auto& [sorgu, price] : {std::pair{QString(), "-12,34"}, {query, "-24,68"}, {QString(), "-12,34"}}) {
+        QCOMPARE(scan(url, sorgu, QStringLiteral("EKSI"), report).price, QString::fromLatin1(price));
+        QCOMPARE(report.stage, Stage::None);
+    }
 }
 
 void ShopQueryLookupTest::serverRestartedBetweenScans_data() {
