@@ -4,6 +4,7 @@
 #include "priceformat.h"
 #include "programfolder.h"
 #include "windowspath.h"
+#include "shopquerysetting.h"
 
 #include <QLocale>
 
@@ -63,6 +64,8 @@ Stage stageOfQueryFailure(platform::DbError error) {
     switch (error) {
     case platform::DbError::NoSuchTable:
     case platform::DbError::NoSuchColumn:
+    case platform::DbError::QueryRefused:
+    case platform::DbError::QueryNotForFiles:
         return Stage::TableOrColumn;
     case platform::DbError::WrongPassword:
         return Stage::Password;
@@ -85,11 +88,11 @@ void recordOpenFailure(LookupReport& report, const platform::Connection& connect
 
 // Opens products on the first row whose barcode is key; the end-of-data test as it then stands.
 std::optional<bool> findProduct(platform::Recordset& products, platform::Connection& connection,
-                                const QString& key, LookupReport& report) {
+                                const QString& key, const QString& shopQuery, LookupReport& report) {
     if (products.isOpen())
         products.close();
     ++report.lookups;
-    if (!products.open({QStringLiteral("urunler"), QStringLiteral("barkod"), key}, connection)) {
+    if (!products.open({QStringLiteral("urunler"), QStringLiteral("barkod"), key, shopQuery}, connection)) {
         if (report.stage == Stage::None) {
             report.page = products.errorPage();
             report.detail = products.errorDetail();
@@ -107,12 +110,13 @@ bool upcEanFormsOn(const QString& settingsFile) {
 // After a clean miss of the barcode as scanned: its other UPC/EAN length, then a weighed label's
 // product number, each looked up once.
 std::optional<bool> findOtherForms(platform::Recordset& products, platform::Connection& connection,
-                                   const QString& barcode, const QString& settingsFile, LookupReport& report) {
+                                   const QString& barcode, const QString& shopQuery, const QString& settingsFile,
+                                   LookupReport& report) {
     std::optional<bool> atEnd = true;
     if (const auto other = otherUpcEanForm(barcode); other && upcEanFormsOn(settingsFile)) {
         report.form = other->form;
         report.key = other->key;
-        atEnd = findProduct(products, connection, other->key, report);
+        atEnd = findProduct(products, connection, other->key, shopQuery, report);
     }
     if (atEnd != true || report.stage != Stage::None)
         return atEnd;
@@ -120,7 +124,7 @@ std::optional<bool> findOtherForms(platform::Recordset& products, platform::Conn
         report.form = BarcodeForm::Weighed;
         report.key = label->key;
         report.weighed = std::move(label);
-        atEnd = findProduct(products, connection, report.key, report);
+        atEnd = findProduct(products, connection, report.key, shopQuery, report);
     }
     return atEnd;
 }
@@ -160,6 +164,7 @@ LookupReport runLookup(LookupView& view, const QString& programFolder) {
 
     const QString settingsFile = programPath(programFolder, QStringLiteral("\\QEL.dll"));
     const QString location = ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("ip"), settingsFile);
+    const std::optional<QString> shopQuery = readShopQuery(settingsFile);
     if (location.isEmpty())
         recordFailure(report, Stage::SettingsFile, platform::DbError::None);
 
@@ -184,9 +189,14 @@ LookupReport runLookup(LookupView& view, const QString& programFolder) {
 
     const QString barcode = trimSpaces(view.barcodeText());
     platform::Recordset products;
-    std::optional<bool> atEnd = findProduct(products, connection, barcode, report);
-    if (atEnd == true && report.stage == Stage::None)
-        atEnd = findOtherForms(products, connection, barcode, settingsFile, report);
+    std::optional<bool> atEnd;
+    if (!shopQuery) {
+        recordFailure(report, Stage::TableOrColumn, platform::DbError::QueryRefused);
+    } else {
+        atEnd = findProduct(products, connection, barcode, *shopQuery, report);
+        if (atEnd == true && report.stage == Stage::None)
+            atEnd = findOtherForms(products, connection, barcode, *shopQuery, settingsFile, report);
+    }
 
     // A failing end-of-data test leads into the found branch, whose reads then fail.
     if (!atEnd.value_or(false)) {

@@ -71,6 +71,10 @@ QString errorName(platform::DbError error) {
         return QStringLiteral("no-such-database");
     case DbError::ServerFull:
         return QStringLiteral("server-full");
+    case DbError::QueryRefused:
+        return QStringLiteral("query-refused");
+    case DbError::QueryNotForFiles:
+        return QStringLiteral("query-not-for-files");
     }
     return QStringLiteral("unknown");
 }

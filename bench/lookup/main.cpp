@@ -167,6 +167,12 @@ int main(int argc, char** argv) {
 #ifdef ZOLVEK_BENCH_SERVERS
     if (options->slowShare)
         return measureSlowShare(1'000'000, options->runs);
+    if (options->serversOnly) {
+        const std::optional<QString> servers = serverLookupFigures();
+        if (servers)
+            std::printf("%s\n", qPrintable(*servers));
+        return servers ? 0 : 1;
+    }
 #else
     if (options->slowShare) {
         std::fprintf(stderr, "zolvek-bench-lookup: --slow-share needs the tests' helpers (configure with the tests)\n");

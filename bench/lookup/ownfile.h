@@ -13,6 +13,7 @@ struct BenchOptions {
     QString passwordFile; // the first line is the database password; empty: no password
     int runs = 21;
     bool slowShare = false; // --slow-share: only the look-ups over a simulated slow share
+    bool serversOnly = false; // --servers: only the look-ups on servers
 };
 
 // nullopt (with a message on standard error) for arguments that do not make sense.

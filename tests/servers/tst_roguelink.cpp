@@ -6,7 +6,9 @@
 
 #include "rogueserver.h"
 #include "serverfixture.h"
+#include "keptsource.h"
 #include "serversource.h"
+#include "serverurl.h"
 #include "tempprogramfolder.h"
 
 #include <QProcess>

@@ -2,6 +2,7 @@
 // this run: what it tells the installer and the exit status the first failure gives.
 
 #include "serverfixture.h"
+#include "keptsource.h"
 #include "serversource.h"
 #include "serverurl.h"
 #include "tempprogramfolder.h"

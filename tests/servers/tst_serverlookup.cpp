@@ -1,4 +1,4 @@
-// The window's look-up against real PostgreSQL and MariaDB servers started for this run: what
+// The window's look-up against real PostgreSQL, MariaDB and Firebird servers started for this run: what
 // it shows for each kind of row and each failure, and that a server which stops answering
 // costs a scan no more than its bound while the next scan after it is back answers again.
 
@@ -29,8 +29,10 @@ namespace {
 // The window gives up after 5 s; what a scan may take beyond that on a busy machine.
 constexpr qint64 kBoundMs = 5000 + 1500;
 
+const Kind kKinds[] = {Kind::PostgreSql, Kind::MariaDb, Kind::Firebird};
+
 const char* tagOf(Kind kind) {
-    return kind == Kind::PostgreSql ? "postgresql" : "mariadb";
+    return kind == Kind::PostgreSql ? "postgresql" : kind == Kind::MariaDb ? "mariadb" : "firebird";
 }
 
 struct Scan {
@@ -72,6 +74,7 @@ private slots:
     void passwordChangedOnTheServer();
     void tls_data();
     void tls();
+    void firebirdLegacyServer();
 
 private:
     TestServer* server(Kind kind);
@@ -84,7 +87,7 @@ private:
 
 void ServerLookupTest::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    for (const Kind kind : {Kind::PostgreSql, Kind::MariaDb}) {
+    for (const Kind kind : kKinds) {
         if (!TestServer::installed(kind)) {
             qWarning("%s is not installed: its cases are skipped", tagOf(kind));
             continue;
@@ -109,7 +112,7 @@ TestServer* ServerLookupTest::server(Kind kind) {
 
 void ServerLookupTest::addKinds() {
     QTest::addColumn<Kind>("kind");
-    for (const Kind kind : {Kind::PostgreSql, Kind::MariaDb})
+    for (const Kind kind : kKinds)
         QTest::newRow(tagOf(kind)) << kind;
 }
 
@@ -139,7 +142,7 @@ void ServerLookupTest::lookup_data() {
     const QString pw = zolvek::testsupport::kKioskPassword;
     const QString notFound = QString::fromUtf16(zolvek::lookup::notFoundName);
     using platform::DbError;
-    for (const Kind kind : {Kind::PostgreSql, Kind::MariaDb}) {
+    for (const Kind kind : kKinds) {
         auto row = [&](const char* what, const QString& database, const QString& barcode, const QString& name,
                        const QString& price, Stage stage = Stage::None, DbError error = DbError::None,
                        const QString& options = QString(), const QString& password = QString()) {
@@ -164,22 +167,20 @@ void ServerLookupTest::lookup_data() {
         row("NUL inside the barcode is part of it", shop, QStringLiteral("8690504000016") + QChar(u'\0') +
             QStringLiteral("x"), notFound, QStringLiteral("0,00"));
         // Equality folds letter case at most (MariaDB), never accents: Ç1 is not C1's barcode.
-        const bool pg = kind == Kind::PostgreSql;
         row("accent is not folded", shop, QStringLiteral("Ç1"), notFound, QStringLiteral("0,00"));
         row("accent is not added", shop, QStringLiteral("C3"), notFound, QStringLiteral("0,00"));
-        row("other letter case", shop, QStringLiteral("c1"), pg ? notFound : QStringLiteral("Düz C"),
-            pg ? QStringLiteral("0,00") : QStringLiteral("1,00"));
-        row("other letter case with an accent", shop, QStringLiteral("ç3"), pg ? notFound : QStringLiteral("Çentikli Ç"),
-            pg ? QStringLiteral("0,00") : QStringLiteral("3,00"));
+        // PostgreSQL and Firebird compare with letter case by default; MariaDB's collations fold it.
+        const bool caseSensitive = kind != Kind::MariaDb;
+        row("other letter case", shop, QStringLiteral("c1"), caseSensitive ? notFound : QStringLiteral("Düz C"),
+            caseSensitive ? QStringLiteral("0,00") : QStringLiteral("1,00"));
+        row("other letter case with an accent", shop, QStringLiteral("ç3"),
+            caseSensitive ? notFound : QStringLiteral("Çentikli Ç"),
+            caseSensitive ? QStringLiteral("0,00") : QStringLiteral("3,00"));
         row("injection attempt is a barcode", shop, QStringLiteral("' OR '1'='1"), notFound, QStringLiteral("0,00"));
 
-        const std::map<QString, QString> prices{
-            {"numeric", "12.000,50"}, {"double", "12.000,50"}, {"real", "0,50"},  {"integer", "12.000,00"},
-            {"bigint", "-7,00"},      {"smallint", "12,00"},   {"money", "12.000,50"}, {"text", "12,50"},
-            {"varchar", "12,50"}};
         for (const QString& type : zolvek::testsupport::fiyatTypes(kind))
             row(qPrintable(QStringLiteral("satis of type ") + type), QStringLiteral("fiyat_") + type,
-                QStringLiteral("1"), QStringLiteral("Ürün"), prices.at(type));
+                QStringLiteral("1"), QStringLiteral("Ürün"), zolvek::testsupport::fiyatShown(type));
 
         const QString numbers = QStringLiteral("sayibarkod");
         row("number barkod", numbers, QStringLiteral("8690504000016"), QStringLiteral("Sayı barkodlu"),
@@ -200,15 +201,28 @@ void ServerLookupTest::lookup_data() {
         row("no column satis", QStringLiteral("eksik"), QStringLiteral("1"), QString(), QStringLiteral("0,00"),
             Stage::TableOrColumn, DbError::NoSuchColumn);
         // MariaDB answers a database the user may not use, whether there or not, as access denied.
-        if (kind == Kind::PostgreSql)
+        if (kind == Kind::Firebird)
+            row("a barcode of Turkish letters", shop, QStringLiteral("ÇĞİŞÖÜ-ı"), QStringLiteral("Türkçe barkod"),
+                QStringLiteral("3,00"));
+        if (kind == Kind::Firebird)
+            row("text of character set NONE, read as WIN1254", QStringLiteral("eski"), QStringLiteral("1"),
+                QStringLiteral("Şeker ğüşiöçı ĞÜŞİÖÇ"), QStringLiteral("4,25"));
+        if (kind == Kind::Firebird)
+            row("a barcode of Turkish letters in text of character set NONE", QStringLiteral("eski"),
+                QStringLiteral("ÇAY-ı"), QStringLiteral("Tea"), QStringLiteral("1,50"));
+        if (kind == Kind::Firebird)
+            row("a barcode with a letter WIN1254 lacks, in text of character set NONE", QStringLiteral("eski"),
+                QStringLiteral("ÇAY-ı€x") + QChar(0x0416), notFound, QStringLiteral("0,00"));
+        if (kind != Kind::MariaDb)
             row("no such database", QStringLiteral("yok"), QStringLiteral("1"), QString(), QStringLiteral("0,00"),
                 Stage::DatabaseOpen, DbError::NoSuchDatabase);
         else
             row("no such database", QStringLiteral("yok"), QStringLiteral("1"), QString(), QStringLiteral("0,00"),
                 Stage::Password, DbError::WrongPassword);
-        row("TLS required, not offered", shop, QStringLiteral("8690504000016"), QString(), QStringLiteral("0,00"),
-            Stage::DatabaseOpen, DbError::TlsRefused,
-            kind == Kind::PostgreSql ? QStringLiteral("sslmode=require") : QStringLiteral("ssl-mode=REQUIRED"));
+        if (kind != Kind::Firebird)
+            row("TLS required, not offered", shop, QStringLiteral("8690504000016"), QString(), QStringLiteral("0,00"),
+                Stage::DatabaseOpen, DbError::TlsRefused,
+                kind == Kind::PostgreSql ? QStringLiteral("sslmode=require") : QStringLiteral("ssl-mode=REQUIRED"));
         row("unknown URL option", shop, QStringLiteral("8690504000016"), QString(), QStringLiteral("0,00"),
             Stage::DatabaseOpen, DbError::BadConnectionString, QStringLiteral("password=x"));
     }
@@ -311,7 +325,7 @@ void ServerLookupTest::serverThatNeverAnswers() {
     QFETCH(Kind, kind);
     SilentListener silent;
     QVERIFY(silent.port() != 0);
-    const QString url = (kind == Kind::PostgreSql ? QStringLiteral("postgresql") : QStringLiteral("mysql")) +
+    const QString url = QString::fromLatin1(kind == Kind::MariaDb ? "mysql" : tagOf(kind)) +
                         QStringLiteral("://kiosk@127.0.0.1:%1/magaza").arg(silent.port());
     expectBoundedFailure(scan(url, QStringLiteral("EKSI")), platform::DbError::TimedOut);
 }
@@ -340,20 +354,27 @@ void ServerLookupTest::passwordChangedOnTheServer() {
     // The administrator changes the kiosk user's password and ends its sessions; QEL.key still
     // holds the old one. The first scan after it fails at the password stage, as every one after.
     QFETCH(Kind, kind);
+    if (kind == Kind::Firebird)
+        QSKIP("not on Firebird: the test server's attachments outlive the password change; a wrong password "
+              "is in the lookup table");
     TestServer* s = server(kind);
     if (!s)
         QSKIP("server not installed");
     const QString url = s->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
-    const bool pg = kind == Kind::PostgreSql;
-    QVERIFY2(s->run(pg ? QStringLiteral("ALTER ROLE kiosk PASSWORD 'Başka-1';"
-                                        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'kiosk'")
-                       : QStringLiteral("ALTER USER kiosk@'127.0.0.1' IDENTIFIED BY 'Başka-1'; KILL USER kiosk")),
-             qPrintable(s->errorString()));
+    const std::map<Kind, std::pair<QString, QString>> changeAndRestore = {
+        {Kind::PostgreSql,
+         {QStringLiteral("ALTER ROLE kiosk PASSWORD 'Başka-1';"
+                         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'kiosk'"),
+          QStringLiteral("ALTER ROLE kiosk PASSWORD 'Gizli;şifre''1'")}},
+        {Kind::MariaDb,
+         {QStringLiteral("ALTER USER kiosk@'127.0.0.1' IDENTIFIED BY 'Başka-1'; KILL USER kiosk"),
+          QStringLiteral("ALTER USER kiosk@'127.0.0.1' IDENTIFIED BY 'Gizli;şifre''1'")}},
+    };
+    QVERIFY2(s->run(changeAndRestore.at(kind).first), qPrintable(s->errorString()));
     const Scan first = scan(url, QStringLiteral("EKSI"));
     const Scan second = scan(url, QStringLiteral("EKSI"));
-    const QString restore = pg ? QStringLiteral("ALTER ROLE kiosk PASSWORD 'Gizli;şifre''1'")
-                               : QStringLiteral("ALTER USER kiosk@'127.0.0.1' IDENTIFIED BY 'Gizli;şifre''1'");
+    const QString restore = changeAndRestore.at(kind).second;
     QVERIFY2(s->run(restore), qPrintable(s->errorString()));
     for (const Scan* failed : {&first, &second}) {
         QCOMPARE(failed->report.stage, Stage::Password);
@@ -414,6 +435,25 @@ void ServerLookupTest::tls() {
         QCOMPARE(result.report.error, platform::DbError::TlsRefused);
         QCOMPARE(result.view.price, QStringLiteral("0,00"));
     }
+}
+
+void ServerLookupTest::firebirdLegacyServer() {
+    // Configured as a 2.5 server is: legacy authentication only, no wire encryption.
+    if (!TestServer::installed(Kind::Firebird))
+        QSKIP("server not installed");
+    TestServer legacy(Kind::Firebird);
+    legacy.enableLegacyAuth(true);
+    QVERIFY2(legacy.start(), qPrintable(legacy.errorString()));
+    QVERIFY2(zolvek::testsupport::seedProducts(legacy), qPrintable(legacy.errorString()));
+    const QString url = legacy.url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const Scan found = scan(url, QStringLiteral("8690504000016"));
+    QCOMPARE(found.report.stage, Stage::None);
+    QCOMPARE(found.view.name, QStringLiteral("Çay Şekerli ğüşiöçı ĞÜŞİÖÇ"));
+    QCOMPARE(found.view.price, QStringLiteral("12.000,50"));
+    const Scan refused = scan(url, QStringLiteral("8690504000016"), QStringLiteral("yanlış"));
+    QCOMPARE(refused.report.stage, Stage::Password);
+    QCOMPARE(refused.report.error, platform::DbError::WrongPassword);
+    QCOMPARE(refused.view.price, QStringLiteral("0,00"));
 }
 
 QTEST_GUILESS_MAIN(ServerLookupTest)

@@ -1,6 +1,9 @@
 #include "pgsource.h"
 
 #include "servertls.h"
+#include "keptsource.h"
+#include "servertext.h"
+#include "shopquery.h"
 #include "serverwait.h"
 
 #include <QByteArray>
@@ -94,6 +97,7 @@ public:
             PQfinish(conn_); // the socket is non-blocking: this does not wait for the server
         conn_ = nullptr;
         prepared_.clear();
+        statements_ = 0;
     }
 
     bool connected() const override { return conn_ != nullptr; }
@@ -159,6 +163,47 @@ public:
                 }
             }
         }
+        return facts;
+    }
+
+    std::optional<ServerTableFacts> queryFacts(const QString& statement, Deadline deadline) override {
+        const ShopQueryCheck check = checkShopQuery(statement, SqlDialect::PostgreSql);
+        if (!check.statement) {
+            message_ = check.error;
+            return std::nullopt;
+        }
+        if (connect(deadline) != DbError::None)
+            return std::nullopt;
+        const QByteArray sql = check.statement->toUtf8();
+        DbError error = DbError::None;
+        Result described = prepareAndDescribe("", sql, deadline, error);
+        if (!described)
+            return std::nullopt;
+        ServerTableFacts facts;
+        for (int c = 0; c < PQnfields(described.get()); ++c) {
+            const QByteArray oid = QByteArray::number(PQftype(described.get(), c));
+            const QByteArray mod = QByteArray::number(PQfmod(described.get(), c));
+            Result type = exec("SELECT format_type($1::oid, $2::int), typcategory FROM pg_type WHERE oid = $1::oid",
+                               {oid, mod}, deadline);
+            const bool known = type && PQresultStatus(type.get()) == PGRES_TUPLES_OK && PQntuples(type.get()) == 1;
+            const char category = known ? PQgetvalue(type.get(), 0, 1)[0] : 0;
+            facts.columns.push_back({QString::fromUtf8(PQfname(described.get(), c)),
+                                     known ? QString::fromUtf8(PQgetvalue(type.get(), 0, 0)) : QString::fromLatin1(oid),
+                                     category == 'N', category == 'S'});
+        }
+        facts.found = true;
+        // "Index Scan using barkodlar_barkod on barkodlar b", "Bitmap Index Scan on ...".
+        Result plan = exec("EXPLAIN " + sql, {QByteArray("0")}, deadline);
+        facts.planKnown = plan && PQresultStatus(plan.get()) == PGRES_TUPLES_OK;
+        QStringList indexes;
+        for (int i = 0; facts.planKnown && i < PQntuples(plan.get()); ++i) {
+            const QString line = QString::fromUtf8(PQgetvalue(plan.get(), i, 0));
+            for (const QLatin1String marker : {QLatin1String("Scan using "), QLatin1String("Bitmap Index Scan on ")})
+                if (const qsizetype at = line.indexOf(marker); at >= 0)
+                    indexes << line.mid(at + marker.size()).section(QLatin1Char(' '), 0, 0);
+        }
+        if (!indexes.isEmpty())
+            facts.index = indexes.join(QStringLiteral(", "));
         return facts;
     }
 
@@ -368,11 +413,39 @@ private:
         return DbError::Io;
     }
 
+    // Prepares sql under name and describes it: the description, or null with error set (and
+    // the connection dropped where it broke).
+    Result prepareAndDescribe(const QByteArray& name, const QByteArray& sql, Deadline deadline, DbError& error) {
+        if (!PQsendPrepare(conn_, name.constData(), sql.constData(), 1, nullptr))
+            return lost(error);
+        Result made = await(deadline, error);
+        if (error != DbError::None)
+            return nullptr;
+        if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+            message_ = QString::fromUtf8(PQresultErrorMessage(made.get())).trimmed();
+            error = made ? queryFailure(made.get()) : DbError::Io;
+            return nullptr;
+        }
+        if (!PQsendDescribePrepared(conn_, name.constData()))
+            return lost(error);
+        Result described = await(deadline, error);
+        if (error != DbError::None)
+            return nullptr;
+        if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK) {
+            error = DbError::Io;
+            return nullptr;
+        }
+        return described;
+    }
+
     // Prepares the look-up once per connection, and learns the key and price types.
     DbError prepare(const EqualsQuery& query, Deadline deadline) {
-        const QString key = query.table + QLatin1Char('\n') + query.column;
+        const QString key = query.statement.isEmpty() ? query.table + QLatin1Char('\n') + query.column
+                                                      : QStringLiteral("sorgu\n") + query.statement;
         if (prepared_ == key)
             return DbError::None;
+        if (!query.statement.isEmpty())
+            return prepareShopQuery(query.statement, key, deadline);
         const QString table = quoteServerIdentifier(u'"', query.table);
         const QString column = quoteServerIdentifier(u'"', query.column);
         for (const bool moneyAsNumeric : {false, true}) {
@@ -380,34 +453,43 @@ private:
                 QStringLiteral("SELECT %1, urun, satis%3 AS satis FROM %2 WHERE %1 = $1 "
                                "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1")
                     .arg(column, table, moneyAsNumeric ? QStringLiteral("::numeric") : QString());
-            const QByteArray name = moneyAsNumeric ? "zolvek_find_money" : "zolvek_find";
-            if (!PQsendPrepare(conn_, name.constData(), sql.toUtf8().constData(), 1, nullptr)) {
-                DbError error;
-                lost(error);
+            const QByteArray name = "zolvek_find_" + QByteArray::number(++statements_);
+            DbError error = DbError::None;
+            Result described = prepareAndDescribe(name, sql.toUtf8(), deadline, error);
+            if (!described)
                 return error;
-            }
-            DbError error;
-            Result made = await(deadline, error);
-            if (error != DbError::None)
-                return error;
-            if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
-                message_ = QString::fromUtf8(PQresultErrorMessage(made.get())).trimmed();
-                return made ? queryFailure(made.get()) : DbError::Io;
-            }
-            if (!PQsendDescribePrepared(conn_, name.constData())) {
-                lost(error);
-                return error;
-            }
-            Result described = await(deadline, error);
-            if (error != DbError::None)
-                return error;
-            if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
-                return DbError::Io;
             numberKey_ = isNumberType(PQftype(described.get(), 0));
             statement_ = name;
             if (PQftype(described.get(), 2) != kMoney)
                 break; // money's text form follows lc_monetary; its numeric form does not
         }
+        prepared_ = key;
+        return DbError::None;
+    }
+
+    // The shop's own statement: one prepared before stays until the connection ends, and a
+    // changed sorgu= is a new statement.
+    DbError prepareShopQuery(const QString& text, const QString& key, Deadline deadline) {
+        const ShopQueryCheck check = checkShopQuery(text, SqlDialect::PostgreSql);
+        if (!check.statement) {
+            message_ = check.error;
+            return DbError::QueryRefused;
+        }
+        const QByteArray name = "zolvek_query_" + QByteArray::number(++statements_);
+        DbError error = DbError::None;
+        Result described = prepareAndDescribe(name, check.statement->toUtf8(), deadline, error);
+        if (!described)
+            return error;
+        QStringList columns;
+        for (int c = 0; c < PQnfields(described.get()); ++c)
+            columns << QString::fromUtf8(PQfname(described.get(), c));
+        if (const std::optional<QString> missing = missingResultColumn(columns)) {
+            message_ = QStringLiteral("sorgunun sonucunda %1 sütunu yok (sütunlar: %2)")
+                           .arg(*missing, columns.join(QStringLiteral(", ")));
+            return DbError::QueryRefused;
+        }
+        numberKey_ = isNumberType(PQparamtype(described.get(), 0));
+        statement_ = name;
         prepared_ = key;
         return DbError::None;
     }
@@ -437,8 +519,9 @@ private:
             return {DbError::Io, std::nullopt};
         if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
             const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
-            // A barcode of digits too long for the column's number type is in no row of it.
-            if (numberKey_ && state && QByteArray(state) == "22003")
+            // A barcode of digits too long for the column's number type is in no row of it. (In
+            // the shop's own query the overflow may be its own arithmetic: a failure then.)
+            if (numberKey_ && query.statement.isEmpty() && state && QByteArray(state) == "22003")
                 return {DbError::None, std::nullopt};
             message_ = QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed();
             return {queryFailure(result.get()), std::nullopt};
@@ -461,6 +544,9 @@ private:
     QString prepared_; // table and column the statement was prepared for, on this connection
     QByteArray statement_;
     bool numberKey_ = false;
+    // Statements prepared on this connection: each gets a name of its own, so that a look-up
+    // changed back and forth (sorgu= added and removed, another table) never meets a name taken.
+    int statements_ = 0;
     QString message_;
 };
 

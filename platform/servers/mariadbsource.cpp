@@ -1,5 +1,9 @@
 #include "mariadbsource.h"
 
+#include "blockingsource.h"
+#include "keptsource.h"
+#include "servertext.h"
+#include "shopquery.h"
 #include "servertls.h"
 
 #include <QByteArray>
@@ -57,6 +61,7 @@ DbError errorOf(unsigned code) {
     case 1049: // ER_BAD_DB_ERROR
         return DbError::NoSuchDatabase;
     case 1146: // ER_NO_SUCH_TABLE
+    case 1142: // ER_TABLEACCESS_DENIED_ERROR: none this user may read
         return DbError::NoSuchTable;
     case 1054: // ER_BAD_FIELD_ERROR
         return DbError::NoSuchColumn;
@@ -81,10 +86,7 @@ void keepAlive(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
 }
 
-struct Outcome {
-    DbError error = DbError::None;
-    QString message;
-};
+using Outcome = LinkOutcome;
 
 // One connection with its prepared look-up. Shared with the worker that uses it, so that a
 // worker that overran still owns what it touches; closed by whoever lets go of it last.
@@ -179,52 +181,72 @@ struct Link {
     }
 
     Outcome prepare(const EqualsQuery& query) {
-        const QString key = query.table + QLatin1Char('\n') + query.column;
+        const bool shop = !query.statement.isEmpty();
+        const QString key = shop ? QStringLiteral("sorgu\n") + query.statement
+                                 : query.table + QLatin1Char('\n') + query.column;
         if (prepared == key)
             return {};
+        prepared.clear();
         if (const Outcome outcome = prepareFind(query, false); outcome.error != DbError::None)
             return outcome;
+        if (mysql_stmt_param_count(stmt) != 1)
+            return {DbError::QueryRefused, QStringLiteral("sunucu sorguda bir değil %1 parametre buldu")
+                                               .arg(mysql_stmt_param_count(stmt))};
         MYSQL_RES* meta = mysql_stmt_result_metadata(stmt);
-        if (!meta || mysql_num_fields(meta) != 3) {
-            if (meta)
-                mysql_free_result(meta);
-            return {DbError::Io, QStringLiteral("beklenmeyen sonuç biçimi")};
-        }
+        if (!meta)
+            return {DbError::QueryRefused, QStringLiteral("sorgu satır döndürmüyor")};
         const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
         types.clear();
         names.clear();
-        for (unsigned i = 0; i < 3; ++i) {
+        for (unsigned i = 0; i < mysql_num_fields(meta); ++i) {
             types.push_back(fields[i].type);
             names.push_back(QString::fromUtf8(fields[i].name));
         }
         mysql_free_result(meta);
+        if (shop) {
+            if (const std::optional<QString> missing = missingResultColumn(QStringList(names.begin(), names.end())))
+                return {DbError::QueryRefused, QStringLiteral("sorgunun sonucunda %1 sütunu yok (sütunlar: %2)")
+                                                   .arg(*missing, QStringList(names.begin(), names.end())
+                                                                      .join(QStringLiteral(", ")))};
+        }
+        numberKey = !shop && isNumberType(types[0]);
         // A text key compares under its collation, which folds accents as well as case (Ç1
-        // would find C1): compared again with only the case folded, as in an Access file.
-        if (!isNumberType(types[0]))
+        // would find C1): compared again with only the case folded, as in an Access file. The
+        // shop's own query compares as it is written.
+        if (!shop && !numberKey)
             if (const Outcome outcome = prepareFind(query, true); outcome.error != DbError::None)
                 return outcome;
         prepared = key;
         return {};
     }
 
-    // The look-up's statement; accents: the key also equal as bytes once both sides are in
-    // lower case (the collation's own equality keeps the index in use).
+    // The look-up's statement: the shop's own query as checked, or the one on the table;
+    // accents: the key also equal as bytes once both sides are in lower case (the collation's
+    // own equality keeps the index in use).
     Outcome prepareFind(const EqualsQuery& query, bool accents) {
+        QByteArray sql;
+        if (!query.statement.isEmpty()) {
+            const ShopQueryCheck check = checkShopQuery(query.statement, SqlDialect::MariaDb);
+            if (!check.statement)
+                return {DbError::QueryRefused, check.error};
+            sql = check.statement->toUtf8();
+        } else {
+            const QString column = quoteServerIdentifier(u'`', query.column);
+            const QString exact = accents ? QStringLiteral(" AND CONVERT(LOWER(%1) USING utf8mb4) COLLATE utf8mb4_bin = "
+                                                           "CONVERT(LOWER(?) USING utf8mb4) COLLATE utf8mb4_bin")
+                                                .arg(column)
+                                          : QString();
+            sql = QStringLiteral("SELECT %1, urun, satis FROM %2 WHERE %1 = ?%3 "
+                                 "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1")
+                      .arg(column, quoteServerIdentifier(u'`', query.table), exact)
+                      .toUtf8();
+        }
         if (stmt)
             mysql_stmt_close(stmt);
         stmt = mysql_stmt_init(mysql);
         if (!stmt)
             return failedHere();
-        const QString column = quoteServerIdentifier(u'`', query.column);
-        const QString exact = accents ? QStringLiteral(" AND CONVERT(LOWER(%1) USING utf8mb4) COLLATE utf8mb4_bin = "
-                                                       "CONVERT(LOWER(?) USING utf8mb4) COLLATE utf8mb4_bin")
-                                            .arg(column)
-                                      : QString();
-        const QByteArray sql = QStringLiteral("SELECT %1, urun, satis FROM %2 WHERE %1 = ?%3 "
-                                              "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1")
-                                   .arg(column, quoteServerIdentifier(u'`', query.table), exact)
-                                   .toUtf8();
-        if (mysql_stmt_prepare(stmt, sql.constData(), sql.size()) != 0) {
+        if (mysql_stmt_prepare(stmt, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
             Outcome outcome = failedStatement();
             mysql_stmt_close(stmt);
             stmt = nullptr;
@@ -240,7 +262,7 @@ struct Link {
         };
         if (const Outcome outcome = prepare(query); outcome.error != DbError::None)
             return fail(outcome);
-        if (isNumberType(types[0]) && !isWholeNumberText(query.parameter))
+        if (numberKey && !isWholeNumberText(query.parameter))
             return fail({DbError::Io, QStringLiteral("barkod sütunu sayı, barkod rakamlardan oluşmuyor")});
 
         QByteArray parameter = query.parameter.toUtf8();
@@ -257,17 +279,18 @@ struct Link {
             mysql_stmt_execute(stmt) != 0)
             return fail(failedStatement());
 
-        MYSQL_BIND out[3]{};
-        QByteArray text[3];
-        double number[3]{};
-        unsigned long length[3]{};
-        my_bool isNull[3]{};
-        my_bool truncated[3]{};
-        for (int i = 0; i < 3; ++i) {
+        const std::size_t count = types.size();
+        std::vector<MYSQL_BIND> out(count);
+        std::vector<QByteArray> text(count);
+        std::vector<double> number(count);
+        std::vector<unsigned long> length(count);
+        std::vector<my_bool> isNull(count);
+        std::vector<my_bool> truncated(count);
+        for (std::size_t i = 0; i < count; ++i) {
             out[i].is_null = &isNull[i];
             out[i].length = &length[i];
             out[i].error = &truncated[i];
-            if (isFloatType(types[std::size_t(i)])) {
+            if (isFloatType(types[i])) {
                 out[i].buffer_type = MYSQL_TYPE_DOUBLE;
                 out[i].buffer = &number[i];
             } else {
@@ -277,13 +300,13 @@ struct Link {
                 out[i].buffer_length = 256;
             }
         }
-        if (mysql_stmt_bind_result(stmt, out) != 0)
+        if (mysql_stmt_bind_result(stmt, out.data()) != 0)
             return fail(failedStatement());
         const int fetched = mysql_stmt_fetch(stmt);
         ServerAnswer answer;
         if (fetched == 0 || fetched == MYSQL_DATA_TRUNCATED) {
             ServerRow row;
-            for (unsigned i = 0; i < 3; ++i) {
+            for (unsigned i = 0; i < count; ++i) {
                 row.columns.push_back(names[i]);
                 FieldValue value;
                 if (isNull[i]) {
@@ -395,11 +418,80 @@ struct Link {
         return facts;
     }
 
+    // The shop's query described: its columns from the prepared statement, its plan from
+    // EXPLAIN with a constant in the barcode's place.
+    std::optional<ServerTableFacts> describeQuery(const ShopQueryCheck& check, QString& message) {
+        MYSQL_STMT* probe = mysql_stmt_init(mysql);
+        if (!probe)
+            return std::nullopt;
+        const QByteArray sql = check.statement->toUtf8();
+        std::optional<ServerTableFacts> facts;
+        if (mysql_stmt_prepare(probe, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+            message = QString::fromUtf8(mysql_stmt_error(probe));
+        } else if (MYSQL_RES* meta = mysql_stmt_result_metadata(probe)) {
+            facts.emplace();
+            facts->found = true;
+            const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+            for (unsigned i = 0; i < mysql_num_fields(meta); ++i) {
+                const bool text = fields[i].type == MYSQL_TYPE_VAR_STRING || fields[i].type == MYSQL_TYPE_STRING ||
+                                  (fields[i].type == MYSQL_TYPE_BLOB && fields[i].charsetnr != 63);
+                facts->columns.push_back({QString::fromUtf8(fields[i].name), fieldTypeName(fields[i]),
+                                          isNumberType(fields[i].type), text});
+            }
+            mysql_free_result(meta);
+            QString explained = *check.statement;
+            explained.replace(check.mark, 1, QStringLiteral("'0'"));
+            if (const auto plan = rows("EXPLAIN " + explained.toUtf8())) {
+                facts->planKnown = true;
+                QStringList keys;
+                for (const auto& row : *plan)
+                    if (row.size() > 5 && row[5])
+                        keys << *row[5];
+                if (!keys.isEmpty())
+                    facts->index = keys.join(QStringLiteral(", "));
+            }
+        } else {
+            message = QStringLiteral("sorgu satır döndürmüyor");
+        }
+        mysql_stmt_close(probe);
+        return facts;
+    }
+
+    static QString fieldTypeName(const MYSQL_FIELD& field) {
+        switch (field.type) {
+        case MYSQL_TYPE_NEWDECIMAL:
+        case MYSQL_TYPE_DECIMAL:
+            return QStringLiteral("decimal(%1,%2)").arg(field.length - (field.decimals ? 2 : 1)).arg(field.decimals);
+        case MYSQL_TYPE_TINY:
+            return QStringLiteral("tinyint");
+        case MYSQL_TYPE_SHORT:
+            return QStringLiteral("smallint");
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_INT24:
+            return QStringLiteral("int");
+        case MYSQL_TYPE_LONGLONG:
+            return QStringLiteral("bigint");
+        case MYSQL_TYPE_FLOAT:
+            return QStringLiteral("float");
+        case MYSQL_TYPE_DOUBLE:
+            return QStringLiteral("double");
+        case MYSQL_TYPE_VAR_STRING:
+            return QStringLiteral("varchar");
+        case MYSQL_TYPE_STRING:
+            return QStringLiteral("char");
+        case MYSQL_TYPE_BLOB:
+            return field.charsetnr == 63 ? QStringLiteral("blob") : QStringLiteral("text");
+        default:
+            return QStringLiteral("tür %1").arg(int(field.type));
+        }
+    }
+
     MYSQL* mysql = nullptr;
     MYSQL_STMT* stmt = nullptr;
     QString prepared;
     std::vector<enum_field_types> types;
     std::vector<QString> names;
+    bool numberKey = false; // the equality look-up's key column holds numbers
 };
 
 void initLibrary() {
@@ -407,46 +499,11 @@ void initLibrary() {
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
 }
 
-class MariaDbSource final : public ServerSource {
+class MariaDbSource final : public BlockingSource<Link> {
 public:
-    MariaDbSource(ServerUrl url, QString password) : url_(std::move(url)), password_(password.toUtf8()) {
+    MariaDbSource(ServerUrl url, const QString& password) : BlockingSource(std::move(url), password.toUtf8()) {
         initLibrary();
     }
-
-    DbError connect(Deadline deadline) override {
-        if (link_ && stillThere())
-            return DbError::None;
-        link_.reset();
-        auto link = std::make_shared<Link>();
-        std::optional<Outcome> outcome =
-            runBefore<Outcome>(deadline, [link, url = url_, password = password_] { return link->connect(url, password); });
-        if (!outcome) {
-            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
-            return DbError::TimedOut;
-        }
-        message_ = outcome->message;
-        if (outcome->error == DbError::None)
-            link_ = std::move(link);
-        return outcome->error;
-    }
-
-    ServerAnswer findFirst(const EqualsQuery& query, Deadline deadline) override {
-        const bool kept = link_ != nullptr;
-        if (const DbError error = connect(deadline); error != DbError::None)
-            return {error, std::nullopt};
-        ServerAnswer answer = runFind(query, deadline);
-        if (kept && answer.error == DbError::ServerUnreachable) {
-            // The server closed the kept connection since its last use (a restart): once more,
-            // on a new connection, within the same deadline.
-            if (const DbError error = connect(deadline); error != DbError::None)
-                return {error, std::nullopt};
-            answer = runFind(query, deadline);
-        }
-        return answer;
-    }
-
-    void disconnect() override { link_.reset(); }
-    bool connected() const override { return link_ != nullptr; }
 
     std::optional<ServerFacts> facts(Deadline deadline) override {
         if (connect(deadline) != DbError::None)
@@ -464,49 +521,27 @@ public:
 
     std::optional<ServerTableFacts> tableFacts(const QString& table, const QString& keyColumn,
                                                Deadline deadline) override {
-        if (connect(deadline) != DbError::None)
-            return std::nullopt;
-        std::optional<ServerTableFacts> facts = runBefore<ServerTableFacts>(
-            deadline, [link = link_, table, keyColumn] { return link->table(table, keyColumn); });
-        if (!facts)
-            link_.reset();
-        return facts;
+        return onLink<ServerTableFacts>(
+            deadline, [table, keyColumn](Link& link, QString&) { return link.table(table, keyColumn); });
     }
 
-    QString lastMessage() const override { return message_; }
+    std::optional<ServerTableFacts> queryFacts(const QString& statement, Deadline deadline) override {
+        const ShopQueryCheck check = checkShopQuery(statement, SqlDialect::MariaDb);
+        if (!check.statement) {
+            message_ = check.error;
+            return std::nullopt;
+        }
+        return onLink<std::optional<ServerTableFacts>>(deadline, [check](Link& link, QString& message) {
+                   return link.describeQuery(check, message);
+               }).value_or(std::nullopt);
+    }
 
 private:
-    bool stillThere() const {
-        pollfd entry{int(mysql_get_socket(link_->mysql)), POLLIN, 0};
+    bool stillThere(const Link& link) const override {
+        pollfd entry{int(mysql_get_socket(link.mysql)), POLLIN, 0};
         // Nothing is expected between look-ups: something to read is the end of the connection.
         return ::poll(&entry, 1, 0) == 0;
     }
-
-    ServerAnswer runFind(const EqualsQuery& query, Deadline deadline) {
-        struct Found {
-            ServerAnswer answer;
-            QString message;
-        };
-        std::optional<Found> found = runBefore<Found>(deadline, [link = link_, query] {
-            Found f;
-            f.answer = link->find(query, f.message);
-            return f;
-        });
-        if (!found) {
-            link_.reset(); // its worker still holds it and closes it when done
-            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
-            return {DbError::TimedOut, std::nullopt};
-        }
-        message_ = found->message;
-        if (found->answer.error == DbError::ServerUnreachable || found->answer.error == DbError::TimedOut)
-            link_.reset();
-        return found->answer;
-    }
-
-    ServerUrl url_;
-    QByteArray password_;
-    std::shared_ptr<Link> link_;
-    QString message_;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
-#include "serversource.h"
+#include "keptsource.h"
 
+#include "firebirdsource.h"
 #include "mariadbsource.h"
 #include "pgsource.h"
 
@@ -7,25 +8,16 @@
 
 namespace platform {
 
-bool isWholeNumberText(const QString& text) {
-    qsizetype i = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
-    if (i == text.size())
-        return false;
-    for (; i < text.size(); ++i)
-        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-QString quoteServerIdentifier(char16_t quote, const QString& name) {
-    QString quoted = name;
-    quoted.replace(QChar(quote), QString(2, QChar(quote)));
-    return QChar(quote) + quoted + QChar(quote);
-}
-
 std::unique_ptr<ServerSource> makeServerSource(const ServerUrl& url, const QString& password) {
-    return url.kind == ServerUrl::Kind::PostgreSql ? makePostgreSqlSource(url, password)
-                                                   : makeMariaDbSource(url, password);
+    switch (url.kind) {
+    case ServerUrl::Kind::PostgreSql:
+        return makePostgreSqlSource(url, password);
+    case ServerUrl::Kind::Firebird:
+        return makeFirebirdSource(url, password);
+    case ServerUrl::Kind::MariaDb:
+        break;
+    }
+    return makeMariaDbSource(url, password);
 }
 
 namespace {
@@ -37,6 +29,14 @@ struct Kept {
     std::shared_ptr<ServerSource> source;
 };
 
+// A source let go closes its connection the way its own disconnect() does (Firebird's on a
+// worker, as closing it waits for the server), not in its destructor on this thread.
+void letGo(std::shared_ptr<ServerSource>& source) {
+    if (source)
+        source->disconnect();
+    source.reset();
+}
+
 Kept& kept() {
     static Kept one;
     return one;
@@ -47,7 +47,7 @@ Kept& kept() {
 void forgetKeptServerSource() {
     Kept& k = kept();
     const std::lock_guard lock(k.mutex);
-    k.source.reset();
+    letGo(k.source);
     k.password.clear();
 }
 
@@ -56,7 +56,7 @@ std::shared_ptr<ServerSource> keptServerSource(const ServerUrl& url, const QStri
     const std::lock_guard lock(slot.mutex);
     const QString key = url.displayText();
     if (!slot.source || slot.url != key || slot.password != password) {
-        slot.source.reset();
+        letGo(slot.source);
         slot.source = makeServerSource(url, password);
         slot.url = key;
         slot.password = password;

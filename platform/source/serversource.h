@@ -5,8 +5,9 @@
 // does not answer in time loses its connection, and the next call connects afresh.
 
 #include "boundedwork.h"
-#include "database.h"
-#include "serverurl.h"
+#include "dberror.h"
+#include "fieldvalue.h"
+#include "lookupquery.h"
 
 #include <QString>
 #include <memory>
@@ -64,6 +65,8 @@ public:
     // by price": rows that tie on all three are the same product, so the answer does not depend
     // on the order the server happens to deliver them in. A key column of numbers takes only a
     // barcode of digits (an optional sign first): anything else fails, as in an Access file.
+    // With query.statement, the shop's own statement instead (checked first: DbError::
+    // QueryRefused), the parameter bound to its '?', and its first row as the server returns it.
     virtual ServerAnswer findFirst(const EqualsQuery& query, Deadline deadline) = 0;
     // Drops the kept connection.
     virtual void disconnect() = 0;
@@ -73,33 +76,13 @@ public:
     virtual std::optional<ServerFacts> facts(Deadline deadline) = 0;
     virtual std::optional<ServerTableFacts> tableFacts(const QString& table, const QString& keyColumn,
                                                        Deadline deadline) = 0;
+    // The shop's own query (sorgu=, as written): the columns its result has, and whether the
+    // server's plan for it reads through an index (index: those it names, joined by ", ").
+    // nullopt: refused or failed, with the reason in lastMessage().
+    virtual std::optional<ServerTableFacts> queryFacts(const QString& statement, Deadline deadline) = 0;
     // The last failure's text from the client library, for the installation check only (it
     // never holds the password).
     virtual QString lastMessage() const = 0;
 };
-
-// Sign and digits only: the barcodes a number key column takes, as in an Access file.
-bool isWholeNumberText(const QString& text);
-
-// An identifier in the server's quotes (" or `), a quote inside it doubled.
-QString quoteServerIdentifier(char16_t quote, const QString& name);
-
-// A new, unconnected source for the URL and password.
-std::unique_ptr<ServerSource> makeServerSource(const ServerUrl& url, const QString& password);
-
-// The source the look-up keeps between scans: the same one while the URL and the password stay
-// the same, a new one when either changed. Used from one thread at a time.
-std::shared_ptr<ServerSource> keptServerSource(const ServerUrl& url, const QString& password);
-// Lets the kept source go (ip= names a file now): no idle connection stays open for nothing.
-void forgetKeptServerSource();
-
-// TCP keep-alive on a kept connection: the first probe after this long idle, then every
-// interval, given up after this many unanswered.
-inline constexpr int kKeepAliveIdleSeconds = 30;
-inline constexpr int kKeepAliveIntervalSeconds = 10;
-inline constexpr int kKeepAliveProbes = 3;
-
-// The statement time-out set on the server side: a query the look-up gave up on ends there too.
-inline constexpr std::chrono::milliseconds kServerStatementTimeout = kLookupBudget;
 
 } // namespace platform
