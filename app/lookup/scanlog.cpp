@@ -69,6 +69,8 @@ QString errorName(platform::DbError error) {
         return QStringLiteral("server-tls-refused");
     case DbError::NoSuchDatabase:
         return QStringLiteral("no-such-database");
+    case DbError::DriverMissing:
+        return QStringLiteral("odbc-driver-missing");
     }
     return QStringLiteral("unknown");
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The database access layer: a connection and a forward-only, read-only result set over the
-// Jet reader in jet/ (Access 97 to 2003 files), or over a PostgreSQL or MariaDB server when
-// Data Source holds a server URL (serverurl.h). Every operation reports failure through its return value and
+// Jet reader in jet/ (Access 97 to 2003 files), or over a PostgreSQL or MariaDB server or an ODBC
+// source when Data Source holds a server URL (serverurl.h). Every operation reports failure through its return value and
 // never throws; callers that pass over a failing step simply go on with the next one.
 
 #include "boundedwork.h"
@@ -40,6 +40,7 @@ enum class DbError {
     ServerUnreachable, // no connection: refused, no route, gone away, not a server of that kind
     TlsRefused,        // TLS asked for by the URL and not offered, or the certificate not accepted
     NoSuchDatabase,    // the server has no database of the URL's name
+    DriverMissing,     // odbc: the DSN is not configured or its driver is not installed
 };
 
 // A field's value as the look-up receives it.

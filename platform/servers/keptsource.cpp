@@ -1,6 +1,7 @@
 #include "serversource.h"
 
 #include "mariadbsource.h"
+#include "odbcsource.h"
 #include "pgsource.h"
 
 #include <mutex>
@@ -24,8 +25,15 @@ QString quoteServerIdentifier(char16_t quote, const QString& name) {
 }
 
 std::unique_ptr<ServerSource> makeServerSource(const ServerUrl& url, const QString& password) {
-    return url.kind == ServerUrl::Kind::PostgreSql ? makePostgreSqlSource(url, password)
-                                                   : makeMariaDbSource(url, password);
+    switch (url.kind) {
+    case ServerUrl::Kind::PostgreSql:
+        return makePostgreSqlSource(url, password);
+    case ServerUrl::Kind::MariaDb:
+        return makeMariaDbSource(url, password);
+    case ServerUrl::Kind::Odbc:
+        return makeOdbcSource(url, password);
+    }
+    return nullptr;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "serverurl.h"
 
+#include "odbcstring.h"
+
 #include <QUrl>
 #include <arpa/inet.h>
 
@@ -59,10 +61,14 @@ std::optional<QString> ServerUrl::option(const QString& name) const {
 int ServerUrl::effectivePort() const {
     if (port != 0)
         return port;
+    if (kind == Kind::Odbc)
+        return 0; // the driver's or the DSN's own
     return kind == Kind::PostgreSql ? 5432 : 3306;
 }
 
 QString ServerUrl::displayText() const {
+    if (kind == Kind::Odbc)
+        return QStringLiteral("odbc:") + odbc;
     QString text = kind == Kind::PostgreSql ? QStringLiteral("postgresql://") : QStringLiteral("mysql://");
     text += QString::fromUtf8(QUrl::toPercentEncoding(user)) + QLatin1Char('@');
     text += host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
@@ -76,7 +82,7 @@ QString ServerUrl::displayText() const {
 }
 
 bool isServerUrl(const QString& location) {
-    return schemeOf(location.trimmed()) != nullptr;
+    return schemeOf(location.trimmed()) != nullptr || isOdbcLocation(location);
 }
 
 const QList<QString>& postgreSqlOptionNames() {
@@ -97,6 +103,8 @@ const QList<QString>& mariaDbOptionNames() {
 }
 
 ServerUrlParse parseServerUrl(const QString& given) {
+    if (isOdbcLocation(given))
+        return parseOdbcLocation(given);
     const QString text = given.trimmed();
     const Scheme* scheme = schemeOf(text);
     if (!scheme)

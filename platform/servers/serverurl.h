@@ -3,6 +3,7 @@
 // A product list in a database server, named in ip= by a URL:
 //   postgresql://USER@HOST[:PORT]/DATABASE[?OPTIONS]
 //   mysql://USER@HOST[:PORT]/DATABASE[?OPTIONS]   (mariadb:// the same)
+//   odbc:CONNECTION-STRING                        (odbcstring.h)
 // Anything else is a file path. The password never travels in the URL: it comes from QEL.key.
 
 #include <QList>
@@ -13,7 +14,7 @@
 namespace platform {
 
 struct ServerUrl {
-    enum class Kind { PostgreSql, MariaDb };
+    enum class Kind { PostgreSql, MariaDb, Odbc };
     Kind kind = Kind::PostgreSql;
     QString user;
     QString host;  // a name, an IPv4 address or an IPv6 address without its brackets; empty: local socket
@@ -21,6 +22,9 @@ struct ServerUrl {
     QString database;
     // The options after '?', decoded, in their order; only the names each server accepts (below).
     QList<std::pair<QString, QString>> options;
+    // Kind::Odbc: the connection string as written, without a password; user, host, port and
+    // database then hold what it names, for messages only.
+    QString odbc;
 
     std::optional<QString> option(const QString& name) const;
     // The port that counts: the given one or the server's usual one.
@@ -29,7 +33,7 @@ struct ServerUrl {
     QString displayText() const;
 };
 
-// Whether ip= names a server rather than a file: it starts with one of the three schemes.
+// Whether ip= names a server rather than a file: it starts with one of the schemes above.
 bool isServerUrl(const QString& location);
 
 // Why a URL was refused; empty when it was taken.
