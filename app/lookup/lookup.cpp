@@ -57,7 +57,8 @@ Stage stageOfOpenFailure(const platform::Connection& connection) {
 }
 
 Stage stageOfQueryFailure(platform::DbError error) {
-    return error == platform::DbError::NoSuchTable || error == platform::DbError::NoSuchColumn
+    return error == platform::DbError::NoSuchTable || error == platform::DbError::NoSuchColumn ||
+                   error == platform::DbError::QueryRefused || error == platform::DbError::QueryNotForFiles
                ? Stage::TableOrColumn
                : Stage::DatabaseOpen;
 }
@@ -73,9 +74,9 @@ LookupReport runLookup(LookupView& view, const QString& programFolder) {
     view.setNameCaption(QString());
     view.setPriceCaption(QString::fromUtf16(zeroPrice));
 
-    const QString location =
-        ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("ip"),
-                                  programPath(programFolder, QStringLiteral("\\QEL.dll")));
+    const QString settingsFile = programPath(programFolder, QStringLiteral("\\QEL.dll"));
+    const QString location = ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("ip"), settingsFile);
+    const QString shopQuery = ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("sorgu"), settingsFile);
     if (location.isEmpty())
         recordFailure(report, Stage::SettingsFile, platform::DbError::None);
 
@@ -100,7 +101,7 @@ LookupReport runLookup(LookupView& view, const QString& programFolder) {
 
     const QString barcode = trimSpaces(view.barcodeText());
     platform::Recordset products;
-    if (!products.open({QStringLiteral("urunler"), QStringLiteral("barkod"), barcode}, connection)) {
+    if (!products.open({QStringLiteral("urunler"), QStringLiteral("barkod"), barcode, shopQuery}, connection)) {
         if (report.stage == Stage::None) {
             report.page = products.errorPage();
             report.detail = products.errorDetail();

@@ -71,6 +71,10 @@ QString errorName(platform::DbError error) {
         return QStringLiteral("no-such-database");
     case DbError::DriverMissing:
         return QStringLiteral("odbc-driver-missing");
+    case DbError::QueryRefused:
+        return QStringLiteral("query-refused");
+    case DbError::QueryNotForFiles:
+        return QStringLiteral("query-not-for-files");
     }
     return QStringLiteral("unknown");
 }

@@ -3,7 +3,7 @@
 #include "benchfolder.h"
 #include "lookuprun.h"
 #include "median.h"
-#include "serversource.h"
+#include "keptsource.h"
 #include "tempprogramfolder.h"
 #include "testserver.h"
 

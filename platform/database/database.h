@@ -1,12 +1,15 @@
 #pragma once
 
 // The database access layer: a connection and a forward-only, read-only result set over the
-// Jet reader in jet/ (Access 97 to 2003 files), or over a PostgreSQL or MariaDB server or an ODBC
-// source when Data Source holds a server URL (serverurl.h). Every operation reports failure through its return value and
+// Jet reader in jet/ (Access 97 to 2003 files), or over a PostgreSQL or MariaDB server when
+// Data Source holds a server URL (serverurl.h). Every operation reports failure through its return value and
 // never throws; callers that pass over a failing step simply go on with the next one.
 
 #include "boundedwork.h"
 #include "connectionstring.h"
+#include "dberror.h"
+#include "fieldvalue.h"
+#include "lookupquery.h"
 #include "passwordsetting.h"
 
 #include <QString>
@@ -15,45 +18,6 @@
 #include <optional>
 
 namespace platform {
-
-// Why the last operation on a connection or result set failed. The window ignores it; the
-// installation check reports it.
-enum class DbError {
-    None,
-    NotOpen,      // the object is not open (closing or reading what is not open)
-    AlreadyOpen,  // opening, or changing the connection string of, what is open
-    NoCurrentRow, // reading a field of a result set at its end
-    BadConnectionString,
-    FileNotFound, // also: a wrong password looks like this to the caller of open() (see passwordRefused())
-    NotAFile,     // a folder, a device
-    AccessDenied,
-    NotJet4,             // not a Jet database at all
-    UnsupportedVersion,  // a later Access format
-    Damaged,             // page given by errorPage()
-    WrongPassword,       // not from open(), which reports FileNotFound; for the installation check
-    PasswordFileRefused, // QEL.key readable by group or others
-    NoSuchTable,
-    NoSuchColumn,
-    TimedOut, // the storage did not answer within the budget
-    Io,
-    // A database server named by a URL (serverurl.h):
-    ServerUnreachable, // no connection: refused, no route, gone away, not a server of that kind
-    TlsRefused,        // TLS asked for by the URL and not offered, or the certificate not accepted
-    NoSuchDatabase,    // the server has no database of the URL's name
-    DriverMissing,     // odbc: the DSN is not configured or its driver is not installed
-};
-
-// A field's value as the look-up receives it.
-struct FieldValue {
-    enum class Kind { Null, Text, Double, Exact };
-    Kind kind = Kind::Null;
-    // Kind::Text: the stored text, unchanged.
-    QString text;
-    // Kind::Double: Double and Single as the double they hold; Date/Time as days since 1899-12-30.
-    double number = 0;
-    // Kind::Exact: Currency, Decimal, whole numbers and Yes/No (-1, 0), in C-locale digits ("-12.5000").
-    QString exact;
-};
 
 class Connection {
 public:
@@ -88,13 +52,6 @@ public:
 
 private:
     std::unique_ptr<Impl> d;
-};
-
-// SELECT * FROM table WHERE column = ? with one bound text parameter.
-struct EqualsQuery {
-    QString table;
-    QString column;
-    QString parameter;
 };
 
 class Recordset {

@@ -1,6 +1,7 @@
 #include "database.h"
 #include "databaseconnectionstate.h"
 #include "databaseerror.h"
+#include "keptsource.h"
 #include "serverconnection.h"
 
 #include <QFile>

@@ -79,6 +79,8 @@ bool Recordset::open(const EqualsQuery& query, Connection& connection) {
         return openOnServer(query, link);
     if (!link.database)
         return d->fail(DbError::NotOpen);
+    if (!query.statement.isEmpty())
+        return d->fail(DbError::QueryNotForFiles);
 
     const Deadline deadline = link.takeQueryDeadline();
     std::stop_source stop;

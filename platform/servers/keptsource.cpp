@@ -1,4 +1,4 @@
-#include "serversource.h"
+#include "keptsource.h"
 
 #include "mariadbsource.h"
 #include "odbcsource.h"
@@ -7,22 +7,6 @@
 #include <mutex>
 
 namespace platform {
-
-bool isWholeNumberText(const QString& text) {
-    qsizetype i = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
-    if (i == text.size())
-        return false;
-    for (; i < text.size(); ++i)
-        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-QString quoteServerIdentifier(char16_t quote, const QString& name) {
-    QString quoted = name;
-    quoted.replace(QChar(quote), QString(2, QChar(quote)));
-    return QChar(quote) + quoted + QChar(quote);
-}
 
 std::unique_ptr<ServerSource> makeServerSource(const ServerUrl& url, const QString& password) {
     switch (url.kind) {

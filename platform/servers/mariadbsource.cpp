@@ -1,5 +1,9 @@
 #include "mariadbsource.h"
 
+#include "keptsource.h"
+#include "servertext.h"
+#include "shopquery.h"
+
 #include <QByteArray>
 #include <mutex>
 #include <mysql.h>
@@ -150,39 +154,56 @@ struct Link {
     }
 
     Outcome prepare(const EqualsQuery& query) {
-        const QString key = query.table + QLatin1Char('\n') + query.column;
+        const bool shop = !query.statement.isEmpty();
+        const QString key = shop ? QStringLiteral("sorgu\n") + query.statement
+                                 : query.table + QLatin1Char('\n') + query.column;
         if (prepared == key)
             return {};
+        QByteArray sql;
+        if (shop) {
+            const ShopQueryCheck check = checkShopQuery(query.statement, SqlDialect::MariaDb);
+            if (!check.statement)
+                return {DbError::QueryRefused, check.error};
+            sql = check.statement->toUtf8();
+        } else {
+            sql = QStringLiteral("SELECT %1, urun, satis FROM %2 WHERE %1 = ? "
+                                 "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1")
+                      .arg(quoteServerIdentifier(u'`', query.column), quoteServerIdentifier(u'`', query.table))
+                      .toUtf8();
+        }
         if (stmt)
             mysql_stmt_close(stmt);
+        prepared.clear();
         stmt = mysql_stmt_init(mysql);
         if (!stmt)
             return failedHere();
-        const QByteArray sql =
-            QStringLiteral("SELECT %1, urun, satis FROM %2 WHERE %1 = ? "
-                           "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1")
-                .arg(quoteServerIdentifier(u'`', query.column), quoteServerIdentifier(u'`', query.table))
-                .toUtf8();
-        if (mysql_stmt_prepare(stmt, sql.constData(), sql.size()) != 0) {
+        if (mysql_stmt_prepare(stmt, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
             Outcome outcome = failedStatement();
             mysql_stmt_close(stmt);
             stmt = nullptr;
             return outcome;
         }
+        if (mysql_stmt_param_count(stmt) != 1)
+            return {DbError::QueryRefused, QStringLiteral("sunucu sorguda bir değil %1 parametre buldu")
+                                               .arg(mysql_stmt_param_count(stmt))};
         MYSQL_RES* meta = mysql_stmt_result_metadata(stmt);
-        if (!meta || mysql_num_fields(meta) != 3) {
-            if (meta)
-                mysql_free_result(meta);
-            return {DbError::Io, QStringLiteral("beklenmeyen sonuç biçimi")};
-        }
+        if (!meta)
+            return {DbError::QueryRefused, QStringLiteral("sorgu satır döndürmüyor")};
         const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
         types.clear();
         names.clear();
-        for (unsigned i = 0; i < 3; ++i) {
+        for (unsigned i = 0; i < mysql_num_fields(meta); ++i) {
             types.push_back(fields[i].type);
             names.push_back(QString::fromUtf8(fields[i].name));
         }
         mysql_free_result(meta);
+        if (shop) {
+            if (const std::optional<QString> missing = missingResultColumn(QStringList(names.begin(), names.end())))
+                return {DbError::QueryRefused, QStringLiteral("sorgunun sonucunda %1 sütunu yok (sütunlar: %2)")
+                                                   .arg(*missing, QStringList(names.begin(), names.end())
+                                                                      .join(QStringLiteral(", ")))};
+        }
+        numberKey = !shop && isNumberType(types[0]);
         prepared = key;
         return {};
     }
@@ -194,7 +215,7 @@ struct Link {
         };
         if (const Outcome outcome = prepare(query); outcome.error != DbError::None)
             return fail(outcome);
-        if (isNumberType(types[0]) && !isWholeNumberText(query.parameter))
+        if (numberKey && !isWholeNumberText(query.parameter))
             return fail({DbError::Io, QStringLiteral("barkod sütunu sayı, barkod rakamlardan oluşmuyor")});
 
         QByteArray parameter = query.parameter.toUtf8();
@@ -207,17 +228,18 @@ struct Link {
         if (mysql_stmt_bind_param(stmt, &in) != 0 || mysql_stmt_execute(stmt) != 0)
             return fail(failedStatement());
 
-        MYSQL_BIND out[3]{};
-        QByteArray text[3];
-        double number[3]{};
-        unsigned long length[3]{};
-        my_bool isNull[3]{};
-        my_bool truncated[3]{};
-        for (int i = 0; i < 3; ++i) {
+        const std::size_t count = types.size();
+        std::vector<MYSQL_BIND> out(count);
+        std::vector<QByteArray> text(count);
+        std::vector<double> number(count);
+        std::vector<unsigned long> length(count);
+        std::vector<my_bool> isNull(count);
+        std::vector<my_bool> truncated(count);
+        for (std::size_t i = 0; i < count; ++i) {
             out[i].is_null = &isNull[i];
             out[i].length = &length[i];
             out[i].error = &truncated[i];
-            if (isFloatType(types[std::size_t(i)])) {
+            if (isFloatType(types[i])) {
                 out[i].buffer_type = MYSQL_TYPE_DOUBLE;
                 out[i].buffer = &number[i];
             } else {
@@ -227,13 +249,13 @@ struct Link {
                 out[i].buffer_length = 256;
             }
         }
-        if (mysql_stmt_bind_result(stmt, out) != 0)
+        if (mysql_stmt_bind_result(stmt, out.data()) != 0)
             return fail(failedStatement());
         const int fetched = mysql_stmt_fetch(stmt);
         ServerAnswer answer;
         if (fetched == 0 || fetched == MYSQL_DATA_TRUNCATED) {
             ServerRow row;
-            for (unsigned i = 0; i < 3; ++i) {
+            for (unsigned i = 0; i < count; ++i) {
                 row.columns.push_back(names[i]);
                 FieldValue value;
                 if (isNull[i]) {
@@ -350,6 +372,7 @@ struct Link {
     QString prepared;
     std::vector<enum_field_types> types;
     std::vector<QString> names;
+    bool numberKey = false; // the equality look-up's key column holds numbers
 };
 
 void initLibrary() {

@@ -6,6 +6,9 @@
 // stopped answering, and the connection it held is dropped, not used again.
 
 #include "serversource.h"
+#include "serverurl.h"
+
+#include <memory>
 
 namespace platform {
 

@@ -1,6 +1,9 @@
 #include "odbcsource.h"
 
+#include "keptsource.h"
 #include "odbcstring.h"
+#include "servertext.h"
+#include "shopquery.h"
 
 #include <mutex>
 #include <sql.h>
@@ -233,8 +236,7 @@ struct Link {
         // Where the engine has a read-only session, the session is read-only on the server too.
         if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
             run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
-        else if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
-                 dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive))
+        else if (isMySql())
             run(QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
             return failed(SQL_HANDLE_DBC, dbc);
@@ -249,7 +251,7 @@ struct Link {
             SQLCancel(stmt);
     }
 
-    Outcome prepare(const QString& sql) {
+    Outcome prepare(const QString& sql, bool shop) {
         if (prepared == sql)
             return {};
         prepared.clear();
@@ -273,6 +275,18 @@ struct Link {
                 return failed(SQL_HANDLE_STMT, stmt);
             column.name = fromWide(name, std::min<qsizetype>(length, 255));
             columns.push_back(column);
+        }
+        if (shop) {
+            QStringList names;
+            for (const Column& column : columns)
+                names << column.name;
+            if (const std::optional<QString> missing = missingResultColumn(names))
+                return {DbError::QueryRefused, QStringLiteral("sorgunun sonucunda %1 sütunu yok (sütunlar: %2)")
+                                                   .arg(*missing, names.join(QStringLiteral(", ")))};
+            SQLSMALLINT parameters = 0;
+            if (SQL_SUCCEEDED(SQLNumParams(stmt, &parameters)) && parameters != 1)
+                return {DbError::QueryRefused,
+                        QStringLiteral("sürücü sorguda bir değil %1 parametre buldu").arg(parameters)};
         }
         prepared = sql;
         return {};
@@ -347,16 +361,45 @@ struct Link {
         return value;
     }
 
-    ServerAnswer find(const QString& sql, bool keyFirst, const QString& parameter, QString& message) {
+    // The statement for the look-up: the shop's own, checked, or the equality on the table.
+    Outcome statementFor(const EqualsQuery& query, QString& sql) const {
+        if (query.statement.isEmpty()) {
+            // Standard SQL that SQL Server, PostgreSQL and MariaDB all take: no LIMIT or TOP,
+            // the first row fetched and the cursor closed.
+            sql = QStringLiteral("SELECT %1, urun, satis FROM %2 WHERE %1 = ? ORDER BY CASE WHEN urun IS NULL THEN 1 "
+                                 "ELSE 0 END, urun, CASE WHEN satis IS NULL THEN 1 ELSE 0 END, satis")
+                      .arg(quoteServerIdentifier(quote, query.column), quoteServerIdentifier(quote, query.table));
+            return {};
+        }
+        // '?' is ODBC's own parameter mark on every engine; MySQL's literals take backslashes,
+        // the others' are standard SQL.
+        const ShopQueryCheck check = checkShopQuery(query.statement, isMySql() ? SqlDialect::MariaDb : SqlDialect::Firebird);
+        if (!check.statement)
+            return {DbError::QueryRefused, check.error};
+        sql = *check.statement;
+        return {};
+    }
+
+    bool isMySql() const {
+        return dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
+               dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
+    }
+
+    ServerAnswer find(const EqualsQuery& query, QString& message) {
         auto fail = [&](const Outcome& outcome) {
             message = outcome.message;
             return ServerAnswer{outcome.error, std::nullopt};
         };
         if (dead())
             return fail({DbError::ServerUnreachable, QStringLiteral("bağlantı kopmuş")});
-        if (const Outcome outcome = prepare(sql); outcome.error != DbError::None)
+        QString sql;
+        if (const Outcome outcome = statementFor(query, sql); outcome.error != DbError::None)
             return fail(outcome);
-        const bool numberKey = keyFirst && !columns.empty() && isNumberType(columns[0].type);
+        const bool shop = !query.statement.isEmpty();
+        if (const Outcome outcome = prepare(sql, shop); outcome.error != DbError::None)
+            return fail(outcome);
+        const QString& parameter = query.parameter;
+        const bool numberKey = !shop && !columns.empty() && isNumberType(columns[0].type);
         if (numberKey && !isWholeNumberText(parameter))
             return fail({DbError::Io, QStringLiteral("barkod sütunu sayı, barkod rakamlardan oluşmuyor")});
 
@@ -405,8 +448,7 @@ struct Link {
         if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
             sql = QStringLiteral("SELECT CASE WHEN ssl THEN version || ' ' || cipher ELSE '' END FROM pg_stat_ssl "
                                  "WHERE pid = pg_backend_pid()");
-        else if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
-                 dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive))
+        else if (isMySql())
             sql = QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS WHERE VARIABLE_NAME = "
                                  "'Ssl_cipher'");
         else if (dbms.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
@@ -580,15 +622,6 @@ public:
     QString lastMessage() const override { return message_; }
 
 private:
-    QString lookupSql(const EqualsQuery& query) const {
-        const char16_t q = link_->quote;
-        // Standard SQL that SQL Server, PostgreSQL and MariaDB all take: no LIMIT or TOP, the
-        // first row fetched and the cursor closed.
-        return QStringLiteral("SELECT %1, urun, satis FROM %2 WHERE %1 = ? ORDER BY CASE WHEN urun IS NULL THEN 1 "
-                              "ELSE 0 END, urun, CASE WHEN satis IS NULL THEN 1 ELSE 0 END, satis")
-            .arg(quoteServerIdentifier(q, query.column), quoteServerIdentifier(q, query.table));
-    }
-
     ServerAnswer runFind(const EqualsQuery& query, Deadline deadline) {
         // No row holds a NUL a scanner typed, and a driver may end the parameter there.
         if (query.parameter.contains(QChar(u'\0')))
@@ -599,9 +632,9 @@ private:
         };
         std::shared_ptr<Link> link = link_;
         std::optional<Found> found =
-            runBefore<Found>(deadline, [link, sql = lookupSql(query), parameter = query.parameter] {
+            runBefore<Found>(deadline, [link, query] {
                 Found f;
-                f.answer = link->find(sql, true, parameter, f.message);
+                f.answer = link->find(query, f.message);
                 return f;
             });
         if (!found) {

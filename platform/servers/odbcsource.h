@@ -8,6 +8,7 @@
 // behind. A connection given up on is dropped, not used again.
 
 #include "serversource.h"
+#include "serverurl.h"
 
 namespace platform {
 

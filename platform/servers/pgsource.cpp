@@ -1,5 +1,8 @@
 #include "pgsource.h"
 
+#include "keptsource.h"
+#include "servertext.h"
+#include "shopquery.h"
 #include "serverwait.h"
 
 #include <QByteArray>
@@ -93,6 +96,7 @@ public:
             PQfinish(conn_); // the socket is non-blocking: this does not wait for the server
         conn_ = nullptr;
         prepared_.clear();
+        shopQueries_ = 0;
     }
 
     bool connected() const override { return conn_ != nullptr; }
@@ -344,9 +348,12 @@ private:
 
     // Prepares the look-up once per connection, and learns the key and price types.
     DbError prepare(const EqualsQuery& query, Deadline deadline) {
-        const QString key = query.table + QLatin1Char('\n') + query.column;
+        const QString key = query.statement.isEmpty() ? query.table + QLatin1Char('\n') + query.column
+                                                      : QStringLiteral("sorgu\n") + query.statement;
         if (prepared_ == key)
             return DbError::None;
+        if (!query.statement.isEmpty())
+            return prepareShopQuery(query.statement, key, deadline);
         const QString table = quoteServerIdentifier(u'"', query.table);
         const QString column = quoteServerIdentifier(u'"', query.column);
         for (const bool moneyAsNumeric : {false, true}) {
@@ -382,6 +389,50 @@ private:
             if (PQftype(described.get(), 2) != kMoney)
                 break; // money's text form follows lc_monetary; its numeric form does not
         }
+        prepared_ = key;
+        return DbError::None;
+    }
+
+    // The shop's own statement, under a name of its own: one prepared before stays until the
+    // connection ends, and a changed sorgu= is a new statement.
+    DbError prepareShopQuery(const QString& text, const QString& key, Deadline deadline) {
+        const ShopQueryCheck check = checkShopQuery(text, SqlDialect::PostgreSql);
+        if (!check.statement) {
+            message_ = check.error;
+            return DbError::QueryRefused;
+        }
+        const QByteArray name = "zolvek_query_" + QByteArray::number(++shopQueries_);
+        DbError error = DbError::None;
+        if (!PQsendPrepare(conn_, name.constData(), check.statement->toUtf8().constData(), 1, nullptr)) {
+            lost(error);
+            return error;
+        }
+        Result made = await(deadline, error);
+        if (error != DbError::None)
+            return error;
+        if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+            message_ = QString::fromUtf8(PQresultErrorMessage(made.get())).trimmed();
+            return made ? queryFailure(made.get()) : DbError::Io;
+        }
+        if (!PQsendDescribePrepared(conn_, name.constData())) {
+            lost(error);
+            return error;
+        }
+        Result described = await(deadline, error);
+        if (error != DbError::None)
+            return error;
+        if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+            return DbError::Io;
+        QStringList columns;
+        for (int c = 0; c < PQnfields(described.get()); ++c)
+            columns << QString::fromUtf8(PQfname(described.get(), c));
+        if (const std::optional<QString> missing = missingResultColumn(columns)) {
+            message_ = QStringLiteral("sorgunun sonucunda %1 sütunu yok (sütunlar: %2)")
+                           .arg(*missing, columns.join(QStringLiteral(", ")));
+            return DbError::QueryRefused;
+        }
+        numberKey_ = isNumberType(PQparamtype(described.get(), 0));
+        statement_ = name;
         prepared_ = key;
         return DbError::None;
     }
@@ -435,6 +486,7 @@ private:
     QString prepared_; // table and column the statement was prepared for, on this connection
     QByteArray statement_;
     bool numberKey_ = false;
+    int shopQueries_ = 0; // shop statements prepared on this connection
     QString message_;
 };
 

@@ -7,6 +7,9 @@
 // its address; the name itself stays the one TLS checks the certificate against.
 
 #include "serversource.h"
+#include "serverurl.h"
+
+#include <memory>
 
 namespace platform {
 

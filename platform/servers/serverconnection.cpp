@@ -1,5 +1,7 @@
 #include "serverconnection.h"
 
+#include "keptsource.h"
+
 namespace platform {
 
 std::shared_ptr<ServerSource> openServer(const QString& location, const QString& password, Deadline deadline,

@@ -2,9 +2,10 @@
 
 // How a Connection and a Recordset reach a server when Data Source holds a URL.
 
-#include "database.h"
+#include "dberror.h"
 #include "serversource.h"
 
+#include <QString>
 #include <memory>
 
 namespace platform {

@@ -1,4 +1,5 @@
-// The reader's rooms use only the rooms below them, and the writer stays out of the program.
+// The reader's rooms and the platform's use only the rooms below them, and the writer stays out
+// of the program.
 
 #include <QDirIterator>
 #include <QFile>
@@ -35,6 +36,11 @@ QList<Include> includesUnder(const QString& folder) {
 const QStringList kJetRooms = {QStringLiteral("crypt"), QStringLiteral("file"), QStringLiteral("read"),
                                QStringLiteral("index"), QStringLiteral("database"), QStringLiteral("write")};
 
+// platform/, lowest first: the profile routines, what every product source shares, the server
+// sources, and the connection layer that chooses a file or a server.
+const QStringList kPlatformRooms = {QStringLiteral("profile"), QStringLiteral("source"),
+                                    QStringLiteral("servers"), QStringLiteral("database")};
+
 } // namespace
 
 class RoomsTest : public QObject {
@@ -64,23 +70,46 @@ private slots:
 
     void writerHeadersOnlyInToolsTestsAndBenchmarks() {
         QStringList wrong;
-        for (const QString& folder : {QStringLiteral("app"), QStringLiteral("settings"), QStringLiteral("platform"),
-                                      QStringLiteral("codepage"), QStringLiteral("jet")}) {
+        for (const QString& folder :
+             {QStringLiteral("app"), QStringLiteral("settings"), QStringLiteral("platform"),
+              QStringLiteral("codepage"), QStringLiteral("jet")}) {
             for (const Include& inc : includesUnder(folder)) {
-                if (inc.target.startsWith(QStringLiteral("jet/write/")) && !inc.file.startsWith(u"jet/write/"))
+                if (inc.target.startsWith(QStringLiteral("jet/write/")) &&
+                    !inc.file.startsWith(u"jet/write/"))
                     wrong << inc.file + QStringLiteral(" includes ") + inc.target;
             }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     }
 
-    void platformDatabaseAboveProfile() {
+    // Headers are included by bare name, so a header's room is the folder that holds it.
+    void platformRoomsIncludeOnlyRoomsBelow() {
+        const QString top = QStringLiteral(ZOLVEK_SOURCE_DIR);
+        QHash<QString, qsizetype> roomOfHeader;
+        for (qsizetype r = 0; r < kPlatformRooms.size(); ++r) {
+            QDirIterator it(top + QStringLiteral("/platform/") + kPlatformRooms[r], {QStringLiteral("*.h")},
+                            QDir::Files);
+            while (it.hasNext())
+                roomOfHeader.insert(it.next().section(u'/', -1), r);
+        }
+        QVERIFY(roomOfHeader.contains(QStringLiteral("serversource.h")));
+        const QList<Include> all = includesUnder(QStringLiteral("platform"));
+        QVERIFY(!all.isEmpty());
         QStringList wrong;
-        const QStringList above = {QStringLiteral("database.h"), QStringLiteral("databaseerror.h"),
-                                   QStringLiteral("databasevalue.h"), QStringLiteral("boundedwork.h"),
-                                   QStringLiteral("connectionstring.h")};
-        for (const Include& inc : includesUnder(QStringLiteral("platform/profile"))) {
-            if (inc.target.startsWith(u"jet/") || above.contains(inc.target.section(u'/', -1)))
+        for (const Include& inc : all) {
+            const qsizetype own = kPlatformRooms.indexOf(inc.file.section(u'/', 1, 1));
+            if (own < 0) {
+                wrong << inc.file + QStringLiteral(": not in a room");
+                continue;
+            }
+            // Only the connection layer reads Access files.
+            if (inc.target.startsWith(u"jet/")) {
+                if (own != kPlatformRooms.indexOf(u"database"))
+                    wrong << inc.file + QStringLiteral(" includes ") + inc.target;
+                continue;
+            }
+            const auto used = roomOfHeader.constFind(inc.target.section(u'/', -1));
+            if (used != roomOfHeader.cend() && *used > own)
                 wrong << inc.file + QStringLiteral(" includes ") + inc.target;
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));

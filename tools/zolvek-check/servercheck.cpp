@@ -1,7 +1,7 @@
 #include "servercheck.h"
 
 #include "programfolder.h"
-#include "serversource.h"
+#include "keptsource.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
