@@ -162,6 +162,7 @@ struct Link {
                 return DbError::DriverMissing;
             // PostgreSQL's own codes travel in the text; MariaDB's and SQL Server's as native errors.
             if (s == QLatin1String("28000") || d.text.contains(QLatin1String("28P01")) ||
+                d.text.contains(QLatin1String("no password supplied")) ||
                 d.text.contains(QLatin1String("password authentication failed")) || d.native == 1045 ||
                 d.native == 1044 || d.native == 1698 || d.native == 18456)
                 return DbError::WrongPassword;
@@ -212,7 +213,7 @@ struct Link {
         return ok;
     }
 
-    Outcome connect(const QString& connection, const QString& secret) {
+    Outcome connect(const QString& connection, const QString& secret, bool wantsTls) {
         password = secret;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)) ||
             !SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, number(SQL_OV_ODBC3), 0)))
@@ -238,6 +239,10 @@ struct Link {
             run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
         else if (isMySql())
             run(QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
+        // A driver may take a demand for TLS and still connect in the clear where the server
+        // offers none: what the server says of the session decides.
+        if (wantsTls && sessionCipher().value_or(QStringLiteral("?")).isEmpty())
+            return {DbError::TlsRefused, QStringLiteral("TLS isteniyor, oturum şifrelenmemiş")};
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
             return failed(SQL_HANDLE_DBC, dbc);
         SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT, number(kQueryTimeoutSeconds), 0);
@@ -437,13 +442,9 @@ struct Link {
         return answer;
     }
 
-    ServerFacts facts() {
-        ServerFacts facts;
-        facts.product = info(SQL_DBMS_NAME);
-        facts.version = info(SQL_DBMS_VER);
-        facts.driver = info(SQL_DRIVER_NAME) + QLatin1Char(' ') + info(SQL_DRIVER_VER);
-        facts.encryptionKnown = false;
-        // The engine's own word on the session, where it has one that any user may ask.
+    // The engine's own word on the session's encryption, where it has one that any user may
+    // ask: the TLS protocol and cipher, empty when in the clear; nullopt where it cannot tell.
+    std::optional<QString> sessionCipher() {
         QString sql;
         if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
             sql = QStringLiteral("SELECT CASE WHEN ssl THEN version || ' ' || cipher ELSE '' END FROM pg_stat_ssl "
@@ -454,12 +455,21 @@ struct Link {
         else if (dbms.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
             sql = QStringLiteral("SELECT CASE WHEN CONVERT(nvarchar(10), CONNECTIONPROPERTY('encrypt_option')) = "
                                  "'TRUE' THEN 'TDS' ELSE '' END");
-        if (const std::optional<std::vector<std::vector<std::optional<QString>>>> rows = textRows(sql);
-            rows && rows->size() == 1 && !rows->front().empty()) {
-            facts.encryptionKnown = true;
-            facts.cipher = rows->front()[0].value_or(QString());
-            facts.encrypted = !facts.cipher.isEmpty();
-        }
+        const std::optional<Rows> rows = textRows(sql);
+        if (!rows || rows->size() != 1 || rows->front().empty())
+            return std::nullopt;
+        return rows->front()[0].value_or(QString());
+    }
+
+    ServerFacts facts() {
+        ServerFacts facts;
+        facts.product = info(SQL_DBMS_NAME);
+        facts.version = info(SQL_DBMS_VER);
+        facts.driver = info(SQL_DRIVER_NAME) + QLatin1Char(' ') + info(SQL_DRIVER_VER);
+        const std::optional<QString> cipher = sessionCipher();
+        facts.encryptionKnown = cipher.has_value();
+        facts.cipher = cipher.value_or(QString());
+        facts.encrypted = !facts.cipher.isEmpty();
         return facts;
     }
 
@@ -557,7 +567,8 @@ struct Link {
 
 class OdbcSource final : public ServerSource {
 public:
-    OdbcSource(ServerUrl url, QString password) : url_(std::move(url)), password_(std::move(password)) {}
+    OdbcSource(ServerUrl url, QString password)
+        : url_(std::move(url)), password_(std::move(password)), wantsTls_(odbcStringAsksForTls(url_.odbc)) {}
 
     DbError connect(Deadline deadline) override {
         if (link_) {
@@ -568,7 +579,9 @@ public:
         }
         auto link = std::make_shared<Link>();
         std::optional<Outcome> outcome = runBefore<Outcome>(
-            deadline, [link, connection = url_.odbc, password = password_] { return link->connect(connection, password); });
+            deadline, [link, connection = url_.odbc, password = password_, tls = wantsTls_] {
+                return link->connect(connection, password, tls);
+            });
         if (!outcome) {
             message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
             return DbError::TimedOut;
@@ -654,6 +667,7 @@ private:
 
     ServerUrl url_;
     QString password_;
+    bool wantsTls_;
     std::shared_ptr<Link> link_;
     QString message_;
 };

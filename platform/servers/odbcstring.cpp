@@ -99,6 +99,21 @@ std::optional<QString> odbcAttribute(const std::vector<OdbcAttribute>& attribute
     return value;
 }
 
+bool odbcStringAsksForTls(const QString& connection) {
+    const OdbcStringParse parsed = parseOdbcString(connection);
+    if (!parsed.attributes)
+        return false;
+    auto is = [&](QStringView key, std::initializer_list<const char*> values) {
+        const std::optional<QString> value = odbcAttribute(*parsed.attributes, key);
+        for (const char* wanted : values)
+            if (value && value->compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    return is(u"Encrypt", {"yes", "true", "strict", "mandatory"}) || is(u"Encryption", {"require", "strict"}) ||
+           is(u"SSLmode", {"require", "verify-ca", "verify-full"}) || is(u"FORCETLS", {"1", "yes", "true"});
+}
+
 QString bracedOdbcValue(const QString& value) {
     QString doubled = value;
     doubled.replace(QLatin1Char('}'), QStringLiteral("}}"));

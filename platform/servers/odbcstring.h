@@ -30,6 +30,16 @@ OdbcStringParse parseOdbcString(QStringView text);
 // The value of key (compared without letter case), the last one given; nullopt when absent.
 std::optional<QString> odbcAttribute(const std::vector<OdbcAttribute>& attributes, QStringView key);
 
+// Whether the string asks the driver for an encrypted link, by the keys of the common drivers:
+// Encrypt=yes|strict|mandatory (Microsoft's), Encryption=require|strict (FreeTDS),
+// SSLmode=require|verify-ca|verify-full (PostgreSQL's), FORCETLS=1 (MariaDB's).
+bool odbcStringAsksForTls(const QString& connection);
+
+// Whether the string asks the driver for an encrypted link, by the keys of the common drivers:
+// Encrypt=yes|strict|mandatory (Microsoft's), Encryption=require|strict (FreeTDS),
+// SSLmode=require|verify-ca|verify-full (PostgreSQL's), FORCETLS=1 (MariaDB's).
+bool odbcStringAsksForTls(const QString& connection);
+
 // value in braces, each '}' doubled: a password holding ';', '=', '{' or '}' stays one value.
 QString bracedOdbcValue(const QString& value);
 

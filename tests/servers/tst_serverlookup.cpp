@@ -1,6 +1,11 @@
 // The window's look-up against real PostgreSQL and MariaDB servers started for this run: what
 // it shows for each kind of row and each failure, and that a server which stops answering
 // costs a scan no more than its bound while the next scan after it is back answers again.
+//
+// Built twice from this file: tst_serverlookup reaches each server through its own client
+// library (postgresql://, mysql://), tst_odbclookup through the unixODBC driver manager and the
+// server's ODBC driver from Debian (odbc:Driver={PostgreSQL Unicode};..., {MariaDB Unicode}), so
+// that an ODBC source answers every case as the native one does.
 
 #include "lookup.h"
 #include "serverfixture.h"
@@ -28,6 +33,39 @@ namespace {
 
 // The window gives up after 5 s; what a scan may take beyond that on a busy machine.
 constexpr qint64 kBoundMs = 5000 + 1500;
+
+#ifdef ZOLVEK_THROUGH_ODBC
+constexpr bool kThroughOdbc = true;
+#else
+constexpr bool kThroughOdbc = false;
+#endif
+
+// A URL's options as the ODBC drivers spell them.
+QString odbcOptions(const QString& options) {
+    static const std::map<QString, QString> spelling{
+        {QStringLiteral("sslmode=require"), QStringLiteral("SSLmode=require")},
+        {QStringLiteral("ssl-mode=REQUIRED"), QStringLiteral("FORCETLS=1")},
+        {QStringLiteral("password=x"), QStringLiteral("PWD=x")},
+    };
+    const auto found = spelling.find(options);
+    return found == spelling.end() ? options : found->second;
+}
+
+// ip= for the kiosk user on database, by URL or through ODBC.
+QString location(Kind kind, int port, const QString& database, const QString& options = QString(),
+                 const QString& host = QStringLiteral("127.0.0.1")) {
+    const QString& user = zolvek::testsupport::kKioskUser;
+    if (kThroughOdbc)
+        return zolvek::testsupport::odbcLocation(kind, port, user, database, odbcOptions(options), host);
+    return (kind == Kind::PostgreSql ? QStringLiteral("postgresql://") : QStringLiteral("mysql://")) + user +
+           QLatin1Char('@') + host + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + database +
+           (options.isEmpty() ? QString() : QLatin1Char('?') + options);
+}
+
+QString location(const TestServer& server, const QString& database, const QString& options = QString(),
+                 const QString& host = QStringLiteral("127.0.0.1")) {
+    return location(server.kind(), server.port(), database, options, host);
+}
 
 const char* tagOf(Kind kind) {
     return kind == Kind::PostgreSql ? "postgresql" : "mariadb";
@@ -85,6 +123,10 @@ void ServerLookupTest::initTestCase() {
     for (const Kind kind : {Kind::PostgreSql, Kind::MariaDb}) {
         if (!TestServer::installed(kind)) {
             qWarning("%s is not installed: its cases are skipped", tagOf(kind));
+            continue;
+        }
+        if (kThroughOdbc && !zolvek::testsupport::odbcDriverInstalled(kind)) {
+            qWarning("the ODBC driver for %s is not installed: its cases are skipped", tagOf(kind));
             continue;
         }
         auto s = std::make_unique<TestServer>(kind);
@@ -217,7 +259,7 @@ void ServerLookupTest::lookup() {
     TestServer* s = server(kind);
     if (!s)
         QSKIP("server not installed");
-    const Scan result = scan(s->url(zolvek::testsupport::kKioskUser, database, options), barcode, password);
+    const Scan result = scan(location(*s, database, options), barcode, password);
     QCOMPARE(result.view.name, name);
     QCOMPARE(result.view.price, price);
     QCOMPARE(result.view.box, QString());
@@ -235,7 +277,7 @@ void ServerLookupTest::serverStoppedAndStartedAgain() {
     TestServer* s = server(kind);
     if (!s)
         QSKIP("server not installed");
-    const QString url = s->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const QString url = location(*s, QStringLiteral("magaza"));
     QCOMPARE(scan(url, QStringLiteral("EKSI")).view.price, QStringLiteral("-12,34"));
     QVERIFY(s->stop());
     expectBoundedFailure(scan(url, QStringLiteral("EKSI")), platform::DbError::ServerUnreachable);
@@ -257,7 +299,7 @@ void ServerLookupTest::serverRestartedBetweenScans() {
     TestServer* s = server(kind);
     if (!s)
         QSKIP("server not installed");
-    const QString url = s->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const QString url = location(*s, QStringLiteral("magaza"));
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
     QVERIFY(s->stop());
     QVERIFY2(s->start(), qPrintable(s->errorString()));
@@ -275,7 +317,7 @@ void ServerLookupTest::serverPaused() {
     TestServer* s = server(kind);
     if (!s)
         QSKIP("server not installed");
-    const QString url = s->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const QString url = location(*s, QStringLiteral("magaza"));
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
     QVERIFY(s->pause());
     // Twice: on the kept connection, then on a new one that the stopped server never greets.
@@ -299,10 +341,11 @@ void ServerLookupTest::serverThatNeverAnswers_data() {
 void ServerLookupTest::serverThatNeverAnswers() {
     // Takes the connection and says nothing, as a host behind a firewall that drops replies.
     QFETCH(Kind, kind);
+    if (kThroughOdbc && !zolvek::testsupport::odbcDriverInstalled(kind))
+        QSKIP("ODBC driver not installed");
     SilentListener silent;
     QVERIFY(silent.port() != 0);
-    const QString url = (kind == Kind::PostgreSql ? QStringLiteral("postgresql") : QStringLiteral("mysql")) +
-                        QStringLiteral("://kiosk@127.0.0.1:%1/magaza").arg(silent.port());
+    const QString url = location(kind, silent.port(), QStringLiteral("magaza"));
     expectBoundedFailure(scan(url, QStringLiteral("EKSI")), platform::DbError::TimedOut);
 }
 
@@ -316,7 +359,7 @@ void ServerLookupTest::newPasswordTakesEffect() {
     TestServer* s = server(kind);
     if (!s)
         QSKIP("server not installed");
-    const QString url = s->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const QString url = location(*s, QStringLiteral("magaza"));
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
     QCOMPARE(scan(url, QStringLiteral("EKSI"), QStringLiteral("başka")).report.stage, Stage::Password);
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
@@ -353,6 +396,9 @@ void ServerLookupTest::tls() {
     QFETCH(bool, answers);
     if (!TestServer::installed(kind))
         QSKIP("server not installed");
+    if (kThroughOdbc)
+        QSKIP("TLS settings are each ODBC driver's own keys, passed through as written; TLS itself is the native "
+              "sources' case");
     auto& s = tlsServers_[kind];
     if (!s) {
         s = std::make_unique<TestServer>(kind);
