@@ -1,5 +1,6 @@
 #include "keptsource.h"
 
+#include "firebirdsource.h"
 #include "mariadbsource.h"
 #include "odbcsource.h"
 #include "pgsource.h"
@@ -12,12 +13,14 @@ std::unique_ptr<ServerSource> makeServerSource(const ServerUrl& url, const QStri
     switch (url.kind) {
     case ServerUrl::Kind::PostgreSql:
         return makePostgreSqlSource(url, password);
-    case ServerUrl::Kind::MariaDb:
-        return makeMariaDbSource(url, password);
+    case ServerUrl::Kind::Firebird:
+        return makeFirebirdSource(url, password);
     case ServerUrl::Kind::Odbc:
         return makeOdbcSource(url, password);
+    case ServerUrl::Kind::MariaDb:
+        break;
     }
-    return nullptr;
+    return makeMariaDbSource(url, password);
 }
 
 namespace {

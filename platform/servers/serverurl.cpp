@@ -17,6 +17,7 @@ const Scheme kSchemes[] = {
     {"postgresql://", ServerUrl::Kind::PostgreSql},
     {"mysql://", ServerUrl::Kind::MariaDb},
     {"mariadb://", ServerUrl::Kind::MariaDb},
+    {"firebird://", ServerUrl::Kind::Firebird},
 };
 
 const Scheme* schemeOf(const QString& text) {
@@ -63,18 +64,20 @@ int ServerUrl::effectivePort() const {
         return port;
     if (kind == Kind::Odbc)
         return 0; // the driver's or the DSN's own
-    return kind == Kind::PostgreSql ? 5432 : 3306;
+    return kind == Kind::PostgreSql ? 5432 : kind == Kind::Firebird ? 3050 : 3306;
 }
 
 QString ServerUrl::displayText() const {
     if (kind == Kind::Odbc)
         return QStringLiteral("odbc:") + odbc;
-    QString text = kind == Kind::PostgreSql ? QStringLiteral("postgresql://") : QStringLiteral("mysql://");
+    QString text = kind == Kind::PostgreSql ? QStringLiteral("postgresql://")
+                   : kind == Kind::Firebird ? QStringLiteral("firebird://")
+                                            : QStringLiteral("mysql://");
     text += QString::fromUtf8(QUrl::toPercentEncoding(user)) + QLatin1Char('@');
     text += host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     if (port != 0)
         text += QLatin1Char(':') + QString::number(port);
-    text += QLatin1Char('/') + QString::fromUtf8(QUrl::toPercentEncoding(database));
+    text += QLatin1Char('/') + QString::fromUtf8(QUrl::toPercentEncoding(database, kind == Kind::Firebird ? "/:" : ""));
     for (qsizetype i = 0; i < options.size(); ++i)
         text += (i == 0 ? QLatin1Char('?') : QLatin1Char('&')) + options[i].first + QLatin1Char('=') +
                 QString::fromUtf8(QUrl::toPercentEncoding(options[i].second, "/"));
@@ -94,6 +97,11 @@ const QList<QString>& postgreSqlOptionNames() {
     return names;
 }
 
+const QList<QString>& firebirdOptionNames() {
+    static const QList<QString> names{QStringLiteral("charset")};
+    return names;
+}
+
 const QList<QString>& mariaDbOptionNames() {
     static const QList<QString> names{
         QStringLiteral("ssl-mode"), QStringLiteral("ssl-ca"),  QStringLiteral("ssl-cert"),
@@ -108,7 +116,7 @@ ServerUrlParse parseServerUrl(const QString& given) {
     const QString text = given.trimmed();
     const Scheme* scheme = schemeOf(text);
     if (!scheme)
-        return refuse(QStringLiteral("postgresql://, mysql:// ya da mariadb:// ile başlamıyor"));
+        return refuse(QStringLiteral("postgresql://, mysql://, mariadb:// ya da firebird:// ile başlamıyor"));
     ServerUrl url;
     url.kind = scheme->kind;
     QStringView rest = QStringView(text).mid(qsizetype(qstrlen(scheme->prefix)));
@@ -125,7 +133,8 @@ ServerUrlParse parseServerUrl(const QString& given) {
         return refuse(QStringLiteral("veritabanının adı yok (…/VERITABANI)"));
     QStringView authority = rest.left(slash);
     const std::optional<QString> database = decode(rest.mid(slash + 1));
-    if (!database || database->isEmpty() || database->contains(QLatin1Char('/')))
+    // Firebird names a database by alias or by the server's own path, which holds '/'.
+    if (!database || database->isEmpty() || (database->contains(QLatin1Char('/')) && url.kind != ServerUrl::Kind::Firebird))
         return refuse(QStringLiteral("veritabanının adı yok ya da bozuk (…/VERITABANI)"));
     url.database = *database;
 
@@ -174,8 +183,9 @@ ServerUrlParse parseServerUrl(const QString& given) {
         url.port = port;
     }
 
-    const QList<QString>& allowed =
-        url.kind == ServerUrl::Kind::PostgreSql ? postgreSqlOptionNames() : mariaDbOptionNames();
+    const QList<QString>& allowed = url.kind == ServerUrl::Kind::PostgreSql ? postgreSqlOptionNames()
+                                    : url.kind == ServerUrl::Kind::Firebird ? firebirdOptionNames()
+                                                                            : mariaDbOptionNames();
     if (!query.isEmpty()) {
         for (const QStringView part : query.split(QLatin1Char('&'))) {
             if (part.isEmpty())
@@ -193,7 +203,16 @@ ServerUrlParse parseServerUrl(const QString& given) {
             url.options.append({*name, *value});
         }
     }
+    if (const auto charset = url.option(QStringLiteral("charset"));
+        charset && !firebirdTextCodePages().contains(charset->toUpper()))
+        return refuse(QStringLiteral("bilinmeyen charset %1 (geçerli olanlar: %2)")
+                          .arg(*charset, firebirdTextCodePages().join(QStringLiteral(", "))));
     return {std::move(url), QString()};
+}
+
+const QStringList& firebirdTextCodePages() {
+    static const QStringList names{QStringLiteral("WIN1254"), QStringLiteral("UTF8")};
+    return names;
 }
 
 bool isThisPc(const QString& host) {

@@ -11,15 +11,18 @@ bool isWordChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
-// The text with every literal, quoted name and comment blanked out (same length), so that what
-// is left is the statement's own words and signs. nullopt: a literal or comment left open.
+// The text with every comment blanked out and every literal and quoted name filled with a
+// mark that is neither blank nor word (same length), so that what is left is the statement's
+// own words and signs. nullopt: a literal or comment left open.
 std::optional<QString> blankQuoted(const QString& text, SqlDialect dialect, QString& error) {
     QString out = text;
     const qsizetype n = text.size();
-    auto blank = [&](qsizetype from, qsizetype to) {
+    auto fill = [&](qsizetype from, qsizetype to, char16_t with) {
         for (qsizetype i = from; i < to && i < n; ++i)
-            out[i] = u' ';
+            out[i] = with;
     };
+    auto blank = [&](qsizetype from, qsizetype to) { fill(from, to, u' '); };
+    auto mark = [&](qsizetype from, qsizetype to) { fill(from, to, u'\x01'); };
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text[i];
@@ -60,7 +63,7 @@ std::optional<QString> blankQuoted(const QString& text, SqlDialect dialect, QStr
                     error = QStringLiteral("kapanmamış %1 metni").arg(tag);
                     return std::nullopt;
                 }
-                blank(i, end + tag.size());
+                mark(i, end + tag.size());
                 i = end + tag.size();
                 continue;
             }
@@ -99,7 +102,7 @@ std::optional<QString> blankQuoted(const QString& text, SqlDialect dialect, QStr
                 error = QStringLiteral("kapanmamış %1 tırnağı").arg(QChar(quote));
                 return std::nullopt;
             }
-            blank(i, j + 1);
+            mark(i, j + 1);
             i = j + 1;
             continue;
         }
@@ -120,6 +123,8 @@ ShopQueryCheck checkShopQuery(const QString& text, SqlDialect dialect) {
     while (end > 0 && bare->at(end - 1).isSpace())
         --end;
     if (end > 0 && bare->at(end - 1) == u';')
+        --end;
+    while (end > 0 && bare->at(end - 1).isSpace())
         --end;
     const qsizetype semicolon = bare->left(end).indexOf(u';');
     if (semicolon >= 0) {

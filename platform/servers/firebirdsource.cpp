@@ -1,0 +1,593 @@
+#include "firebirdsource.h"
+
+#include "codepage.h"
+#include "keptsource.h"
+#include "servertext.h"
+#include "shopquery.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <cstring>
+#include <ibase.h>
+#include <iberror.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Character set numbers (RDB$CHARACTER_SETS) that tell how a text value's bytes are read.
+constexpr short kCharsetNone = 0;
+constexpr short kCharsetOctets = 1;
+
+// The library's own bound on making the attachment, in whole seconds, a second past the
+// look-up's: the attachment the look-up gave up on ends by itself soon after.
+constexpr short kConnectTimeoutSeconds = short(kLookupBudget.count() / 1000) + 1;
+
+DbError errorOf(const ISC_STATUS* status) {
+    switch (status[1]) {
+    case 0:
+        return DbError::None;
+    case isc_login:
+        return DbError::WrongPassword;
+    case isc_io_error:
+    case isc_bad_db_format:
+        return DbError::NoSuchDatabase;
+    case isc_dsql_relation_err:
+        return DbError::NoSuchTable;
+    case isc_dsql_field_err:
+        return DbError::NoSuchColumn;
+    case isc_cancelled:
+        return DbError::TimedOut;
+    case isc_wirecrypt_incompatible:
+    case isc_miss_wirecrypt:
+        return DbError::TlsRefused;
+    case isc_network_error:
+    case isc_net_connect_err:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_att_shutdown:
+    case isc_shutdown:
+    case isc_unavailable:
+        return DbError::ServerUnreachable;
+    default:
+        return DbError::Io;
+    }
+}
+
+QString messageOf(const ISC_STATUS* status) {
+    QStringList parts;
+    const ISC_STATUS* vector = status;
+    char buffer[1024];
+    while (fb_interpret(buffer, sizeof buffer, &vector) > 0)
+        parts << QString::fromUtf8(buffer);
+    return parts.join(QStringLiteral("; "));
+}
+
+// A plain name as Firebird folds it, quoted; any other name quoted as it is.
+QString firebirdIdentifier(const QString& name) {
+    bool plain = !name.isEmpty() && !name[0].isDigit();
+    for (const QChar c : name)
+        plain = plain && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_');
+    return quoteServerIdentifier(u'"', plain ? name.toUpper() : name);
+}
+
+// A scaled whole number in C-locale digits: 1200050 with scale -2 is "12000.50".
+QString scaledDigits(qint64 value, int scale) {
+    const bool negative = value < 0;
+    QString digits = QString::number(value).remove(QLatin1Char('-'));
+    if (scale < 0) {
+        const int places = -scale;
+        if (digits.size() <= places)
+            digits = QString(places - digits.size() + 1, QLatin1Char('0')) + digits;
+        digits.insert(digits.size() - places, QLatin1Char('.'));
+    } else if (scale > 0) {
+        digits += QString(scale, QLatin1Char('0'));
+    }
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// Room for a statement's columns, with a buffer and null flag for each.
+struct Columns {
+    void resize(short count) {
+        area.assign(XSQLDA_LENGTH(count < 1 ? 1 : count), 0);
+        da()->version = SQLDA_VERSION1;
+        da()->sqln = count < 1 ? 1 : count;
+    }
+    XSQLDA* da() { return reinterpret_cast<XSQLDA*>(area.data()); }
+    // Buffers for what describe() filled in.
+    void bind() {
+        buffers.assign(std::size_t(da()->sqld), {});
+        nulls.assign(std::size_t(da()->sqld), 0);
+        for (short i = 0; i < da()->sqld; ++i) {
+            XSQLVAR& var = da()->sqlvar[i];
+            const short type = var.sqltype & ~1;
+            std::size_t size = var.sqllen;
+            if (type == SQL_VARYING)
+                size += 2;
+            buffers[std::size_t(i)].assign(size + 1, 0);
+            var.sqldata = buffers[std::size_t(i)].data();
+            var.sqlind = &nulls[std::size_t(i)];
+        }
+    }
+    std::vector<char> area;
+    std::vector<std::vector<char>> buffers;
+    std::vector<short> nulls;
+};
+
+struct Outcome {
+    DbError error = DbError::None;
+    QString message;
+};
+
+// What the installation check asks of a statement: its columns and the plan the server chose.
+struct StatementFacts {
+    std::vector<ServerColumn> columns;
+    std::optional<QString> plan;
+};
+
+QString typeName(const XSQLVAR& var) {
+    const short type = var.sqltype & ~1;
+    const QString scale = var.sqlscale < 0 ? QStringLiteral(", %1").arg(-var.sqlscale) : QString();
+    switch (type) {
+    case SQL_SHORT:
+        return var.sqlscale < 0 ? QStringLiteral("NUMERIC(4%1)").arg(scale) : QStringLiteral("SMALLINT");
+    case SQL_LONG:
+        return var.sqlscale < 0 ? QStringLiteral("NUMERIC(9%1)").arg(scale) : QStringLiteral("INTEGER");
+    case SQL_INT64:
+        return var.sqlscale < 0 ? QStringLiteral("NUMERIC(18%1)").arg(scale) : QStringLiteral("BIGINT");
+    case SQL_FLOAT:
+        return QStringLiteral("FLOAT");
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QStringLiteral("DOUBLE PRECISION");
+    case SQL_TEXT:
+        return QStringLiteral("CHAR(%1 bayt)").arg(var.sqllen);
+    case SQL_VARYING:
+        return QStringLiteral("VARCHAR(%1 bayt)").arg(var.sqllen);
+    case SQL_BOOLEAN:
+        return QStringLiteral("BOOLEAN");
+    case SQL_BLOB:
+        return QStringLiteral("BLOB");
+    default:
+        return QStringLiteral("tür %1").arg(type);
+    }
+}
+
+bool isNumberVar(const XSQLVAR& var) {
+    const short type = var.sqltype & ~1;
+    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 || type == SQL_FLOAT || type == SQL_DOUBLE ||
+           type == SQL_D_FLOAT;
+}
+
+bool isTextVar(const XSQLVAR& var) {
+    const short type = var.sqltype & ~1;
+    return type == SQL_TEXT || type == SQL_VARYING;
+}
+
+// One attachment with its transaction and prepared look-up. Shared with the worker that uses
+// it, so that a worker that overran still owns what it touches; let go by the last owner.
+struct Link {
+    ~Link() {
+        ISC_STATUS_ARRAY ending;
+        if (stmt)
+            isc_dsql_free_statement(ending, &stmt, DSQL_drop);
+        if (tr)
+            isc_commit_transaction(ending, &tr);
+        if (db)
+            isc_detach_database(ending, &db);
+    }
+
+    Outcome failed() const { return {errorOf(status), messageOf(status)}; }
+
+    Outcome connect(const ServerUrl& url, const QByteArray& password) {
+        const QByteArray host = url.host.contains(QLatin1Char(':')) ? '[' + url.host.toUtf8() + ']' : url.host.toUtf8();
+        const QByteArray path = (url.host.isEmpty() ? QByteArray()
+                                                    : host + (url.port ? '/' + QByteArray::number(url.port) : QByteArray()) + ':') +
+                                url.database.toUtf8();
+        std::vector<char> dpb{isc_dpb_version1};
+        auto add = [&](char item, const QByteArray& value) {
+            dpb.push_back(item);
+            dpb.push_back(char(value.size()));
+            dpb.insert(dpb.end(), value.begin(), value.end());
+        };
+        add(isc_dpb_user_name, url.user.toUtf8());
+        add(isc_dpb_password, password.left(255));
+        add(isc_dpb_lc_ctype, "UTF8");
+        add(isc_dpb_utf8_filename, QByteArray());
+        dpb.pop_back(); // isc_dpb_utf8_filename takes no value, not even its length
+        dpb.push_back(0);
+        dpb.push_back(isc_dpb_connect_timeout);
+        dpb.push_back(4);
+        const ISC_LONG seconds = kConnectTimeoutSeconds;
+        for (int i = 0; i < 4; ++i)
+            dpb.push_back(char((seconds >> (8 * i)) & 0xff));
+        // Both ways of logging in, so that servers of 2.5 (legacy, no wire encryption) and of 3.0
+        // and later (SRP, encrypted where the server offers it) both answer.
+        add(isc_dpb_config, "AuthClient = Srp256, Srp, Legacy_Auth\nWireCrypt = Enabled\n");
+        if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.data()))
+            return failed();
+        // Read only, read committed, current row versions, no waiting for a writer's lock.
+        static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_nowait};
+        if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb))
+            return failed();
+        return {};
+    }
+
+    Outcome prepare(const EqualsQuery& query) {
+        const bool shop = !query.statement.isEmpty();
+        const QString key = shop ? QStringLiteral("sorgu\n") + query.statement : query.table + u'\n' + query.column;
+        if (prepared == key)
+            return {};
+        QString sql;
+        if (shop) {
+            const ShopQueryCheck check = checkShopQuery(query.statement, SqlDialect::Firebird);
+            if (!check.statement)
+                return {DbError::QueryRefused, check.error};
+            sql = *check.statement;
+        } else {
+            sql = QStringLiteral("SELECT FIRST 1 %1, urun, satis FROM %2 WHERE %1 = ? "
+                                 "ORDER BY urun NULLS LAST, satis NULLS LAST")
+                      .arg(firebirdIdentifier(query.column), firebirdIdentifier(query.table));
+        }
+        prepared.clear();
+        if (const Outcome outcome = prepareText(sql.toUtf8()); outcome.error != DbError::None)
+            return outcome;
+        if (input.da()->sqld != 1)
+            return {DbError::QueryRefused,
+                    QStringLiteral("sunucu sorguda bir değil %1 parametre buldu").arg(input.da()->sqld)};
+        QStringList names;
+        for (short i = 0; i < output.da()->sqld; ++i)
+            names << columnName(output.da()->sqlvar[i]);
+        if (shop)
+            if (const std::optional<QString> missing = missingResultColumn(names))
+                return {DbError::QueryRefused, QStringLiteral("sorgunun sonucunda %1 sütunu yok (sütunlar: %2)")
+                                                   .arg(*missing, names.join(QStringLiteral(", ")))};
+        numberKey = isNumberVar(input.da()->sqlvar[0]);
+        prepared = key;
+        return {};
+    }
+
+    static QString columnName(const XSQLVAR& var) {
+        return QString::fromUtf8(var.aliasname, var.aliasname_length);
+    }
+
+    Outcome prepareText(const QByteArray& sql) {
+        if (stmt)
+            isc_dsql_free_statement(status, &stmt, DSQL_drop);
+        stmt = 0;
+        if (isc_dsql_allocate_statement(status, &db, &stmt))
+            return failed();
+        output.resize(8);
+        if (isc_dsql_prepare(status, &tr, &stmt, 0, sql.constData(), SQL_DIALECT_V6, output.da()))
+            return failed();
+        if (output.da()->sqld > output.da()->sqln) {
+            const short count = output.da()->sqld;
+            output.resize(count);
+            if (isc_dsql_describe(status, &stmt, 1, output.da()))
+                return failed();
+        }
+        output.bind();
+        input.resize(4);
+        if (isc_dsql_describe_bind(status, &stmt, 1, input.da()))
+            return failed();
+        if (input.da()->sqld > input.da()->sqln) {
+            const short count = input.da()->sqld;
+            input.resize(count);
+            if (isc_dsql_describe_bind(status, &stmt, 1, input.da()))
+                return failed();
+        }
+        return {};
+    }
+
+    std::optional<FieldValue> value(short column, const QString& noneCharset) {
+        const XSQLVAR& var = output.da()->sqlvar[column];
+        FieldValue value;
+        if ((var.sqltype & 1) && *var.sqlind < 0)
+            return value;
+        const char* data = var.sqldata;
+        const short type = var.sqltype & ~1;
+        switch (type) {
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            qsizetype length = var.sqllen;
+            if (type == SQL_VARYING) {
+                length = *reinterpret_cast<const unsigned short*>(data);
+                data += 2;
+            }
+            const short charset = short(var.sqlsubtype & 0xff);
+            if (charset == kCharsetOctets)
+                return std::nullopt; // bytes, not text
+            const QByteArray bytes(data, length);
+            value.kind = FieldValue::Kind::Text;
+            if (charset == kCharsetNone && noneCharset != QLatin1String("UTF8")) {
+                value.text.reserve(bytes.size());
+                for (const char byte : bytes)
+                    value.text += windows1254ToUnicode(byte);
+            } else {
+                value.text = QString::fromUtf8(bytes);
+            }
+            return value;
+        }
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            qint64 whole = 0;
+            if (type == SQL_SHORT)
+                whole = *reinterpret_cast<const ISC_SHORT*>(data);
+            else if (type == SQL_LONG)
+                whole = *reinterpret_cast<const ISC_LONG*>(data);
+            else
+                whole = *reinterpret_cast<const ISC_INT64*>(data);
+            value.kind = FieldValue::Kind::Exact;
+            value.exact = scaledDigits(whole, var.sqlscale);
+            return value;
+        }
+        case SQL_FLOAT:
+            value.kind = FieldValue::Kind::Double;
+            value.number = double(*reinterpret_cast<const float*>(data));
+            return value;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            value.kind = FieldValue::Kind::Double;
+            value.number = *reinterpret_cast<const double*>(data);
+            return value;
+        case SQL_BOOLEAN:
+            value.kind = FieldValue::Kind::Exact;
+            value.exact = *data ? QStringLiteral("-1") : QStringLiteral("0");
+            return value;
+        default:
+            return std::nullopt; // blobs, dates: nothing the look-up shows
+        }
+    }
+
+    ServerAnswer find(const EqualsQuery& query, const QString& noneCharset, QString& message) {
+        auto fail = [&](const Outcome& outcome) {
+            message = outcome.message;
+            return ServerAnswer{outcome.error, std::nullopt};
+        };
+        if (const Outcome outcome = prepare(query); outcome.error != DbError::None)
+            return fail(outcome);
+        if (numberKey && !isWholeNumberText(query.parameter))
+            return fail({DbError::Io, QStringLiteral("barkod sütunu sayı, barkod rakamlardan oluşmuyor")});
+        QByteArray parameter = query.parameter.toUtf8();
+        if (parameter.size() > 32765)
+            return {}; // longer than any text column holds
+        XSQLVAR& in = input.da()->sqlvar[0];
+        // Sent as text in the attachment's character set; the server converts it to the type it
+        // compares with.
+        short notNull = 0;
+        in.sqltype = SQL_TEXT;
+        in.sqlsubtype = 0;
+        in.sqlscale = 0;
+        in.sqllen = short(parameter.size());
+        in.sqldata = parameter.data();
+        in.sqlind = &notNull;
+        if (isc_dsql_execute(status, &tr, &stmt, SQL_DIALECT_V6, input.da())) {
+            const ISC_STATUS code = status[1];
+            // A barcode that no row can hold: digits beyond the column's number type, letters
+            // the column's character set lacks, text longer than the column.
+            if (code == isc_arith_except || code == isc_transliteration_failed || code == isc_string_truncation)
+                return {};
+            return fail(failed());
+        }
+        ServerAnswer answer;
+        const ISC_STATUS fetched = isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, output.da());
+        if (fetched == 0) {
+            ServerRow row;
+            for (short i = 0; i < output.da()->sqld; ++i) {
+                row.columns.push_back(columnName(output.da()->sqlvar[i]));
+                row.values.push_back(value(i, noneCharset));
+            }
+            answer.row = std::move(row);
+        } else if (fetched != 100) {
+            return fail(failed());
+        }
+        ISC_STATUS_ARRAY closing;
+        isc_dsql_free_statement(closing, &stmt, DSQL_close);
+        return answer;
+    }
+
+    // One row of text from a query without parameters; nullopt when it fails.
+    std::optional<std::vector<std::optional<QString>>> firstRow(const QByteArray& sql, const QString& noneCharset) {
+        prepared.clear();
+        if (prepareText(sql).error != DbError::None)
+            return std::nullopt;
+        if (isc_dsql_execute(status, &tr, &stmt, SQL_DIALECT_V6, nullptr))
+            return std::nullopt;
+        std::vector<std::optional<QString>> row;
+        if (isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, output.da()) == 0)
+            for (short i = 0; i < output.da()->sqld; ++i) {
+                const std::optional<FieldValue> v = value(i, noneCharset);
+                row.push_back(!v || v->kind == FieldValue::Kind::Null ? std::nullopt
+                              : v->kind == FieldValue::Kind::Text    ? std::optional<QString>(v->text.trimmed())
+                                                                     : std::optional<QString>(v->exact));
+            }
+        ISC_STATUS_ARRAY closing;
+        isc_dsql_free_statement(closing, &stmt, DSQL_close);
+        return row;
+    }
+
+    // The plan of the statement prepared last.
+    std::optional<QString> plan() {
+        const char items[] = {isc_info_sql_get_plan};
+        std::vector<char> buffer(16384);
+        if (isc_dsql_sql_info(status, &stmt, sizeof items, items, short(buffer.size()), buffer.data()) ||
+            buffer[0] != isc_info_sql_get_plan)
+            return std::nullopt;
+        const int length = isc_vax_integer(buffer.data() + 1, 2);
+        return QString::fromUtf8(buffer.data() + 3, length).trimmed();
+    }
+
+    StatementFacts describe(const QByteArray& sql) {
+        StatementFacts facts;
+        prepared.clear();
+        if (prepareText(sql).error != DbError::None)
+            return facts;
+        for (short i = 0; i < output.da()->sqld; ++i) {
+            const XSQLVAR& var = output.da()->sqlvar[i];
+            facts.columns.push_back({columnName(var), typeName(var), isNumberVar(var), isTextVar(var)});
+        }
+        facts.plan = plan();
+        return facts;
+    }
+
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_stmt_handle stmt = 0;
+    Columns input;
+    Columns output;
+    QString prepared;
+    bool numberKey = false;
+};
+
+// "PLAN (URUNLER INDEX (URUNLER_BARKOD))": the first index the plan names.
+std::optional<QString> indexInPlan(const QString& plan) {
+    const qsizetype at = plan.indexOf(QLatin1String("INDEX ("));
+    if (at < 0)
+        return std::nullopt;
+    return plan.mid(at + 7).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(','), 0, 0).trimmed();
+}
+
+class FirebirdSource final : public ServerSource {
+public:
+    FirebirdSource(ServerUrl url, QString password)
+        : url_(std::move(url)), password_(password.toUtf8()),
+          noneCharset_(url_.option(QStringLiteral("charset")).value_or(QStringLiteral("WIN1254")).toUpper()) {}
+
+    DbError connect(Deadline deadline) override {
+        if (link_)
+            return DbError::None;
+        auto link = std::make_shared<Link>();
+        std::optional<Outcome> outcome =
+            runBefore<Outcome>(deadline, [link, url = url_, password = password_] { return link->connect(url, password); });
+        if (!outcome) {
+            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
+            return DbError::TimedOut;
+        }
+        message_ = outcome->message;
+        if (outcome->error == DbError::None)
+            link_ = std::move(link);
+        return outcome->error;
+    }
+
+    ServerAnswer findFirst(const EqualsQuery& query, Deadline deadline) override {
+        const bool kept = link_ != nullptr;
+        if (const DbError error = connect(deadline); error != DbError::None)
+            return {error, std::nullopt};
+        ServerAnswer answer = runFind(query, deadline);
+        if (kept && answer.error == DbError::ServerUnreachable) {
+            // The server ended the kept attachment since its last use (a restart): once more,
+            // on a new one, within the same deadline.
+            if (const DbError error = connect(deadline); error != DbError::None)
+                return {error, std::nullopt};
+            answer = runFind(query, deadline);
+        }
+        return answer;
+    }
+
+    void disconnect() override { link_.reset(); }
+    bool connected() const override { return link_ != nullptr; }
+
+    std::optional<ServerFacts> facts(Deadline deadline) override {
+        if (connect(deadline) != DbError::None)
+            return std::nullopt;
+        struct Found {
+            std::optional<std::vector<std::optional<QString>>> version;
+            std::optional<std::vector<std::optional<QString>>> crypt;
+        };
+        const std::optional<Found> found = runBefore<Found>(deadline, [link = link_, charset = noneCharset_] {
+            Found f;
+            f.version = link->firstRow("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') FROM rdb$database", charset);
+            // Servers before 3.0 know no wire encryption and no such variable.
+            f.crypt = link->firstRow("SELECT rdb$get_context('SYSTEM', 'WIRE_ENCRYPTED') FROM rdb$database", charset);
+            return f;
+        });
+        if (!found || !found->version || found->version->empty()) {
+            link_.reset();
+            return std::nullopt;
+        }
+        ServerFacts facts;
+        facts.product = QStringLiteral("Firebird");
+        facts.version = found->version->front().value_or(QString());
+        facts.encrypted = found->crypt && !found->crypt->empty() &&
+                          found->crypt->front().value_or(QString()).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+        if (facts.encrypted)
+            facts.cipher = QStringLiteral("Firebird kablo şifrelemesi");
+        return facts;
+    }
+
+    std::optional<ServerTableFacts> tableFacts(const QString& table, const QString& keyColumn,
+                                               Deadline deadline) override {
+        if (connect(deadline) != DbError::None)
+            return std::nullopt;
+        const QString name = firebirdIdentifier(table);
+        const QString key = firebirdIdentifier(keyColumn);
+        std::optional<ServerTableFacts> facts = runBefore<ServerTableFacts>(deadline, [link = link_, name, key] {
+            ServerTableFacts f;
+            const StatementFacts all = link->describe("SELECT * FROM " + name.toUtf8());
+            f.columns = all.columns;
+            f.found = !f.columns.empty();
+            bool hasKey = false;
+            for (const ServerColumn& c : f.columns)
+                hasKey = hasKey || c.name.compare(key.mid(1, key.size() - 2), Qt::CaseInsensitive) == 0;
+            if (hasKey) {
+                const StatementFacts lookup = link->describe("SELECT * FROM " + name.toUtf8() + " WHERE " +
+                                                             key.toUtf8() + " = ?");
+                f.planKnown = lookup.plan.has_value();
+                if (lookup.plan)
+                    f.index = indexInPlan(*lookup.plan);
+            }
+            return f;
+        });
+        if (!facts)
+            link_.reset();
+        return facts;
+    }
+
+    QString lastMessage() const override { return message_; }
+
+private:
+    ServerAnswer runFind(const EqualsQuery& query, Deadline deadline) {
+        struct Found {
+            ServerAnswer answer;
+            QString message;
+        };
+        std::optional<Found> found = runBefore<Found>(deadline, [link = link_, query, charset = noneCharset_] {
+            Found f;
+            f.answer = link->find(query, charset, f.message);
+            return f;
+        });
+        if (!found) {
+            // The call still running on the server is called off; its worker still holds the
+            // attachment and lets it go when the call returns.
+            ISC_STATUS_ARRAY status;
+            fb_cancel_operation(status, &link_->db, fb_cancel_raise);
+            link_.reset();
+            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
+            return {DbError::TimedOut, std::nullopt};
+        }
+        message_ = found->message;
+        if (found->answer.error == DbError::ServerUnreachable || found->answer.error == DbError::TimedOut)
+            link_.reset();
+        return found->answer;
+    }
+
+    ServerUrl url_;
+    QByteArray password_;
+    QString noneCharset_;
+    std::shared_ptr<Link> link_;
+    QString message_;
+};
+
+} // namespace
+
+std::unique_ptr<ServerSource> makeFirebirdSource(const ServerUrl& url, const QString& password) {
+    return std::make_unique<FirebirdSource>(url, password);
+}
+
+} // namespace platform
