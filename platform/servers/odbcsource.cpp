@@ -5,6 +5,8 @@
 #include "servertext.h"
 #include "shopquery.h"
 
+#include <clocale>
+#include <locale.h>
 #include <mutex>
 #include <sql.h>
 #include <sqlext.h>
@@ -35,6 +37,30 @@ QString fromWide(const SQLWCHAR* text, qsizetype length) {
 SQLPOINTER number(SQLULEN value) {
     return reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(value));
 }
+
+// The driver manager and the drivers compare keys with the C library's letter case and read
+// numbers with its decimal mark: under tr_TR, toupper('i') is not 'I', so "Driver" is not
+// "DRIVER" and no driver is found. Every call into them runs under the C locale on its thread.
+class CLocaleHere {
+public:
+    CLocaleHere() : previous_(::uselocale(cLocale())) {}
+    ~CLocaleHere() {
+        if (previous_)
+            ::uselocale(previous_);
+    }
+    CLocaleHere(const CLocaleHere&) = delete;
+    CLocaleHere& operator=(const CLocaleHere&) = delete;
+
+private:
+    static locale_t cLocale() {
+        static const locale_t c = [] {
+            const locale_t utf8 = ::newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr));
+            return utf8 ? utf8 : ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        }();
+        return c;
+    }
+    locale_t previous_;
+};
 
 struct Diagnostic {
     QString state;
@@ -129,6 +155,7 @@ struct Column {
 // worker that overran still owns what it touches; freed by whoever lets go of it last.
 struct Link {
     ~Link() {
+        const CLocaleHere c;
         if (stmt)
             SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         if (connected)
@@ -158,7 +185,9 @@ struct Link {
     static DbError errorOf(const std::vector<Diagnostic>& found) {
         for (const Diagnostic& d : found) {
             const QString& s = d.state;
-            if (s == QLatin1String("IM002") || s == QLatin1String("IM003"))
+            // A driver named that is not registered, or whose library is not there.
+            if (s == QLatin1String("IM002") || s == QLatin1String("IM003") ||
+                d.text.contains(QLatin1String("Can't open lib")))
                 return DbError::DriverMissing;
             // PostgreSQL's own codes travel in the text; MariaDB's and SQL Server's as native errors.
             if (s == QLatin1String("28000") || d.text.contains(QLatin1String("28P01")) ||
@@ -572,7 +601,10 @@ public:
 
     DbError connect(Deadline deadline) override {
         if (link_) {
-            const std::optional<bool> alive = runBefore<bool>(deadline, [link = link_] { return !link->dead(); });
+            const std::optional<bool> alive = runBefore<bool>(deadline, [link = link_] {
+                const CLocaleHere c;
+                return !link->dead();
+            });
             if (alive.value_or(false))
                 return DbError::None;
             link_.reset();
@@ -580,6 +612,7 @@ public:
         auto link = std::make_shared<Link>();
         std::optional<Outcome> outcome = runBefore<Outcome>(
             deadline, [link, connection = url_.odbc, password = password_, tls = wantsTls_] {
+                const CLocaleHere c;
                 return link->connect(connection, password, tls);
             });
         if (!outcome) {
@@ -615,7 +648,10 @@ public:
     std::optional<ServerFacts> facts(Deadline deadline) override {
         if (connect(deadline) != DbError::None)
             return std::nullopt;
-        std::optional<ServerFacts> facts = runBefore<ServerFacts>(deadline, [link = link_] { return link->facts(); });
+        std::optional<ServerFacts> facts = runBefore<ServerFacts>(deadline, [link = link_] {
+            const CLocaleHere c;
+            return link->facts();
+        });
         if (!facts)
             link_.reset();
         return facts;
@@ -626,7 +662,10 @@ public:
         if (connect(deadline) != DbError::None)
             return std::nullopt;
         std::optional<ServerTableFacts> facts = runBefore<ServerTableFacts>(
-            deadline, [link = link_, table, keyColumn] { return link->table(table, keyColumn); });
+            deadline, [link = link_, table, keyColumn] {
+                const CLocaleHere c;
+                return link->table(table, keyColumn);
+            });
         if (!facts)
             link_.reset();
         return facts;
@@ -646,6 +685,7 @@ private:
         std::shared_ptr<Link> link = link_;
         std::optional<Found> found =
             runBefore<Found>(deadline, [link, query] {
+                const CLocaleHere c;
                 Found f;
                 f.answer = link->find(query, f.message);
                 return f;
@@ -655,7 +695,12 @@ private:
             // cancelled from another worker, so that a driver that blocks in SQLCancel too holds
             // no caller.
             link_.reset();
-            detail::startWorker([link] { link->cancel(); }, [] {});
+            detail::startWorker(
+                [link] {
+                    const CLocaleHere c;
+                    link->cancel();
+                },
+                [] {});
             message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
             return {DbError::TimedOut, std::nullopt};
         }

@@ -12,6 +12,7 @@
 #include "tempprogramfolder.h"
 
 #include <QElapsedTimer>
+#include <clocale>
 #include <QFileInfo>
 #include <QTest>
 #include <map>
@@ -120,6 +121,9 @@ private:
 
 void ServerLookupTest::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    // The kiosk runs under tr_TR.UTF-8, whose letter case (i, İ) the ODBC driver manager meets.
+    if (kThroughOdbc && !std::setlocale(LC_ALL, "tr_TR.UTF-8"))
+        qWarning("no tr_TR.UTF-8 locale: the look-up runs under the C library's default");
     for (const Kind kind : {Kind::PostgreSql, Kind::MariaDb}) {
         if (!TestServer::installed(kind)) {
             qWarning("%s is not installed: its cases are skipped", tagOf(kind));

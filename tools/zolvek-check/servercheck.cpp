@@ -2,6 +2,8 @@
 
 #include "programfolder.h"
 #include "keptsource.h"
+#include "odbccheck.h"
+#include "odbcstring.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -30,6 +32,10 @@ QString tlsFix(const platform::ServerUrl& url) {
 // A failed connection in the installer's words, with the stage it gives as exit status.
 void reportConnectFailure(Report& report, const CheckContext& context, const platform::ServerUrl& url,
                           DbError error, const QString& message) {
+    if (url.kind == platform::ServerUrl::Kind::Odbc) {
+        reportOdbcConnectFailure(report, context, url, error, message);
+        return;
+    }
     const QString where = QStringLiteral("%1:%2").arg(url.host.isEmpty() ? QStringLiteral("yerel soket") : url.host)
                               .arg(url.effectivePort());
     const QString detail = message.isEmpty() ? QString() : QStringLiteral(" (") + message + QLatin1Char(')');
@@ -85,7 +91,8 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
     report.heading(QStringLiteral("Veritabanı sunucusu: ") + (parsed.url ? parsed.url->displayText() : location));
     if (!parsed.url) {
         report.failure(Stage::Database, QStringLiteral("ip= adresi okunamadı: %1.").arg(parsed.error),
-                       QStringLiteral("adresi şu biçimde yazın: ") + kUrlForm);
+                       QStringLiteral("adresi şu biçimde yazın: ") +
+                           (platform::isOdbcLocation(location) ? odbcLocationForm() : kUrlForm));
         return std::nullopt;
     }
     const platform::ServerUrl& url = *parsed.url;
@@ -108,16 +115,20 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
         reportConnectFailure(report, context, url, DbError::ServerUnreachable, source->lastMessage());
         return std::nullopt;
     }
-    report.ok(QStringLiteral("Sunucu: %1 %2; bağlantı %3 ms sürdü, pencere onu taramalar arasında açık tutar.")
-                  .arg(facts->product, facts->version)
-                  .arg(connectMs));
-    if (facts->encrypted)
-        report.ok(QStringLiteral("Bağlantı şifreli (TLS: %1).").arg(facts->cipher));
-    else if (platform::isThisPc(url.host))
-        report.ok(QStringLiteral("Bağlantı şifrelenmemiş (TLS kapalı); sunucu bu bilgisayarda."));
-    else
-        report.warning(QStringLiteral("Bağlantı şifrelenmemiş (TLS kapalı): ürünler ve kullanıcı adı ağda açık gider."),
-                       tlsFix(url));
+    if (url.kind == platform::ServerUrl::Kind::Odbc) {
+        reportOdbcFacts(report, url, *facts, connectMs);
+    } else {
+        report.ok(QStringLiteral("Sunucu: %1 %2; bağlantı %3 ms sürdü, pencere onu taramalar arasında açık tutar.")
+                      .arg(facts->product, facts->version)
+                      .arg(connectMs));
+        if (facts->encrypted)
+            report.ok(QStringLiteral("Bağlantı şifreli (TLS: %1).").arg(facts->cipher));
+        else if (platform::isThisPc(url.host))
+            report.ok(QStringLiteral("Bağlantı şifrelenmemiş (TLS kapalı); sunucu bu bilgisayarda."));
+        else
+            report.warning(QStringLiteral("Bağlantı şifrelenmemiş (TLS kapalı): ürünler ve kullanıcı adı ağda açık gider."),
+                           tlsFix(url));
+    }
     report.ok(QStringLiteral("%1 kullanıcısı olarak bağlanıldı.").arg(url.user));
 
     report.heading(QStringLiteral("Tablo: urunler"));
@@ -185,7 +196,10 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
         report.warning(QStringLiteral("Barkod aramasının dizin kullanıp kullanmadığı görülemedi: sunucu %1 "
                                       "kullanıcısına sorgu planını göstermiyor.")
                            .arg(url.user),
-                       url.kind == platform::ServerUrl::Kind::MariaDb
+                       url.kind == platform::ServerUrl::Kind::Odbc
+                           ? QStringLiteral("ürünlerin tablosunda barkod sütununa dizin olduğunu sunucunun kendi "
+                                            "aracıyla denetleyin (SQL Server: sp_helpindex 'TABLO').")
+                       : url.kind == platform::ServerUrl::Kind::MariaDb
                            ? QStringLiteral("MariaDB planı görünümün altındaki tabloyu okuyabilen kullanıcıya gösterir; "
                                             "dizini yönetici olarak denetleyin: SHOW INDEX FROM TABLO;")
                            : QStringLiteral("ürünlerin tablosunda barkod sütununa dizin olduğunu yönetici olarak "
