@@ -3,6 +3,7 @@
 #include "ayarlarkayit.h"
 #include "priceformat.h"
 #include "programfolder.h"
+#include "shopquerysetting.h"
 
 #include <QLocale>
 
@@ -76,7 +77,7 @@ LookupReport runLookup(LookupView& view, const QString& programFolder) {
 
     const QString settingsFile = programPath(programFolder, QStringLiteral("\\QEL.dll"));
     const QString location = ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("ip"), settingsFile);
-    const QString shopQuery = ayarlarkayit::ReadSetting(QStringLiteral("ayar"), QStringLiteral("sorgu"), settingsFile);
+    const std::optional<QString> shopQuery = readShopQuery(settingsFile);
     if (location.isEmpty())
         recordFailure(report, Stage::SettingsFile, platform::DbError::None);
 
@@ -101,7 +102,10 @@ LookupReport runLookup(LookupView& view, const QString& programFolder) {
 
     const QString barcode = trimSpaces(view.barcodeText());
     platform::Recordset products;
-    if (!products.open({QStringLiteral("urunler"), QStringLiteral("barkod"), barcode, shopQuery}, connection)) {
+    if (!shopQuery) {
+        recordFailure(report, Stage::TableOrColumn, platform::DbError::QueryRefused);
+    } else if (!products.open({QStringLiteral("urunler"), QStringLiteral("barkod"), barcode, *shopQuery},
+                              connection)) {
         if (report.stage == Stage::None) {
             report.page = products.errorPage();
             report.detail = products.errorDetail();

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
 #include <ibase.h>
 #include <iberror.h>
@@ -24,8 +25,8 @@ constexpr short kCharsetOctets = 1;
 // look-up's: the attachment the look-up gave up on ends by itself soon after.
 constexpr short kConnectTimeoutSeconds = short(kLookupBudget.count() / 1000) + 1;
 
-DbError errorOf(const ISC_STATUS* status) {
-    switch (status[1]) {
+DbError errorOfCode(ISC_STATUS code) {
+    switch (code) {
     case 0:
         return DbError::None;
     case isc_login:
@@ -55,6 +56,34 @@ DbError errorOf(const ISC_STATUS* status) {
     default:
         return DbError::Io;
     }
+}
+
+// The error codes of a status vector, the first (the most general) first.
+std::vector<ISC_STATUS> codesOf(const ISC_STATUS* status) {
+    std::vector<ISC_STATUS> codes;
+    for (std::size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;) {
+        const ISC_STATUS tag = status[i];
+        if (tag == isc_arg_gds)
+            codes.push_back(status[i + 1]);
+        i += tag == isc_arg_cstring ? 3 : 2;
+    }
+    return codes;
+}
+
+// The most telling of a status vector's codes: "Dynamic SQL error" comes before "table unknown".
+DbError errorOf(const ISC_STATUS* status) {
+    if (status[1] == 0)
+        return DbError::None;
+    DbError error = DbError::Io;
+    for (const ISC_STATUS code : codesOf(status))
+        if (const DbError kind = errorOfCode(code); kind != DbError::Io)
+            return kind;
+    return error;
+}
+
+bool hasCode(const ISC_STATUS* status, ISC_STATUS code) {
+    const std::vector<ISC_STATUS> codes = codesOf(status);
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
 QString messageOf(const ISC_STATUS* status) {
@@ -367,10 +396,10 @@ struct Link {
         in.sqldata = parameter.data();
         in.sqlind = &notNull;
         if (isc_dsql_execute(status, &tr, &stmt, SQL_DIALECT_V6, input.da())) {
-            const ISC_STATUS code = status[1];
             // A barcode that no row can hold: digits beyond the column's number type, letters
             // the column's character set lacks, text longer than the column.
-            if (code == isc_arith_except || code == isc_transliteration_failed || code == isc_string_truncation)
+            if (hasCode(status, isc_arith_except) || hasCode(status, isc_transliteration_failed) ||
+                hasCode(status, isc_string_truncation))
                 return {};
             return fail(failed());
         }

@@ -56,6 +56,7 @@ DbError errorOf(unsigned code) {
     case 1049: // ER_BAD_DB_ERROR
         return DbError::NoSuchDatabase;
     case 1146: // ER_NO_SUCH_TABLE
+    case 1142: // ER_TABLEACCESS_DENIED_ERROR: none this user may read
         return DbError::NoSuchTable;
     case 1054: // ER_BAD_FIELD_ERROR
         return DbError::NoSuchColumn;

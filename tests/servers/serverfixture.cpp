@@ -1,5 +1,7 @@
 #include "serverfixture.h"
 
+#include "codepage.h"
+
 namespace zolvek::testsupport {
 
 namespace {
@@ -95,7 +97,126 @@ bool seedMariaDb(TestServer& s) {
     return s.run(sql);
 }
 
+// Firebird's number types, each as its own database fiyat_TYPE; the value stored in it.
+const std::pair<const char*, std::pair<const char*, const char*>> kFirebirdPriceTypes[] = {
+    {"numeric", {"NUMERIC(12,2)", "12000.50"}},       // stored as a 64-bit whole number
+    {"numeric4", {"NUMERIC(4,2)", "12.34"}},          // as a 16-bit one
+    {"decimal9", {"DECIMAL(9,3)", "-1.005"}},         // as a 32-bit one
+    {"decimal18", {"DECIMAL(18,4)", "123456789.1234"}},
+    {"double", {"DOUBLE PRECISION", "12000.5"}},
+    {"float", {"FLOAT", "0.5"}},
+    {"integer", {"INTEGER", "12000"}},
+    {"bigint", {"BIGINT", "-7"}},
+    {"smallint", {"SMALLINT", "12"}},
+    {"varchar", {"VARCHAR(20)", "'12,5'"}},
+};
+
+// Text as the bytes a WIN1254 program stored in a column of character set NONE.
+QString win1254Literal(const QString& text) {
+    return QStringLiteral("x'") + QString::fromLatin1(encodeText(text, platform::TextEncoding::Windows1254).toHex()) +
+           QLatin1Char('\'');
+}
+
+bool seedFirebird(TestServer& s) {
+    const QString grant = QStringLiteral("GRANT SELECT ON urunler TO kiosk;");
+    if (!s.run(QStringLiteral("CREATE OR ALTER USER kiosk PASSWORD 'Gizli;şifre''1';")))
+        return false;
+    if (!s.run(QStringLiteral("CREATE TABLE stok (id INTEGER NOT NULL PRIMARY KEY, kod VARCHAR(32), ad VARCHAR(100), "
+                              "fiyat NUMERIC(12,2)); CREATE INDEX stok_kod ON stok (kod);"
+                              "CREATE VIEW urunler (barkod, urun, satis) AS SELECT kod, ad, fiyat FROM stok;") +
+                   grant,
+               QStringLiteral("magaza")))
+        return false;
+    // One INSERT a row: Firebird 3 takes no list of rows after VALUES.
+    QString rows;
+    int id = 0;
+    for (const QString& row : productRows().split(QStringLiteral("),"))) {
+        QString values = row.trimmed();
+        values.remove(0, 1);
+        if (values.endsWith(QLatin1Char(')')))
+            values.chop(1);
+        rows += QStringLiteral("INSERT INTO stok VALUES (%1, %2);").arg(++id).arg(values);
+    }
+    if (!s.run(rows, QStringLiteral("magaza")))
+        return false;
+    for (const auto& [name, type] : kFirebirdPriceTypes)
+        if (!s.run(QStringLiteral("CREATE TABLE urunler (barkod VARCHAR(32), urun VARCHAR(100), satis %1);"
+                                  "INSERT INTO urunler VALUES ('1', 'Ürün', %2);")
+                           .arg(QLatin1String(type.first), QLatin1String(type.second)) +
+                       grant,
+                   QStringLiteral("fiyat_%1").arg(QLatin1String(name))))
+            return false;
+    return s.run(QStringLiteral("CREATE TABLE urunler (barkod BIGINT, urun VARCHAR(100), satis NUMERIC(10,2));"
+                                "INSERT INTO urunler VALUES (8690504000016, 'Sayı barkodlu', 3.5);") +
+                     grant,
+                 QStringLiteral("sayibarkod")) &&
+           s.run(QStringLiteral("CREATE TABLE urunler (barkod VARCHAR(32), urun VARCHAR(100));") + grant,
+                 QStringLiteral("eksik")) &&
+           s.run(QStringLiteral("SELECT 1 FROM rdb$database;"), QStringLiteral("bos")) &&
+           // An old database: text of character set NONE holding WIN1254 bytes.
+           s.run(QStringLiteral("CREATE TABLE urunler (barkod VARCHAR(32) CHARACTER SET NONE, urun VARCHAR(100) "
+                                "CHARACTER SET NONE, satis NUMERIC(10,2));"
+                                "INSERT INTO urunler VALUES ('1', %1, 4.25);")
+                         .arg(win1254Literal(QStringLiteral("Şeker ğüşiöçı ĞÜŞİÖÇ"))) +
+                     grant,
+                 QStringLiteral("eski"));
+}
+
 } // namespace
+
+bool seedThreeTables(TestServer& s) {
+    // Items, their barcodes (piece and box), and prices by price number and kind ('S' sale,
+    // 'A' purchase), stored without tax; kdv is the item's tax rate in percent.
+    const bool firebird = s.kind() == TestServer::Kind::Firebird;
+    const QString database = firebird ? QStringLiteral("satis") : QString();
+    const QStringList inserts{
+        QStringLiteral("INSERT INTO stokkart VALUES (1, 'Çay 1 kg', 20)"),
+        QStringLiteral("INSERT INTO stokkart VALUES (2, 'Tırnaklı barkod', 10)"),
+        QStringLiteral("INSERT INTO barkodlar VALUES (1, '8690000000011')"),
+        QStringLiteral("INSERT INTO barkodlar VALUES (1, '8690000000028')"),
+        QStringLiteral("INSERT INTO barkodlar VALUES (2, 'A''?B;--')"),
+        QStringLiteral("INSERT INTO fiyatlar VALUES (1, 1, 'S', 100.00)"),
+        QStringLiteral("INSERT INTO fiyatlar VALUES (1, 2, 'S', 90.00)"),
+        QStringLiteral("INSERT INTO fiyatlar VALUES (1, 1, 'A', 70.00)"),
+        QStringLiteral("INSERT INTO fiyatlar VALUES (2, 1, 'S', 5.00)"),
+    };
+    const QString tables = QStringLiteral(
+        "CREATE TABLE stokkart (id INTEGER NOT NULL PRIMARY KEY, ad VARCHAR(100), kdv INTEGER);"
+        "CREATE TABLE barkodlar (stok_id INTEGER, barkod VARCHAR(32));"
+        "CREATE INDEX barkodlar_barkod ON barkodlar (barkod);"
+        "CREATE TABLE fiyatlar (stok_id INTEGER, fiyat_no INTEGER, tip CHAR(1), fiyat NUMERIC(12,2));");
+    QString sql = tables + inserts.join(QLatin1Char(';')) + QLatin1Char(';');
+    switch (s.kind()) {
+    case TestServer::Kind::PostgreSql:
+        return s.run(QStringLiteral("CREATE DATABASE satis;")) &&
+               s.run(sql + QStringLiteral("GRANT SELECT ON stokkart, barkodlar, fiyatlar TO kiosk;"),
+                     QStringLiteral("satis"));
+    case TestServer::Kind::MariaDb:
+        return s.run(QStringLiteral("CREATE DATABASE satis CHARACTER SET utf8mb4;"
+                                    "GRANT SELECT ON satis.* TO kiosk@'127.0.0.1';"
+                                    "GRANT SELECT ON satis.* TO kiosk@localhost;")) &&
+               s.run(sql, QStringLiteral("satis"));
+    case TestServer::Kind::Firebird:
+        return s.run(sql + QStringLiteral("GRANT SELECT ON stokkart TO kiosk; GRANT SELECT ON barkodlar TO kiosk;"
+                                          "GRANT SELECT ON fiyatlar TO kiosk;"),
+                     database);
+    }
+    return false;
+}
+
+QString threeTableQuery() {
+    return QStringLiteral("SELECT s.ad AS urun, f.fiyat * (100 + s.kdv) / 100 AS satis FROM barkodlar b "
+                          "JOIN stokkart s ON s.id = b.stok_id "
+                          "JOIN fiyatlar f ON f.stok_id = s.id AND f.fiyat_no = 1 AND f.tip = 'S' "
+                          "WHERE b.barkod = ?");
+}
+
+QStringList firebirdFiyatTypes() {
+    QStringList names;
+    for (const auto& [name, type] : kFirebirdPriceTypes)
+        names << QString::fromLatin1(name);
+    return names;
+}
 
 QStringList fiyatTypes(TestServer::Kind kind) {
     QStringList names;
@@ -106,7 +227,15 @@ QStringList fiyatTypes(TestServer::Kind kind) {
 }
 
 bool seedProducts(TestServer& server) {
-    return server.kind() == TestServer::Kind::PostgreSql ? seedPostgreSql(server) : seedMariaDb(server);
+    switch (server.kind()) {
+    case TestServer::Kind::PostgreSql:
+        return seedPostgreSql(server);
+    case TestServer::Kind::Firebird:
+        return seedFirebird(server);
+    case TestServer::Kind::MariaDb:
+        break;
+    }
+    return seedMariaDb(server);
 }
 
 } // namespace zolvek::testsupport

@@ -22,8 +22,17 @@ inline const QString kKioskPassword = QStringLiteral("Gizli;şifre'1");
 //   sayibarkod  barkod a number column
 //   bos         no urunler
 //   eksik       urunler without satis
+//   (Firebird: fiyat_TYPE for firebirdFiyatTypes(); eski, text of character set NONE)
 QStringList fiyatTypes(TestServer::Kind kind);
+QStringList firebirdFiyatTypes();
 bool seedProducts(TestServer& server);
+
+// The shape most sales programs keep products in, as database satis: items (stokkart), their
+// barcodes (barkodlar: 8690000000011 a piece, 8690000000028 a box of item 1) and prices
+// (fiyatlar: by price number, 'S' sale or 'A' purchase, without tax). threeTableQuery() reads
+// price number 1 for sale with the item's tax added: "Çay 1 kg", 120.00 for both barcodes.
+bool seedThreeTables(TestServer& server);
+QString threeTableQuery();
 
 // The last caption each control was given.
 class CaptionView : public lookup::LookupView {

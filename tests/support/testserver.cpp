@@ -20,6 +20,8 @@ namespace {
 const QString kPgBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
 const QString kAdminPassword = QStringLiteral("yonetici-parolasi");
 const char kServerUser[] = "nobody";
+const QString kFirebirdRoot = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
+const QString kFirebirdSecurity = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
 
 bool isRoot() {
     return ::geteuid() == 0;
@@ -75,6 +77,9 @@ TestServer::~TestServer() {
 }
 
 bool TestServer::installed(Kind kind) {
+    if (kind == Kind::Firebird)
+        return QFile::exists(QStringLiteral("/usr/sbin/firebird")) && QFile::exists(QStringLiteral("/usr/bin/isql-fb")) &&
+               QFile::exists(kFirebirdRoot + QStringLiteral("/plugins/libEngine12.so"));
     return kind == Kind::PostgreSql
                ? QFile::exists(kPgBin + QStringLiteral("postgres")) && QFile::exists(kPgBin + QStringLiteral("initdb"))
                : QFile::exists(QStringLiteral("/usr/sbin/mariadbd")) &&
@@ -136,7 +141,10 @@ bool TestServer::initialise() {
     ::chmod(QFile::encodeName(folder_).constData(), 0755);
     port_ = freeLoopbackPort();
 
-    if (kind_ == Kind::PostgreSql) {
+    if (kind_ == Kind::Firebird) {
+        if (!initialiseFirebird())
+            return false;
+    } else if (kind_ == Kind::PostgreSql) {
         const QString pwfile = folder_ + QStringLiteral("/pw");
         QFile pw(pwfile);
         if (!pw.open(QIODevice::WriteOnly) || pw.write(kAdminPassword.toUtf8() + '\n') < 0)
@@ -162,6 +170,60 @@ bool TestServer::initialise() {
         return false;
     initialised_ = true;
     return true;
+}
+
+QStringList TestServer::firebirdEnvironment() const {
+    return {QStringLiteral("FIREBIRD=") + folder_, QStringLiteral("FIREBIRD_LOCK=") + folder_ + QStringLiteral("/lock")};
+}
+
+// A root folder of its own: configuration, security database and lock files. The character
+// sets' library is copied, not linked: the server finds its modules by their real path.
+bool TestServer::initialiseFirebird() {
+    QDir().mkpath(folder_ + QStringLiteral("/intl"));
+    QDir().mkpath(folder_ + QStringLiteral("/lock"));
+    if (!QFile::copy(kFirebirdRoot + QStringLiteral("/intl/libfbintl.so"), folder_ + QStringLiteral("/intl/libfbintl.so")) ||
+        !QFile::copy(kFirebirdRoot + QStringLiteral("/intl/fbintl.conf"), folder_ + QStringLiteral("/intl/fbintl.conf")) ||
+        !QFile::copy(kFirebirdRoot + QStringLiteral("/plugins.conf"), folder_ + QStringLiteral("/plugins.conf")) ||
+        !QFile::copy(kFirebirdSecurity, folder_ + QStringLiteral("/security3.fdb")) ||
+        !QFile::link(kFirebirdRoot + QStringLiteral("/plugins"), folder_ + QStringLiteral("/plugins")) ||
+        !QFile::link(kFirebirdRoot + QStringLiteral("/firebird.msg"), folder_ + QStringLiteral("/firebird.msg")))
+        return fail(QStringLiteral("cannot lay out the Firebird root in ") + folder_);
+    QFile conf(folder_ + QStringLiteral("/firebird.conf"));
+    QByteArray text = "SecurityDatabase = " + QFile::encodeName(folder_) +
+                      "/security3.fdb\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = " +
+                      QByteArray::number(port_) + "\nIpcName = zolvek" + QByteArray::number(port_) +
+                      "\nServerMode = Super\nUdfAccess = None\nDefaultDbCachePages = 256\n";
+    if (legacyAuth_)
+        text += "AuthServer = Legacy_Auth\nUserManager = Legacy_UserManager\nWireCrypt = Disabled\n";
+    else
+        text += "WireCrypt = Enabled\n";
+    if (!conf.open(QIODevice::WriteOnly) || conf.write(text) != text.size())
+        return fail(QStringLiteral("cannot write firebird.conf"));
+    conf.close();
+    QFile(folder_ + QStringLiteral("/databases.conf")).open(QIODevice::WriteOnly);
+    if (isRoot() && !runTool({QStringLiteral("chown"), QStringLiteral("-R"),
+                              QLatin1String(kServerUser) + QStringLiteral(":nogroup"), folder_}))
+        return false;
+    // The administrator's password, set in the security database before the server runs.
+    return runTool(asServerUser({QStringLiteral("/usr/bin/isql-fb"), QStringLiteral("-q"), QStringLiteral("-bail"),
+                                 QStringLiteral("-user"), QStringLiteral("SYSDBA")}),
+                   "CREATE DATABASE '" + QFile::encodeName(data_) +
+                       "/admin.fdb' DEFAULT CHARACTER SET WIN1254;\nCREATE OR ALTER USER SYSDBA PASSWORD '" +
+                       kAdminPassword.left(8).toUtf8() + "';\nCOMMIT;\n",
+                   firebirdEnvironment());
+}
+
+bool TestServer::runFirebird(const QString& sql, const QString& database) {
+    const QString file = data_ + QLatin1Char('/') + (database.isEmpty() ? QStringLiteral("admin") : database) +
+                         QStringLiteral(".fdb");
+    const QString target = QStringLiteral("127.0.0.1/%1:").arg(port_) + file;
+    const QString open = QFile::exists(file) || !running()
+                             ? QStringLiteral("CONNECT '%1';\n").arg(target)
+                             : QStringLiteral("CREATE DATABASE '%1' DEFAULT CHARACTER SET WIN1254;\n").arg(target);
+    return runTool({QStringLiteral("/usr/bin/isql-fb"), QStringLiteral("-q"), QStringLiteral("-bail"),
+                    QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                    kAdminPassword.left(8), QStringLiteral("-charset"), QStringLiteral("UTF8")},
+                   (open + sql + QStringLiteral("\nCOMMIT;\n")).toUtf8());
 }
 
 bool TestServer::makeCertificates() {
@@ -202,7 +264,9 @@ bool TestServer::start() {
         return false;
     QStringList command;
     const QString tlsDir = folder_ + QStringLiteral("/tls/");
-    if (kind_ == Kind::PostgreSql) {
+    if (kind_ == Kind::Firebird) {
+        command = asServerUser({QStringLiteral("/usr/sbin/firebird"), QStringLiteral("-p"), QString::number(port_)});
+    } else if (kind_ == Kind::PostgreSql) {
         command = {kPgBin + QStringLiteral("postgres"), QStringLiteral("-D"), data_, QStringLiteral("-p"),
                    QString::number(port_), QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1,127.0.0.2"),
                    QStringLiteral("-c"), QStringLiteral("unix_socket_directories="), QStringLiteral("-c"),
@@ -228,6 +292,8 @@ bool TestServer::start() {
     }
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::MergedChannels);
+    if (kind_ == Kind::Firebird)
+        process_->setEnvironment(QProcess::systemEnvironment() + firebirdEnvironment());
     process_->setStandardOutputFile(folder_ + QStringLiteral("/server.log"), QIODevice::Append);
     process_->start(command.first(), command.mid(1));
     if (!process_->waitForStarted(10000))
@@ -244,7 +310,7 @@ bool TestServer::waitReady() {
             log.open(QIODevice::ReadOnly);
             return fail(QStringLiteral("the server ended: ") + QString::fromLocal8Bit(log.readAll().right(2000)));
         }
-        if (run(QStringLiteral("SELECT 1")))
+        if (run(kind_ == Kind::Firebird ? QStringLiteral("SELECT 1 FROM rdb$database;") : QStringLiteral("SELECT 1")))
             return true;
         QThread::msleep(100);
     }
@@ -252,6 +318,8 @@ bool TestServer::waitReady() {
 }
 
 bool TestServer::run(const QString& sql, const QString& database) {
+    if (kind_ == Kind::Firebird)
+        return runFirebird(sql, database);
     if (kind_ == Kind::PostgreSql)
         return runTool({kPgBin + QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"),
                         QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
@@ -337,6 +405,10 @@ bool TestServer::stop() {
 
 QString TestServer::url(const QString& user, const QString& database, const QString& options,
                         const QString& host) const {
+    if (kind_ == Kind::Firebird) {
+        QString text = QStringLiteral("firebird://%1@%2:%3/%4/%5.fdb").arg(user, host).arg(port_).arg(data_, database);
+        return options.isEmpty() ? text : text + QLatin1Char('?') + options;
+    }
     QString text = (kind_ == Kind::PostgreSql ? QStringLiteral("postgresql://") : QStringLiteral("mysql://")) + user +
                    QLatin1Char('@') + host + QLatin1Char(':') + QString::number(port_) + QLatin1Char('/') + database;
     if (!options.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-// A private PostgreSQL or MariaDB server for one test run, from the Debian packages: its data
+// A private PostgreSQL, MariaDB or Firebird server for one test run, from the Debian packages: its data
 // folder under the build tree (or, when the unprivileged user cannot reach the build tree, a
 // temporary folder), its own port on 127.0.0.1, and, when the tests run as root, run as the
 // unprivileged user nobody. Stopped and removed when the object goes.
@@ -17,7 +17,7 @@ namespace zolvek::testsupport {
 
 class TestServer {
 public:
-    enum class Kind { PostgreSql, MariaDb };
+    enum class Kind { PostgreSql, MariaDb, Firebird };
     explicit TestServer(Kind kind);
     ~TestServer();
     TestServer(const TestServer&) = delete;
@@ -39,10 +39,14 @@ public:
     // Also with TLS: a certificate for localhost signed by a CA of its own (caFile()).
     void enableTls(bool on) { tls_ = on; }
     QString caFile() const;
+    // Firebird only: configured as a 2.5 server is, legacy authentication and no wire
+    // encryption. Set before the first start.
+    void enableLegacyAuth(bool on) { legacyAuth_ = on; }
 
     int port() const { return port_; }
     Kind kind() const { return kind_; }
-    // postgresql://USER@127.0.0.1:PORT/DATABASE[?OPTIONS] or mysql://...
+    // postgresql://USER@127.0.0.1:PORT/DATABASE[?OPTIONS], mysql://..., or for Firebird
+    // firebird://USER@127.0.0.1:PORT//PATH/DATABASE.fdb (the file that run() creates).
     QString url(const QString& user, const QString& database, const QString& options = QString(),
                 const QString& host = QStringLiteral("127.0.0.1")) const;
     // The same database as an ODBC source through the server's driver (odbcLocation() below).
@@ -53,6 +57,9 @@ public:
 private:
     bool fail(const QString& message);
     bool initialise();
+    bool initialiseFirebird();
+    bool runFirebird(const QString& sql, const QString& database);
+    QStringList firebirdEnvironment() const;
     bool makeCertificates();
     bool waitReady();
     // The command line, run as the unprivileged user when this process is root.
@@ -68,6 +75,7 @@ private:
     int port_ = 0;
     bool initialised_ = false;
     bool tls_ = false;
+    bool legacyAuth_ = false;
     std::unique_ptr<QProcess> process_;
     QString error_;
 };
