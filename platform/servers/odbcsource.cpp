@@ -201,7 +201,9 @@ struct Link {
             if (s == QLatin1String("HYT00") || s == QLatin1String("HYT01") || s == QLatin1String("57014") ||
                 d.native == 1969 || d.native == 3024)
                 return DbError::TimedOut;
-            if (s == QLatin1String("42S02") || s == QLatin1String("42P01") || d.native == 208 || d.native == 1146)
+            // MariaDB answers a table the user may not read (1142) as it answers one not there.
+            if (s == QLatin1String("42S02") || s == QLatin1String("42P01") || d.native == 208 || d.native == 1146 ||
+                d.native == 1142)
                 return DbError::NoSuchTable;
             if (s == QLatin1String("42S22") || s == QLatin1String("42703") || d.native == 207 || d.native == 1054)
                 return DbError::NoSuchColumn;

@@ -35,37 +35,14 @@ namespace {
 // The window gives up after 5 s; what a scan may take beyond that on a busy machine.
 constexpr qint64 kBoundMs = 5000 + 1500;
 
-#ifdef ZOLVEK_THROUGH_ODBC
-constexpr bool kThroughOdbc = true;
-#else
-constexpr bool kThroughOdbc = false;
-#endif
+using zolvek::testsupport::kRoute;
+using zolvek::testsupport::Route;
+constexpr bool kThroughOdbc = kRoute == Route::Odbc;
 
-// A URL's options as the ODBC drivers spell them.
-QString odbcOptions(const QString& options) {
-    static const std::map<QString, QString> spelling{
-        {QStringLiteral("sslmode=require"), QStringLiteral("SSLmode=require")},
-        {QStringLiteral("ssl-mode=REQUIRED"), QStringLiteral("FORCETLS=1")},
-        {QStringLiteral("password=x"), QStringLiteral("PWD=x")},
-    };
-    const auto found = spelling.find(options);
-    return found == spelling.end() ? options : found->second;
-}
-
-// ip= for the kiosk user on database, by URL or through ODBC.
-QString location(Kind kind, int port, const QString& database, const QString& options = QString(),
-                 const QString& host = QStringLiteral("127.0.0.1")) {
-    const QString& user = zolvek::testsupport::kKioskUser;
-    if (kThroughOdbc)
-        return zolvek::testsupport::odbcLocation(kind, port, user, database, odbcOptions(options), host);
-    return (kind == Kind::PostgreSql ? QStringLiteral("postgresql://") : QStringLiteral("mysql://")) + user +
-           QLatin1Char('@') + host + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + database +
-           (options.isEmpty() ? QString() : QLatin1Char('?') + options);
-}
-
+// ip= for the kiosk user on database, by this build's route.
 QString location(const TestServer& server, const QString& database, const QString& options = QString(),
                  const QString& host = QStringLiteral("127.0.0.1")) {
-    return location(server.kind(), server.port(), database, options, host);
+    return zolvek::testsupport::kioskLocation(server, kRoute, database, options, host);
 }
 
 const char* tagOf(Kind kind) {
@@ -129,7 +106,7 @@ void ServerLookupTest::initTestCase() {
             qWarning("%s is not installed: its cases are skipped", tagOf(kind));
             continue;
         }
-        if (kThroughOdbc && !zolvek::testsupport::odbcDriverInstalled(kind)) {
+        if (!zolvek::testsupport::routeAvailable(kRoute, kind)) {
             qWarning("the ODBC driver for %s is not installed: its cases are skipped", tagOf(kind));
             continue;
         }
@@ -345,11 +322,11 @@ void ServerLookupTest::serverThatNeverAnswers_data() {
 void ServerLookupTest::serverThatNeverAnswers() {
     // Takes the connection and says nothing, as a host behind a firewall that drops replies.
     QFETCH(Kind, kind);
-    if (kThroughOdbc && !zolvek::testsupport::odbcDriverInstalled(kind))
+    if (!zolvek::testsupport::routeAvailable(kRoute, kind))
         QSKIP("ODBC driver not installed");
     SilentListener silent;
     QVERIFY(silent.port() != 0);
-    const QString url = location(kind, silent.port(), QStringLiteral("magaza"));
+    const QString url = zolvek::testsupport::kioskLocation(kind, silent.port(), kRoute, QStringLiteral("magaza"));
     expectBoundedFailure(scan(url, QStringLiteral("EKSI")), platform::DbError::TimedOut);
 }
 

@@ -423,8 +423,11 @@ QString TestServer::odbcLocation(const QString& user, const QString& database, c
 
 namespace {
 
+// Debian has no ODBC driver for Firebird.
 QString odbcDriverName(TestServer::Kind kind) {
-    return kind == TestServer::Kind::PostgreSql ? QStringLiteral("PostgreSQL Unicode") : QStringLiteral("MariaDB Unicode");
+    return kind == TestServer::Kind::PostgreSql ? QStringLiteral("PostgreSQL Unicode")
+           : kind == TestServer::Kind::MariaDb  ? QStringLiteral("MariaDB Unicode")
+                                                : QString();
 }
 
 } // namespace
@@ -442,7 +445,7 @@ QString odbcLocation(TestServer::Kind kind, int port, const QString& user, const
 
 bool odbcDriverInstalled(TestServer::Kind kind) {
     QFile registry(QStringLiteral("/etc/odbcinst.ini"));
-    return registry.open(QIODevice::ReadOnly) &&
+    return !odbcDriverName(kind).isEmpty() && registry.open(QIODevice::ReadOnly) &&
            registry.readAll().contains((QLatin1Char('[') + odbcDriverName(kind) + QLatin1Char(']')).toUtf8());
 }
 
