@@ -395,16 +395,25 @@ struct Link {
         in.sqllen = short(parameter.size());
         in.sqldata = parameter.data();
         in.sqlind = &notNull;
-        if (isc_dsql_execute(status, &tr, &stmt, SQL_DIALECT_V6, input.da())) {
-            // A barcode that no row can hold: digits beyond the column's number type, letters
-            // the column's character set lacks, text longer than the column.
-            if (hasCode(status, isc_arith_except) || hasCode(status, isc_transliteration_failed) ||
-                hasCode(status, isc_string_truncation))
-                return {};
-            return fail(failed());
-        }
+        // A barcode that no row can hold: digits beyond the column's number type, letters the
+        // column's character set lacks, text longer than the column. The server tells when it
+        // converts the barcode, on opening the cursor or on the first fetch. In the shop's own
+        // query the same errors may come from its own arithmetic on a row that is there: a
+        // failure then, never "not found".
+        auto noRowCanHold = [&] {
+            return query.statement.isEmpty() &&
+                   (hasCode(status, isc_arith_except) || hasCode(status, isc_transliteration_failed) ||
+                    hasCode(status, isc_string_truncation));
+        };
+        if (isc_dsql_execute(status, &tr, &stmt, SQL_DIALECT_V6, input.da()))
+            return noRowCanHold() ? ServerAnswer{} : fail(failed());
         ServerAnswer answer;
         const ISC_STATUS fetched = isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, output.da());
+        if (fetched != 0 && fetched != 100 && noRowCanHold()) {
+            ISC_STATUS_ARRAY closing;
+            isc_dsql_free_statement(closing, &stmt, DSQL_close);
+            return {};
+        }
         if (fetched == 0) {
             ServerRow row;
             for (short i = 0; i < output.da()->sqld; ++i) {
@@ -592,10 +601,15 @@ private:
             return f;
         });
         if (!found) {
-            // The call still running on the server is called off; its worker still holds the
-            // attachment and lets it go when the call returns.
-            ISC_STATUS_ARRAY status;
-            fb_cancel_operation(status, &link_->db, fb_cancel_raise);
+            // The call still running on the server is called off, from a worker of its own: the
+            // request goes over the same link, which may hang as well. The look-up's worker still
+            // holds the attachment and lets it go when the call returns.
+            detail::startWorker(
+                [link = link_] {
+                    ISC_STATUS_ARRAY status;
+                    fb_cancel_operation(status, &link->db, fb_cancel_raise);
+                },
+                [] {});
             link_.reset();
             message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
             return {DbError::TimedOut, std::nullopt};

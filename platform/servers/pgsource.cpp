@@ -462,8 +462,9 @@ private:
             return {DbError::Io, std::nullopt};
         if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
             const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
-            // A barcode of digits too long for the column's number type is in no row of it.
-            if (numberKey_ && state && QByteArray(state) == "22003")
+            // A barcode of digits too long for the column's number type is in no row of it. (In
+            // the shop's own query the overflow may be its own arithmetic: a failure then.)
+            if (numberKey_ && query.statement.isEmpty() && state && QByteArray(state) == "22003")
                 return {DbError::None, std::nullopt};
             message_ = QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed();
             return {queryFailure(result.get()), std::nullopt};

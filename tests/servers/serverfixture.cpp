@@ -103,7 +103,7 @@ bool seedMariaDb(TestServer& s) {
 const std::pair<const char*, std::pair<const char*, const char*>> kFirebirdPriceTypes[] = {
     {"numeric", {"NUMERIC(12,2)", "12000.50"}},       // stored as a 64-bit whole number
     {"numeric4", {"NUMERIC(4,2)", "12.34"}},          // as a 16-bit one
-    {"decimal9", {"DECIMAL(9,3)", "-1.005"}},         // as a 32-bit one
+    {"decimal9", {"DECIMAL(9,3)", "-1.250"}},         // as a 32-bit one
     {"decimal18", {"DECIMAL(18,4)", "123456789.1234"}},
     {"double", {"DOUBLE PRECISION", "12000.5"}},
     {"float", {"FLOAT", "0.5"}},
@@ -221,6 +221,8 @@ QStringList firebirdFiyatTypes() {
 }
 
 QStringList fiyatTypes(TestServer::Kind kind) {
+    if (kind == TestServer::Kind::Firebird)
+        return firebirdFiyatTypes();
     QStringList names;
     for (const auto& [name, type] : kPriceTypes)
         if (kind == TestServer::Kind::PostgreSql || type.mariadb)

@@ -1,4 +1,4 @@
-// The window's look-up against real PostgreSQL and MariaDB servers started for this run: what
+// The window's look-up against real PostgreSQL, MariaDB and Firebird servers started for this run: what
 // it shows for each kind of row and each failure, and that a server which stops answering
 // costs a scan no more than its bound while the next scan after it is back answers again.
 //
@@ -45,8 +45,10 @@ QString location(const TestServer& server, const QString& database, const QStrin
     return zolvek::testsupport::kioskLocation(server, kRoute, database, options, host);
 }
 
+const Kind kKinds[] = {Kind::PostgreSql, Kind::MariaDb, Kind::Firebird};
+
 const char* tagOf(Kind kind) {
-    return kind == Kind::PostgreSql ? "postgresql" : "mariadb";
+    return kind == Kind::PostgreSql ? "postgresql" : kind == Kind::MariaDb ? "mariadb" : "firebird";
 }
 
 struct Scan {
@@ -86,6 +88,7 @@ private slots:
     void newPasswordTakesEffect();
     void tls_data();
     void tls();
+    void firebirdLegacyServer();
 
 private:
     TestServer* server(Kind kind);
@@ -101,7 +104,7 @@ void ServerLookupTest::initTestCase() {
     // The kiosk runs under tr_TR.UTF-8, whose letter case (i, İ) the ODBC driver manager meets.
     if (kThroughOdbc && !std::setlocale(LC_ALL, "tr_TR.UTF-8"))
         qWarning("no tr_TR.UTF-8 locale: the look-up runs under the C library's default");
-    for (const Kind kind : {Kind::PostgreSql, Kind::MariaDb}) {
+    for (const Kind kind : kKinds) {
         if (!TestServer::installed(kind)) {
             qWarning("%s is not installed: its cases are skipped", tagOf(kind));
             continue;
@@ -130,7 +133,7 @@ TestServer* ServerLookupTest::server(Kind kind) {
 
 void ServerLookupTest::addKinds() {
     QTest::addColumn<Kind>("kind");
-    for (const Kind kind : {Kind::PostgreSql, Kind::MariaDb})
+    for (const Kind kind : kKinds)
         QTest::newRow(tagOf(kind)) << kind;
 }
 
@@ -160,7 +163,7 @@ void ServerLookupTest::lookup_data() {
     const QString pw = zolvek::testsupport::kKioskPassword;
     const QString notFound = QString::fromUtf16(zolvek::lookup::notFoundName);
     using platform::DbError;
-    for (const Kind kind : {Kind::PostgreSql, Kind::MariaDb}) {
+    for (const Kind kind : kKinds) {
         auto row = [&](const char* what, const QString& database, const QString& barcode, const QString& name,
                        const QString& price, Stage stage = Stage::None, DbError error = DbError::None,
                        const QString& options = QString(), const QString& password = QString()) {
@@ -189,7 +192,8 @@ void ServerLookupTest::lookup_data() {
         const std::map<QString, QString> prices{
             {"numeric", "12.000,50"}, {"double", "12.000,50"}, {"real", "0,50"},  {"integer", "12.000,00"},
             {"bigint", "-7,00"},      {"smallint", "12,00"},   {"money", "12.000,50"}, {"text", "12,50"},
-            {"varchar", "12,50"}};
+            {"varchar", "12,50"},     {"numeric4", "12,34"},   {"decimal9", "-1,25"},  {"decimal18", "123.456.789,12"},
+            {"float", "0,50"}};
         for (const QString& type : zolvek::testsupport::fiyatTypes(kind))
             row(qPrintable(QStringLiteral("satis of type ") + type), QStringLiteral("fiyat_") + type,
                 QStringLiteral("1"), QStringLiteral("Ürün"), prices.at(type));
@@ -213,15 +217,19 @@ void ServerLookupTest::lookup_data() {
         row("no column satis", QStringLiteral("eksik"), QStringLiteral("1"), QString(), QStringLiteral("0,00"),
             Stage::TableOrColumn, DbError::NoSuchColumn);
         // MariaDB answers a database the user may not use, whether there or not, as access denied.
-        if (kind == Kind::PostgreSql)
+        if (kind == Kind::Firebird)
+            row("text of character set NONE, read as WIN1254", QStringLiteral("eski"), QStringLiteral("1"),
+                QStringLiteral("Şeker ğüşiöçı ĞÜŞİÖÇ"), QStringLiteral("4,25"));
+        if (kind != Kind::MariaDb)
             row("no such database", QStringLiteral("yok"), QStringLiteral("1"), QString(), QStringLiteral("0,00"),
                 Stage::DatabaseOpen, DbError::NoSuchDatabase);
         else
             row("no such database", QStringLiteral("yok"), QStringLiteral("1"), QString(), QStringLiteral("0,00"),
                 Stage::Password, DbError::WrongPassword);
-        row("TLS required, not offered", shop, QStringLiteral("8690504000016"), QString(), QStringLiteral("0,00"),
-            Stage::DatabaseOpen, DbError::TlsRefused,
-            kind == Kind::PostgreSql ? QStringLiteral("sslmode=require") : QStringLiteral("ssl-mode=REQUIRED"));
+        if (kind != Kind::Firebird)
+            row("TLS required, not offered", shop, QStringLiteral("8690504000016"), QString(), QStringLiteral("0,00"),
+                Stage::DatabaseOpen, DbError::TlsRefused,
+                kind == Kind::PostgreSql ? QStringLiteral("sslmode=require") : QStringLiteral("ssl-mode=REQUIRED"));
         row("unknown URL option", shop, QStringLiteral("8690504000016"), QString(), QStringLiteral("0,00"),
             Stage::DatabaseOpen, DbError::BadConnectionString, QStringLiteral("password=x"));
     }
@@ -399,6 +407,27 @@ void ServerLookupTest::tls() {
         QCOMPARE(result.report.error, platform::DbError::TlsRefused);
         QCOMPARE(result.view.price, QStringLiteral("0,00"));
     }
+}
+
+void ServerLookupTest::firebirdLegacyServer() {
+    // Configured as a 2.5 server is: legacy authentication only, no wire encryption.
+    if (!TestServer::installed(Kind::Firebird))
+        QSKIP("server not installed");
+    if (kThroughOdbc)
+        QSKIP("Debian has no ODBC driver for Firebird");
+    TestServer legacy(Kind::Firebird);
+    legacy.enableLegacyAuth(true);
+    QVERIFY2(legacy.start(), qPrintable(legacy.errorString()));
+    QVERIFY2(zolvek::testsupport::seedProducts(legacy), qPrintable(legacy.errorString()));
+    const QString url = legacy.url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const Scan found = scan(url, QStringLiteral("8690504000016"));
+    QCOMPARE(found.report.stage, Stage::None);
+    QCOMPARE(found.view.name, QStringLiteral("Çay Şekerli ğüşiöçı ĞÜŞİÖÇ"));
+    QCOMPARE(found.view.price, QStringLiteral("12.000,50"));
+    const Scan refused = scan(url, QStringLiteral("8690504000016"), QStringLiteral("yanlış"));
+    QCOMPARE(refused.report.stage, Stage::Password);
+    QCOMPARE(refused.report.error, platform::DbError::WrongPassword);
+    QCOMPARE(refused.view.price, QStringLiteral("0,00"));
 }
 
 QTEST_GUILESS_MAIN(ServerLookupTest)
