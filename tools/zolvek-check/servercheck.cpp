@@ -193,9 +193,13 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
     const QString rows = table->rows ? QStringLiteral(" (yaklaşık %1 satır)").arg(QLocale(QLocale::Turkish).toString(*table->rows))
                                      : QString();
     if (!table->planKnown)
-        report.warning(QStringLiteral("Barkod aramasının dizin kullanıp kullanmadığı görülemedi: sunucu %1 "
-                                      "kullanıcısına sorgu planını göstermiyor.")
-                           .arg(url.user),
+        report.warning(url.kind == platform::ServerUrl::Kind::Odbc
+                           ? QStringLiteral("Barkod aramasının dizin kullanıp kullanmadığı görülemedi: sürücünün "
+                                            "kataloğu barkod sütununda bir dizin göstermiyor (bir görünümde hiç "
+                                            "göstermez).")
+                           : QStringLiteral("Barkod aramasının dizin kullanıp kullanmadığı görülemedi: sunucu %1 "
+                                            "kullanıcısına sorgu planını göstermiyor.")
+                                 .arg(url.user),
                        url.kind == platform::ServerUrl::Kind::Odbc
                            ? QStringLiteral("ürünlerin tablosunda barkod sütununa dizin olduğunu sunucunun kendi "
                                             "aracıyla denetleyin (SQL Server: sp_helpindex 'TABLO').")
