@@ -133,6 +133,17 @@ std::optional<QString> serverLookupFigures() {
         std::printf("%7d rows, %s over loopback, connection kept: look-up %.3f ms (median of %d)\n", kRows,
                     pg ? "PostgreSQL" : "MariaDB", *ms, kRuns - 1);
         figures += QStringLiteral("%1_1m=%2 ").arg(pg ? QStringLiteral("pg") : QStringLiteral("maria")).arg(*ms, 0, 'f', 3);
+        if (pg && zolvek::testsupport::odbcDriverInstalled(kind)) {
+            // The same look-ups through the unixODBC driver manager and PostgreSQL's ODBC driver.
+            const std::optional<double> odbc =
+                windowLookups(server.odbcLocation(QStringLiteral("kiosk"), QStringLiteral("postgres")));
+            if (!odbc)
+                return std::nullopt;
+            std::printf("%7d rows, PostgreSQL through ODBC (odbc-postgresql), connection kept: look-up %.3f ms "
+                        "(median of %d)\n",
+                        kRows, *odbc, kRuns - 1);
+            figures += QStringLiteral("odbc_pg_1m=%1 ").arg(*odbc, 0, 'f', 3);
+        }
         if (pg) {
             const platform::ServerUrl parsed = *platform::parseServerUrl(url).url;
             const std::optional<double> one = rate(parsed, 1);
