@@ -265,18 +265,29 @@ struct Link {
         dbms = info(SQL_DBMS_NAME);
         const QString quoteText = info(SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
         quote = quoteText.isEmpty() ? u'"' : quoteText[0].unicode();
-        // Where the engine has a read-only session, the session is read-only on the server too.
-        if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        // Where the engine has them, a read-only session and a statement time-out on the server
+        // side, set once: PostgreSQL's driver would otherwise send the query time-out before
+        // every statement, a round trip of its own at each scan.
+        bool serverTimeout = false;
+        if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
             run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
-        else if (isMySql())
+            serverTimeout = run(QStringLiteral("SET statement_timeout = %1").arg(kServerStatementTimeout.count()));
+        } else if (isMySql()) {
             run(QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
+            serverTimeout =
+                run(dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)
+                        ? QStringLiteral("SET SESSION max_statement_time = %1")
+                              .arg(double(kServerStatementTimeout.count()) / 1000)
+                        : QStringLiteral("SET SESSION max_execution_time = %1").arg(kServerStatementTimeout.count()));
+        }
         // A driver may take a demand for TLS and still connect in the clear where the server
         // offers none: what the server says of the session decides.
         if (wantsTls && sessionCipher().value_or(QStringLiteral("?")).isEmpty())
             return {DbError::TlsRefused, QStringLiteral("TLS isteniyor, oturum şifrelenmemiş")};
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
             return failed(SQL_HANDLE_DBC, dbc);
-        SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT, number(kQueryTimeoutSeconds), 0);
+        if (!serverTimeout)
+            SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT, number(kQueryTimeoutSeconds), 0);
         return {};
     }
 
