@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QStringList>
 #include <algorithm>
+#include <clocale>
 #include <cstring>
+#include <locale.h>
 #include <ibase.h>
 #include <iberror.h>
 #include <vector>
@@ -118,6 +120,24 @@ QString scaledDigits(qint64 value, int scale) {
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
+// The client library reads its configuration with the C library's case mapping, under which a
+// Turkish locale turns "i" into "İ" and every line of databases.conf is refused. Each call into
+// it runs under the C locale, for the calling thread only.
+class CLocaleScope {
+public:
+    CLocaleScope() : previous_(uselocale(cLocale())) {}
+    ~CLocaleScope() { uselocale(previous_); }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    static locale_t cLocale() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        return c;
+    }
+    locale_t previous_;
+};
+
 // Room for a statement's columns, with a buffer and null flag for each.
 struct Columns {
     void resize(short count) {
@@ -200,6 +220,7 @@ bool isTextVar(const XSQLVAR& var) {
 // it, so that a worker that overran still owns what it touches; let go by the last owner.
 struct Link {
     ~Link() {
+        const CLocaleScope c;
         ISC_STATUS_ARRAY ending;
         if (stmt)
             isc_dsql_free_statement(ending, &stmt, DSQL_drop);
@@ -212,6 +233,7 @@ struct Link {
     Outcome failed() const { return {errorOf(status), messageOf(status)}; }
 
     Outcome connect(const ServerUrl& url, const QByteArray& password) {
+        const CLocaleScope c;
         const QByteArray host = url.host.contains(QLatin1Char(':')) ? '[' + url.host.toUtf8() + ']' : url.host.toUtf8();
         const QByteArray path = (url.host.isEmpty() ? QByteArray()
                                                     : host + (url.port ? '/' + QByteArray::number(url.port) : QByteArray()) + ':') +
@@ -374,6 +396,7 @@ struct Link {
     }
 
     ServerAnswer find(const EqualsQuery& query, const QString& noneCharset, QString& message) {
+        const CLocaleScope c;
         auto fail = [&](const Outcome& outcome) {
             message = outcome.message;
             return ServerAnswer{outcome.error, std::nullopt};
@@ -431,6 +454,7 @@ struct Link {
 
     // One row of text from a query without parameters; nullopt when it fails.
     std::optional<std::vector<std::optional<QString>>> firstRow(const QByteArray& sql, const QString& noneCharset) {
+        const CLocaleScope c;
         prepared.clear();
         if (prepareText(sql).error != DbError::None)
             return std::nullopt;
@@ -461,6 +485,7 @@ struct Link {
     }
 
     StatementFacts describe(const QByteArray& sql) {
+        const CLocaleScope c;
         StatementFacts facts;
         prepared.clear();
         if (prepareText(sql).error != DbError::None)
@@ -483,12 +508,17 @@ struct Link {
     bool numberKey = false;
 };
 
-// "PLAN (URUNLER INDEX (URUNLER_BARKOD))": the first index the plan names.
-std::optional<QString> indexInPlan(const QString& plan) {
-    const qsizetype at = plan.indexOf(QLatin1String("INDEX ("));
-    if (at < 0)
+// "PLAN JOIN (B INDEX (BARKODLAR_BARKOD), S INDEX (RDB$PRIMARY1))": the indexes the plan
+// names, joined by ", "; nullopt when it reads in natural order only.
+std::optional<QString> indexesInPlan(const QString& plan) {
+    QStringList names;
+    for (qsizetype at = plan.indexOf(QLatin1String("INDEX (")); at >= 0;
+         at = plan.indexOf(QLatin1String("INDEX ("), at + 7))
+        for (const QString& name : plan.mid(at + 7).section(QLatin1Char(')'), 0, 0).split(QLatin1Char(',')))
+            names << name.trimmed();
+    if (names.isEmpty())
         return std::nullopt;
-    return plan.mid(at + 7).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(','), 0, 0).trimmed();
+    return names.join(QStringLiteral(", "));
 }
 
 class FirebirdSource final : public ServerSource {
@@ -578,13 +608,51 @@ public:
                                                              key.toUtf8() + " = ?");
                 f.planKnown = lookup.plan.has_value();
                 if (lookup.plan)
-                    f.index = indexInPlan(*lookup.plan);
+                    f.index = indexesInPlan(*lookup.plan);
             }
             return f;
         });
         if (!facts)
             link_.reset();
         return facts;
+    }
+
+    std::optional<ServerTableFacts> queryFacts(const QString& statement, Deadline deadline) override {
+        const ShopQueryCheck check = checkShopQuery(statement, SqlDialect::Firebird);
+        if (!check.statement) {
+            message_ = check.error;
+            return std::nullopt;
+        }
+        if (connect(deadline) != DbError::None)
+            return std::nullopt;
+        struct Described {
+            std::optional<ServerTableFacts> facts;
+            QString message;
+        };
+        const std::optional<Described> described =
+            runBefore<Described>(deadline, [link = link_, sql = check.statement->toUtf8()] {
+                Described d;
+                const StatementFacts shop = link->describe(sql);
+                if (shop.columns.empty()) {
+                    d.message = messageOf(link->status);
+                    return d;
+                }
+                ServerTableFacts facts;
+                facts.found = true;
+                facts.columns = shop.columns;
+                facts.planKnown = shop.plan.has_value();
+                if (shop.plan)
+                    facts.index = indexesInPlan(*shop.plan);
+                d.facts = std::move(facts);
+                return d;
+            });
+        if (!described) {
+            link_.reset();
+            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
+            return std::nullopt;
+        }
+        message_ = described->message;
+        return described->facts;
     }
 
     QString lastMessage() const override { return message_; }
@@ -606,6 +674,7 @@ private:
             // holds the attachment and lets it go when the call returns.
             detail::startWorker(
                 [link = link_] {
+                    const CLocaleScope c;
                     ISC_STATUS_ARRAY status;
                     fb_cancel_operation(status, &link->db, fb_cancel_raise);
                 },

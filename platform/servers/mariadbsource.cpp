@@ -368,6 +368,74 @@ struct Link {
         return facts;
     }
 
+    // The shop's query described: its columns from the prepared statement, its plan from
+    // EXPLAIN with a constant in the barcode's place.
+    std::optional<ServerTableFacts> describeQuery(const ShopQueryCheck& check, QString& message) {
+        MYSQL_STMT* probe = mysql_stmt_init(mysql);
+        if (!probe)
+            return std::nullopt;
+        const QByteArray sql = check.statement->toUtf8();
+        std::optional<ServerTableFacts> facts;
+        if (mysql_stmt_prepare(probe, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+            message = QString::fromUtf8(mysql_stmt_error(probe));
+        } else if (MYSQL_RES* meta = mysql_stmt_result_metadata(probe)) {
+            facts.emplace();
+            facts->found = true;
+            const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+            for (unsigned i = 0; i < mysql_num_fields(meta); ++i) {
+                const bool text = fields[i].type == MYSQL_TYPE_VAR_STRING || fields[i].type == MYSQL_TYPE_STRING ||
+                                  (fields[i].type == MYSQL_TYPE_BLOB && fields[i].charsetnr != 63);
+                facts->columns.push_back({QString::fromUtf8(fields[i].name), fieldTypeName(fields[i]),
+                                          isNumberType(fields[i].type), text});
+            }
+            mysql_free_result(meta);
+            QString explained = *check.statement;
+            explained.replace(check.mark, 1, QStringLiteral("'0'"));
+            if (const auto plan = rows("EXPLAIN " + explained.toUtf8())) {
+                facts->planKnown = true;
+                QStringList keys;
+                for (const auto& row : *plan)
+                    if (row.size() > 5 && row[5])
+                        keys << *row[5];
+                if (!keys.isEmpty())
+                    facts->index = keys.join(QStringLiteral(", "));
+            }
+        } else {
+            message = QStringLiteral("sorgu satır döndürmüyor");
+        }
+        mysql_stmt_close(probe);
+        return facts;
+    }
+
+    static QString fieldTypeName(const MYSQL_FIELD& field) {
+        switch (field.type) {
+        case MYSQL_TYPE_NEWDECIMAL:
+        case MYSQL_TYPE_DECIMAL:
+            return QStringLiteral("decimal(%1,%2)").arg(field.length - (field.decimals ? 2 : 1)).arg(field.decimals);
+        case MYSQL_TYPE_TINY:
+            return QStringLiteral("tinyint");
+        case MYSQL_TYPE_SHORT:
+            return QStringLiteral("smallint");
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_INT24:
+            return QStringLiteral("int");
+        case MYSQL_TYPE_LONGLONG:
+            return QStringLiteral("bigint");
+        case MYSQL_TYPE_FLOAT:
+            return QStringLiteral("float");
+        case MYSQL_TYPE_DOUBLE:
+            return QStringLiteral("double");
+        case MYSQL_TYPE_VAR_STRING:
+            return QStringLiteral("varchar");
+        case MYSQL_TYPE_STRING:
+            return QStringLiteral("char");
+        case MYSQL_TYPE_BLOB:
+            return field.charsetnr == 63 ? QStringLiteral("blob") : QStringLiteral("text");
+        default:
+            return QStringLiteral("tür %1").arg(int(field.type));
+        }
+    }
+
     MYSQL* mysql = nullptr;
     MYSQL_STMT* stmt = nullptr;
     QString prepared;
@@ -445,6 +513,32 @@ public:
         if (!facts)
             link_.reset();
         return facts;
+    }
+
+    std::optional<ServerTableFacts> queryFacts(const QString& statement, Deadline deadline) override {
+        const ShopQueryCheck check = checkShopQuery(statement, SqlDialect::MariaDb);
+        if (!check.statement) {
+            message_ = check.error;
+            return std::nullopt;
+        }
+        if (connect(deadline) != DbError::None)
+            return std::nullopt;
+        struct Described {
+            std::optional<ServerTableFacts> facts;
+            QString message;
+        };
+        const std::optional<Described> described = runBefore<Described>(deadline, [link = link_, check] {
+            Described d;
+            d.facts = link->describeQuery(check, d.message);
+            return d;
+        });
+        if (!described) {
+            link_.reset();
+            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
+            return std::nullopt;
+        }
+        message_ = described->message;
+        return described->facts;
     }
 
     QString lastMessage() const override { return message_; }

@@ -149,6 +149,7 @@ struct Outcome {
 struct Column {
     QString name;
     SQLSMALLINT type = SQL_UNKNOWN_TYPE;
+    QString typeName; // the engine's own ("numeric", "nvarchar")
 };
 
 // One connection with its prepared look-up. Shared with the workers that use it, so that a
@@ -298,18 +299,15 @@ struct Link {
             SQLCancel(stmt);
     }
 
-    Outcome prepare(const QString& sql, bool shop) {
-        if (prepared == sql)
-            return {};
-        prepared.clear();
-        SQLFreeStmt(stmt, SQL_CLOSE);
-        SQLFreeStmt(stmt, SQL_RESET_PARAMS);
-        if (!SQL_SUCCEEDED(SQLPrepareW(stmt, const_cast<SQLWCHAR*>(wide(sql)), SQL_NTS)))
-            return failed(SQL_HANDLE_STMT, stmt);
+    // Prepares sql on h and reads the columns of its result; for the shop's query, refuses one
+    // without urun or satis or with other than one parameter.
+    Outcome prepareOn(SQLHSTMT h, const QString& sql, bool shop, std::vector<Column>& described) {
+        if (!SQL_SUCCEEDED(SQLPrepareW(h, const_cast<SQLWCHAR*>(wide(sql)), SQL_NTS)))
+            return failed(SQL_HANDLE_STMT, h);
         SQLSMALLINT count = 0;
-        if (!SQL_SUCCEEDED(SQLNumResultCols(stmt, &count)))
-            return failed(SQL_HANDLE_STMT, stmt);
-        columns.clear();
+        if (!SQL_SUCCEEDED(SQLNumResultCols(h, &count)))
+            return failed(SQL_HANDLE_STMT, h);
+        described.clear();
         for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
             SQLWCHAR name[256]{};
             SQLSMALLINT length = 0;
@@ -317,26 +315,67 @@ struct Link {
             SQLULEN size = 0;
             SQLSMALLINT digits = 0;
             SQLSMALLINT nullable = 0;
-            if (!SQL_SUCCEEDED(SQLDescribeColW(stmt, i, name, SQLSMALLINT(std::size(name)), &length, &column.type,
-                                               &size, &digits, &nullable)))
-                return failed(SQL_HANDLE_STMT, stmt);
+            if (!SQL_SUCCEEDED(SQLDescribeColW(h, i, name, SQLSMALLINT(std::size(name)), &length, &column.type, &size,
+                                               &digits, &nullable)))
+                return failed(SQL_HANDLE_STMT, h);
             column.name = fromWide(name, std::min<qsizetype>(length, 255));
-            columns.push_back(column);
+            SQLWCHAR typeName[128]{};
+            SQLSMALLINT typeLength = 0;
+            if (SQL_SUCCEEDED(SQLColAttributeW(h, i, SQL_DESC_TYPE_NAME, typeName, SQLSMALLINT(sizeof typeName),
+                                               &typeLength, nullptr)))
+                column.typeName = fromWide(typeName, std::min<qsizetype>(typeLength / 2, 127));
+            described.push_back(column);
         }
         if (shop) {
             QStringList names;
-            for (const Column& column : columns)
+            for (const Column& column : described)
                 names << column.name;
             if (const std::optional<QString> missing = missingResultColumn(names))
                 return {DbError::QueryRefused, QStringLiteral("sorgunun sonucunda %1 sütunu yok (sütunlar: %2)")
                                                    .arg(*missing, names.join(QStringLiteral(", ")))};
             SQLSMALLINT parameters = 0;
-            if (SQL_SUCCEEDED(SQLNumParams(stmt, &parameters)) && parameters != 1)
+            if (SQL_SUCCEEDED(SQLNumParams(h, &parameters)) && parameters != 1)
                 return {DbError::QueryRefused,
                         QStringLiteral("sürücü sorguda bir değil %1 parametre buldu").arg(parameters)};
         }
+        return {};
+    }
+
+    Outcome prepare(const QString& sql, bool shop) {
+        if (prepared == sql)
+            return {};
+        prepared.clear();
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+        if (const Outcome outcome = prepareOn(stmt, sql, shop, columns); outcome.error != DbError::None)
+            return outcome;
         prepared = sql;
         return {};
+    }
+
+    // The shop's query prepared on a handle of its own: the columns of its result. ODBC has no
+    // common way to show a plan, so whether it reads an index is not known.
+    std::optional<ServerTableFacts> describeQuery(const EqualsQuery& query, QString& message) {
+        QString sql;
+        if (const Outcome outcome = statementFor(query, sql); outcome.error != DbError::None) {
+            message = outcome.message;
+            return std::nullopt;
+        }
+        SQLHSTMT h = SQL_NULL_HSTMT;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h)))
+            return std::nullopt;
+        std::vector<Column> described;
+        const Outcome outcome = prepareOn(h, sql, true, described);
+        SQLFreeHandle(SQL_HANDLE_STMT, h);
+        if (outcome.error != DbError::None) {
+            message = outcome.message;
+            return std::nullopt;
+        }
+        ServerTableFacts facts;
+        facts.found = true;
+        for (const Column& column : described)
+            facts.columns.push_back({column.name, column.typeName, isNumberType(column.type), isTextType(column.type)});
+        return facts;
     }
 
     // The value of column i (from 1) of the current row, read as the driver's wide text, its
@@ -682,6 +721,29 @@ public:
         if (!facts)
             link_.reset();
         return facts;
+    }
+
+    std::optional<ServerTableFacts> queryFacts(const QString& statement, Deadline deadline) override {
+        if (connect(deadline) != DbError::None)
+            return std::nullopt;
+        struct Described {
+            std::optional<ServerTableFacts> facts;
+            QString message;
+        };
+        const std::optional<Described> described =
+            runBefore<Described>(deadline, [link = link_, query = EqualsQuery{QString(), QString(), QString(), statement}] {
+                const CLocaleHere c;
+                Described d;
+                d.facts = link->describeQuery(query, d.message);
+                return d;
+            });
+        if (!described) {
+            link_.reset();
+            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
+            return std::nullopt;
+        }
+        message_ = described->message;
+        return described->facts;
     }
 
     QString lastMessage() const override { return message_; }

@@ -170,6 +170,61 @@ public:
         return facts;
     }
 
+    std::optional<ServerTableFacts> queryFacts(const QString& statement, Deadline deadline) override {
+        const ShopQueryCheck check = checkShopQuery(statement, SqlDialect::PostgreSql);
+        if (!check.statement) {
+            message_ = check.error;
+            return std::nullopt;
+        }
+        if (connect(deadline) != DbError::None)
+            return std::nullopt;
+        const QByteArray sql = check.statement->toUtf8();
+        DbError error = DbError::None;
+        if (!PQsendPrepare(conn_, "", sql.constData(), 1, nullptr)) {
+            lost(error);
+            return std::nullopt;
+        }
+        Result made = await(deadline, error);
+        if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+            if (made)
+                message_ = QString::fromUtf8(PQresultErrorMessage(made.get())).trimmed();
+            return std::nullopt;
+        }
+        if (!PQsendDescribePrepared(conn_, "")) {
+            lost(error);
+            return std::nullopt;
+        }
+        Result described = await(deadline, error);
+        if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+            return std::nullopt;
+        ServerTableFacts facts;
+        for (int c = 0; c < PQnfields(described.get()); ++c) {
+            const QByteArray oid = QByteArray::number(PQftype(described.get(), c));
+            const QByteArray mod = QByteArray::number(PQfmod(described.get(), c));
+            Result type = exec("SELECT format_type($1::oid, $2::int), typcategory FROM pg_type WHERE oid = $1::oid",
+                               {oid, mod}, deadline);
+            const bool known = type && PQresultStatus(type.get()) == PGRES_TUPLES_OK && PQntuples(type.get()) == 1;
+            const char category = known ? PQgetvalue(type.get(), 0, 1)[0] : 0;
+            facts.columns.push_back({QString::fromUtf8(PQfname(described.get(), c)),
+                                     known ? QString::fromUtf8(PQgetvalue(type.get(), 0, 0)) : QString::fromLatin1(oid),
+                                     category == 'N', category == 'S'});
+        }
+        facts.found = true;
+        // "Index Scan using barkodlar_barkod on barkodlar b", "Bitmap Index Scan on ...".
+        Result plan = exec("EXPLAIN " + sql, {QByteArray("0")}, deadline);
+        facts.planKnown = plan && PQresultStatus(plan.get()) == PGRES_TUPLES_OK;
+        QStringList indexes;
+        for (int i = 0; facts.planKnown && i < PQntuples(plan.get()); ++i) {
+            const QString line = QString::fromUtf8(PQgetvalue(plan.get(), i, 0));
+            for (const QLatin1String marker : {QLatin1String("Scan using "), QLatin1String("Bitmap Index Scan on ")})
+                if (const qsizetype at = line.indexOf(marker); at >= 0)
+                    indexes << line.mid(at + marker.size()).section(QLatin1Char(' '), 0, 0);
+        }
+        if (!indexes.isEmpty())
+            facts.index = indexes.join(QStringLiteral(", "));
+        return facts;
+    }
+
     QString lastMessage() const override { return message_; }
 
 private:

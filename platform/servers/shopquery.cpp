@@ -157,10 +157,9 @@ ShopQueryCheck checkShopQuery(const QString& text, SqlDialect dialect) {
         return check;
     }
     QString statement = text.left(end);
-    if (dialect == SqlDialect::PostgreSql) {
-        const qsizetype mark = bare->indexOf(u'?');
-        statement.replace(mark, 1, QStringLiteral("$1"));
-    }
+    check.mark = bare->indexOf(u'?');
+    if (dialect == SqlDialect::PostgreSql)
+        statement.replace(check.mark, 1, QStringLiteral("$1"));
     check.statement = statement;
     return check;
 }

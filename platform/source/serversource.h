@@ -73,6 +73,10 @@ public:
     virtual std::optional<ServerFacts> facts(Deadline deadline) = 0;
     virtual std::optional<ServerTableFacts> tableFacts(const QString& table, const QString& keyColumn,
                                                        Deadline deadline) = 0;
+    // The shop's own query (sorgu=, as written): the columns its result has, and whether the
+    // server's plan for it reads through an index (index: those it names, joined by ", ").
+    // nullopt: refused or failed, with the reason in lastMessage().
+    virtual std::optional<ServerTableFacts> queryFacts(const QString& statement, Deadline deadline) = 0;
     // The last failure's text from the client library, for the installation check only (it
     // never holds the password).
     virtual QString lastMessage() const = 0;

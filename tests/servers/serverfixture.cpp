@@ -4,6 +4,8 @@
 
 #include "codepage.h"
 
+#include <QProcess>
+
 namespace zolvek::testsupport {
 
 namespace {
@@ -165,6 +167,18 @@ bool seedFirebird(TestServer& s) {
 }
 
 } // namespace
+
+CheckRun runCheck(const QString& program, const QString& programFolder, const QStringList& arguments) {
+    QProcess check;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("tr_TR.UTF-8"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("tr_TR.UTF-8"));
+    check.setProcessEnvironment(environment);
+    check.start(program, arguments + QStringList{programFolder});
+    if (!check.waitForFinished(60000))
+        return {QStringLiteral("zolvek-check did not end"), -1};
+    return {QString::fromUtf8(check.readAllStandardOutput()), check.exitCode()};
+}
 
 bool seedThreeTables(TestServer& s) {
     // Items, their barcodes (piece and box), and prices by price number and kind ('S' sale,

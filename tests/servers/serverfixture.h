@@ -52,6 +52,13 @@ QString kioskLocation(TestServer::Kind kind, int port, Route route, const QStrin
 // Whether the route reaches that kind of server on this machine (its ODBC driver installed).
 bool routeAvailable(Route route, TestServer::Kind kind);
 
+// zolvek-check run on a program folder under Turkish settings: what it printed and its exit status.
+struct CheckRun {
+    QString output;
+    int status = -1;
+};
+CheckRun runCheck(const QString& program, const QString& programFolder, const QStringList& arguments);
+
 // The last caption each control was given.
 class CaptionView : public lookup::LookupView {
 public:

@@ -82,6 +82,7 @@ void OdbcSourceTest::initTestCase() {
         auto s = std::make_unique<TestServer>(kind);
         QVERIFY2(s->start(), qPrintable(s->errorString()));
         QVERIFY2(zolvek::testsupport::seedProducts(*s), qPrintable(s->errorString()));
+        QVERIFY2(zolvek::testsupport::seedThreeTables(*s), qPrintable(s->errorString()));
         const bool pg = kind == Kind::PostgreSql;
         for (const auto& [user, password] : {std::pair{"kume", kBracePassword}, std::pair{"kacak", kSmugglingPassword}}) {
             QString quoted = password;
@@ -186,39 +187,52 @@ void OdbcSourceTest::check_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("barcode"); // empty: the whole check
     QTest::addColumn<bool>("noDrivers");  // the driver manager sees no registered driver
+    QTest::addColumn<QString>("query");   // sorgu=, when not empty
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("lines");
     const QString pw = zolvek::testsupport::kKioskPassword;
     QTest::newRow("postgresql: a good source")
-        << kPg + "UID=kiosk" << pw << QString() << false << 0
+        << kPg + "UID=kiosk" << pw << QString() << false << QString() << 0
         << QStringList{"ODBC sürücüsü: psqlodbcw.so", "Sunucu: PostgreSQL 15",
                        "Bağlantı şifrelenmemiş; sunucu bu bilgisayarda.", "barkod sütununun türü: varchar(32)",
                        "satis sütununun türü: numeric(12,2)", "Bir arama", "Sonuç: pencere çalışır"};
     QTest::newRow("mariadb: a good source")
-        << kMy + "UID=kiosk" << pw << QString() << false << 0
+        << kMy + "UID=kiosk" << pw << QString() << false << QString() << 0
         << QStringList{"ODBC sürücüsü: libmaodbc.so", "Sunucu: MariaDB", "Bağlantı şifrelenmemiş; sunucu bu bilgisayarda.",
                        "satis sütununun türü: DECIMAL(12,2)", "Sonuç: pencere çalışır"};
     QTest::newRow("postgresql: --barcode found")
-        << kPg + "UID=kiosk" << pw << "8690504000016" << false << 0
+        << kPg + "UID=kiosk" << pw << "8690504000016" << false << QString() << 0
         << QStringList{"Ad:     Çay Şekerli ğüşiöçı ĞÜŞİÖÇ", "Fiyat:  12.000,50"};
-    QTest::newRow("mariadb: --barcode found") << kMy + "UID=kiosk" << pw << "8690504000016" << false << 0
+    QTest::newRow("mariadb: --barcode found") << kMy + "UID=kiosk" << pw << "8690504000016" << false << QString() << 0
                                               << QStringList{"Ad:     Çay Şekerli ğüşiöçı ĞÜŞİÖÇ", "Fiyat:  12.000,50"};
-    QTest::newRow("postgresql: wrong password") << kPg + "UID=kiosk" << "yanlış" << QString() << false << 3
+    QTest::newRow("postgresql: wrong password") << kPg + "UID=kiosk" << "yanlış" << QString() << false << QString() << 3
                                                 << QStringList{"HATA  Sunucu kiosk kullanıcısını ya da QEL.key"};
-    QTest::newRow("PWD= in the string") << kPg + "UID=kiosk;PWD=x" << pw << QString() << false << 2
+    QTest::newRow("PWD= in the string") << kPg + "UID=kiosk;PWD=x" << pw << QString() << false << QString() << 2
                                         << QStringList{"bağlantı metninde parola var", "ip=odbc:DSN=satis"};
-    QTest::newRow("a DSN that does not exist") << "odbc:DSN=yok_boyle" << pw << QString() << false << 2
+    QTest::newRow("a DSN that does not exist") << "odbc:DSN=yok_boyle" << pw << QString() << false << QString() << 2
                                                << QStringList{"ODBC veri kaynağı yok_boyle tanımlı değil"};
     QTest::newRow("FreeTDS not installed: the package named")
-        << kTds + "Port=1433" << pw << QString() << true << 2
+        << kTds + "Port=1433" << pw << QString() << true << QString() << 2
         << QStringList{"ODBC sürücüsü \"FreeTDS\" kurulu değil", "apt install tdsodbc"};
     QTest::newRow("Microsoft's driver not installed")
-        << "odbc:Driver={ODBC Driver 18 for SQL Server};Server=127.0.0.1;UID=kiosk" << pw << QString() << false << 2
+        << "odbc:Driver={ODBC Driver 18 for SQL Server};Server=127.0.0.1;UID=kiosk" << pw << QString() << false << QString() << 2
         << QStringList{"msodbcsql18"};
-    QTest::newRow("freetds: closed port") << kTds + "Port=CLOSEDPORT" << pw << QString() << false << 2
+    QTest::newRow("freetds: closed port") << kTds + "Port=CLOSEDPORT" << pw << QString() << false << QString() << 2
                                           << QStringList{"HATA  Sunucuya bağlanılamadı: 127.0.0.1:", "TCP/IP açık mı"};
+    const QString three = zolvek::testsupport::threeTableQuery();
+    const QString pgSatis = QStringLiteral("odbc:Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=PGPORT;Database=satis;UID=kiosk");
+    const QString mySatis = QStringLiteral("odbc:Driver={MariaDB Unicode};Server=127.0.0.1;Port=MYPORT;Database=satis;UID=kiosk");
+    QTest::newRow("postgresql: sorgu= over three tables")
+        << pgSatis << pw << QString() << false << three << 0
+        << QStringList{"Sorgunun urun sütununun türü", "Sorgunun satis sütununun türü: numeric", "Sorguyla bir arama",
+                       "Sonuç: pencere çalışır"};
+    QTest::newRow("mariadb: sorgu= over three tables, --barcode") << mySatis << pw << "8690000000028" << false << three
+                                                                 << 0 << QStringList{"Ad:     Çay 1 kg", "Fiyat:  120,00"};
+    QTest::newRow("mariadb: sorgu= without satis")
+        << mySatis << pw << QString() << false << QStringLiteral("SELECT urun FROM urunler WHERE barkod = ?") << 4
+        << QStringList{"sorgu= geri çevrildi"};
     QTest::newRow("freetds: a listener that never answers")
-        << kTds + "Port=SILENTPORT" << pw << QString() << false << 2
+        << kTds + "Port=SILENTPORT" << pw << QString() << false << QString() << 2
         << QStringList{"5 saniye içinde yanıt vermedi", "TDS_Version"};
 }
 
@@ -227,12 +241,15 @@ void OdbcSourceTest::check() {
     QFETCH(QString, password);
     QFETCH(QString, barcode);
     QFETCH(bool, noDrivers);
+    QFETCH(QString, query);
     QFETCH(int, status);
     QFETCH(QStringList, lines);
     if (!needs(location))
         QSKIP("server or ODBC driver not installed");
     TempProgramFolder folder;
-    QVERIFY(folder.writeSettings(filled(location, servers_, closedPort_, silent_->port())));
+    const QString ip = filled(location, servers_, closedPort_, silent_->port());
+    QVERIFY(query.isEmpty() ? folder.writeSettings(ip)
+                            : folder.writeSettingsText("[ayar]\r\nip=" + ip.toUtf8() + "\r\nsorgu=" + query.toUtf8() + "\r\n"));
     QVERIFY(folder.writePasswordSetting(password));
     QTemporaryDir emptyRegistry;
     QProcess check;

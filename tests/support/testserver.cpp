@@ -253,6 +253,11 @@ bool TestServer::makeCertificates() {
     return true;
 }
 
+QString TestServer::adminPassword() const {
+    // Legacy authentication reads no more than eight characters of a password.
+    return kind_ == Kind::Firebird ? kAdminPassword.left(8) : kAdminPassword;
+}
+
 QString TestServer::caFile() const {
     return folder_ + QStringLiteral("/tls/ca.pem");
 }

@@ -44,6 +44,8 @@ public:
     void enableLegacyAuth(bool on) { legacyAuth_ = on; }
 
     int port() const { return port_; }
+    // The administrator's password (PostgreSQL's postgres, Firebird's SYSDBA).
+    QString adminPassword() const;
     Kind kind() const { return kind_; }
     // postgresql://USER@127.0.0.1:PORT/DATABASE[?OPTIONS], mysql://..., or for Firebird
     // firebird://USER@127.0.0.1:PORT//PATH/DATABASE.fdb (the file that run() creates).

@@ -5,8 +5,10 @@
 #include "localecheck.h"
 #include "lookupstage.h"
 #include "passwordfilecheck.h"
+#include "programfolder.h"
 #include "scancost.h"
 #include "servercheck.h"
+#include "shopquerysetting.h"
 #include "serverurl.h"
 #include "settingscheck.h"
 #include "slidecheck.h"
@@ -50,6 +52,12 @@ int runFullCheck(const CheckContext& context, QTextStream& out, QTextStream& pro
         if (barcode && !report.failed())
             trialLookup(report, context, *barcode);
     } else if (location) {
+        if (lookup::readShopQuery(programPath(context.programFolder, QStringLiteral("\\QEL.dll"))) != QString())
+            report.failure(Stage::TableOrColumn,
+                           QStringLiteral("QEL.dll'de sorgu= var, ama ip= bir Access dosyası: dosyanın okuyucusu SQL "
+                                          "çalıştırmaz, sorgu= yalnızca veritabanı sunucularında kullanılır."),
+                           QStringLiteral("sorgu= satırını silin; dosyada urunler tablosu (barkod, urun, satis) "
+                                          "olsun."));
         std::optional<jet::Database> database = checkDatabase(report, context, *location, password);
         std::optional<QString> barcode;
         if (database)

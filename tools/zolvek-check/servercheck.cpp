@@ -4,6 +4,7 @@
 #include "keptsource.h"
 #include "odbccheck.h"
 #include "odbcstring.h"
+#include "shopquerysetting.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -16,13 +17,18 @@ using platform::DbError;
 
 const QString kUrlForm = QStringLiteral(
     "ip=postgresql://KULLANICI@SUNUCU[:KAPI]/VERITABANI[?sslmode=verify-full&sslrootcert=/etc/zolvek/ca.pem] ya da "
-    "ip=mysql://KULLANICI@SUNUCU[:KAPI]/VERITABANI[?ssl-mode=VERIFY_IDENTITY&ssl-ca=/etc/zolvek/ca.pem]");
+    "ip=mysql://KULLANICI@SUNUCU[:KAPI]/VERITABANI[?ssl-mode=VERIFY_IDENTITY&ssl-ca=/etc/zolvek/ca.pem] ya da "
+    "ip=firebird://KULLANICI@SUNUCU[:KAPI]/VERITABANI[?charset=WIN1254] (VERITABANI: takma ad, /var/lib/firebird/dukkan.fdb "
+    "ya da C:/SATIS/DUKKAN.FDB)");
 
 platform::Deadline budget() {
     return std::chrono::steady_clock::now() + platform::kLookupBudget;
 }
 
 QString tlsFix(const platform::ServerUrl& url) {
+    if (url.kind == platform::ServerUrl::Kind::Firebird)
+        return QStringLiteral("Firebird 3 ve sonrasında sunucunun firebird.conf dosyasına WireCrypt = Required yazın; "
+                              "2.5 sunucusu şifreleyemez: bağlantıyı bir VPN ya da SSH tüneli üzerinden kurun.");
     return url.kind == platform::ServerUrl::Kind::PostgreSql
                ? QStringLiteral("adrese ?sslmode=verify-full&sslrootcert=/etc/zolvek/ca.pem ekleyin (sunucuda ssl=on).")
                : QStringLiteral("adrese ?ssl-mode=VERIFY_IDENTITY&ssl-ca=/etc/zolvek/ca.pem ekleyin (sunucuda ssl-cert, "
@@ -83,6 +89,77 @@ const platform::ServerColumn* findColumn(const platform::ServerTableFacts& table
     return nullptr;
 }
 
+const QString kShopQueryFix = QStringLiteral(
+    "sorgu= tek bir SELECT (ya da WITH ... SELECT) olsun, barkodun yerinde tek bir ? bulunsun, sonuçta urun ve satis "
+    "adlı sütunlar olsun (AS ile adlandırın) (README: \"The shop's own query\").");
+
+// sorgu= in place of urunler: refused with its reason, or its columns and their types, whether
+// the server reads it through an index, and one look-up as the window makes it.
+std::optional<QString> checkShopQueryOnServer(Report& report, const CheckContext& context,
+                                              const platform::ServerUrl& url, platform::ServerSource& source,
+                                              const std::optional<QString>& query) {
+    report.heading(QStringLiteral("Sorgu: sorgu="));
+    if (!query) {
+        report.failure(Stage::TableOrColumn,
+                       QStringLiteral("sorgu= %1 bayttan uzun; kesilmiş olabileceğinden kullanılmaz.")
+                           .arg(lookup::maxShopQueryBytes),
+                       QStringLiteral("sorguyu kısaltın ya da sunucuda bir görünüm yapın."));
+        return std::nullopt;
+    }
+    const std::optional<platform::ServerTableFacts> facts = source.queryFacts(*query, budget());
+    if (!facts) {
+        report.failure(Stage::TableOrColumn, QStringLiteral("sorgu= geri çevrildi: %1.").arg(source.lastMessage()),
+                       kShopQueryFix);
+        return std::nullopt;
+    }
+    QStringList names;
+    for (const platform::ServerColumn& column : facts->columns) {
+        names << column.name;
+        report.ok(QStringLiteral("Sorgunun %1 sütununun türü: %2").arg(column.name, column.type));
+    }
+    for (const QString& wanted : {QStringLiteral("urun"), QStringLiteral("satis")})
+        if (!findColumn(*facts, wanted)) {
+            report.failure(Stage::TableOrColumn,
+                           QStringLiteral("Sorgunun sonucunda %1 sütunu yok (sütunlar: %2).")
+                               .arg(wanted, names.join(QStringLiteral(", "))),
+                           kShopQueryFix);
+            return std::nullopt;
+        }
+    const platform::ServerColumn* satis = findColumn(*facts, QStringLiteral("satis"));
+    if (satis->text)
+        report.warning(QStringLiteral("satis metin (%1); fiyatlar yerel ayarın sayı biçimiyle okunur, okunamayan fiyat "
+                                      "0,00 görünür.")
+                           .arg(satis->type),
+                       QStringLiteral("sorguda fiyatı sayı olarak verin."));
+    else if (!satis->number)
+        report.warning(QStringLiteral("satis'in bu türünden (%1) fiyat okunamaz; her üründe 0,00 görünür.").arg(satis->type),
+                       QStringLiteral("sorguda fiyatı sayı olarak verin (NUMERIC/DECIMAL)."));
+    if (facts->planKnown && facts->index)
+        report.ok(QStringLiteral("Sorgu şu dizinleri kullanır: %1.").arg(*facts->index));
+    else if (facts->planKnown)
+        report.warning(QStringLiteral("Sorgu hiçbir dizin kullanmıyor: her arama tabloların tamamını okur."),
+                       QStringLiteral("barkodların tablosunda barkod sütununa bir dizin ekleyin."));
+
+    QElapsedTimer clock;
+    clock.start();
+    const QString probe = QStringLiteral("0");
+    const platform::ServerAnswer answer =
+        source.findFirst({QStringLiteral("urunler"), QStringLiteral("barkod"), probe, *query}, budget());
+    const qint64 lookupMs = clock.elapsed();
+    if (answer.error == DbError::QueryRefused || answer.error == DbError::NoSuchTable ||
+        answer.error == DbError::NoSuchColumn || answer.error == DbError::Io) {
+        report.failure(Stage::TableOrColumn, QStringLiteral("Sorguyla arama başarısız: %1.").arg(source.lastMessage()),
+                       kShopQueryFix);
+        return std::nullopt;
+    }
+    if (answer.error != DbError::None) {
+        reportConnectFailure(report, context, url, answer.error, source.lastMessage());
+        return std::nullopt;
+    }
+    report.ok(QStringLiteral("Sorguyla bir arama %1 ms sürdü.").arg(lookupMs));
+    return probe;
+}
+
 } // namespace
 
 std::optional<QString> checkServer(Report& report, const CheckContext& context, const QString& location,
@@ -130,6 +207,15 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
                            tlsFix(url));
     }
     report.ok(QStringLiteral("%1 kullanıcısı olarak bağlanıldı.").arg(url.user));
+    if (url.kind == platform::ServerUrl::Kind::Firebird && url.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
+        report.warning(QStringLiteral("Firebird'e SYSDBA olarak bağlanılıyor: pencerenin yalnızca okuyabilen bir "
+                                      "kullanıcısı olmalı."),
+                       QStringLiteral("salt okunur bir kullanıcı açıp ürün tablolarında yalnızca SELECT izni verin "
+                                      "(README: \"A read-only user\") ve adreste onu yazın."));
+    const std::optional<QString> shopQuery =
+        lookup::readShopQuery(programPath(context.programFolder, QStringLiteral("\\QEL.dll")));
+    if (!shopQuery || !shopQuery->isEmpty())
+        return checkShopQueryOnServer(report, context, url, *source, shopQuery);
 
     report.heading(QStringLiteral("Tablo: urunler"));
     const std::optional<platform::ServerTableFacts> table =
