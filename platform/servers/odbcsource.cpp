@@ -652,15 +652,11 @@ public:
         : url_(std::move(url)), password_(std::move(password)), wantsTls_(odbcStringAsksForTls(url_.odbc)) {}
 
     DbError connect(Deadline deadline) override {
-        if (link_) {
-            const std::optional<bool> alive = runBefore<bool>(deadline, [link = link_] {
-                const CLocaleHere c;
-                return !link->dead();
-            });
-            if (alive.value_or(false))
-                return DbError::None;
-            link_.reset();
-        }
+        // A kept connection is checked by the look-up itself, on the worker that runs it: the
+        // driver's check may ask the server (MariaDB's pings it), and one hand-over to a worker
+        // per scan is enough.
+        if (link_)
+            return DbError::None;
         auto link = std::make_shared<Link>();
         std::optional<Outcome> outcome = runBefore<Outcome>(
             deadline, [link, connection = url_.odbc, password = password_, tls = wantsTls_] {
@@ -679,10 +675,8 @@ public:
 
     ServerAnswer findFirst(const EqualsQuery& query, Deadline deadline) override {
         const bool kept = link_ != nullptr;
-        if (!kept)
-            if (const DbError error = connect(deadline); error != DbError::None)
-                return {error, std::nullopt};
-        // A kept connection is checked by the look-up itself, on the same worker.
+        if (const DbError error = connect(deadline); error != DbError::None)
+            return {error, std::nullopt};
         ServerAnswer answer = runFind(query, deadline);
         if (kept && answer.error == DbError::ServerUnreachable) {
             // The server closed the kept connection since its last use (a restart): once more,
