@@ -1,5 +1,6 @@
 #include "firebirdsource.h"
 
+#include "blockingsource.h"
 #include "codepage.h"
 #include "keptsource.h"
 #include "servertext.h"
@@ -166,10 +167,7 @@ struct Columns {
     std::vector<short> nulls;
 };
 
-struct Outcome {
-    DbError error = DbError::None;
-    QString message;
-};
+using Outcome = LinkOutcome;
 
 // What the installation check asks of a statement: its columns and the plan the server chose.
 struct StatementFacts {
@@ -234,6 +232,7 @@ struct Link {
 
     Outcome connect(const ServerUrl& url, const QByteArray& password) {
         const CLocaleScope c;
+        noneCharset = url.option(QStringLiteral("charset")).value_or(QStringLiteral("WIN1254")).toUpper();
         const QByteArray host = url.host.contains(QLatin1Char(':')) ? '[' + url.host.toUtf8() + ']' : url.host.toUtf8();
         const QByteArray path = (url.host.isEmpty() ? QByteArray()
                                                     : host + (url.port ? '/' + QByteArray::number(url.port) : QByteArray()) + ':') +
@@ -334,7 +333,7 @@ struct Link {
         return {};
     }
 
-    std::optional<FieldValue> value(short column, const QString& noneCharset) {
+    std::optional<FieldValue> value(short column) {
         const XSQLVAR& var = output.da()->sqlvar[column];
         FieldValue value;
         if ((var.sqltype & 1) && *var.sqlind < 0)
@@ -395,7 +394,7 @@ struct Link {
         }
     }
 
-    ServerAnswer find(const EqualsQuery& query, const QString& noneCharset, QString& message) {
+    ServerAnswer find(const EqualsQuery& query, QString& message) {
         const CLocaleScope c;
         auto fail = [&](const Outcome& outcome) {
             message = outcome.message;
@@ -441,7 +440,7 @@ struct Link {
             ServerRow row;
             for (short i = 0; i < output.da()->sqld; ++i) {
                 row.columns.push_back(columnName(output.da()->sqlvar[i]));
-                row.values.push_back(value(i, noneCharset));
+                row.values.push_back(value(i));
             }
             answer.row = std::move(row);
         } else if (fetched != 100) {
@@ -453,7 +452,7 @@ struct Link {
     }
 
     // One row of text from a query without parameters; nullopt when it fails.
-    std::optional<std::vector<std::optional<QString>>> firstRow(const QByteArray& sql, const QString& noneCharset) {
+    std::optional<std::vector<std::optional<QString>>> firstRow(const QByteArray& sql) {
         const CLocaleScope c;
         prepared.clear();
         if (prepareText(sql).error != DbError::None)
@@ -463,7 +462,7 @@ struct Link {
         std::vector<std::optional<QString>> row;
         if (isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, output.da()) == 0)
             for (short i = 0; i < output.da()->sqld; ++i) {
-                const std::optional<FieldValue> v = value(i, noneCharset);
+                const std::optional<FieldValue> v = value(i);
                 row.push_back(!v || v->kind == FieldValue::Kind::Null ? std::nullopt
                               : v->kind == FieldValue::Kind::Text    ? std::optional<QString>(v->text.trimmed())
                                                                      : std::optional<QString>(v->exact));
@@ -506,6 +505,7 @@ struct Link {
     Columns output;
     QString prepared;
     bool numberKey = false;
+    QString noneCharset; // the code page of text of character set NONE (charset=)
 };
 
 // "PLAN JOIN (B INDEX (BARKODLAR_BARKOD), S INDEX (RDB$PRIMARY1))": the indexes the plan
@@ -521,69 +521,27 @@ std::optional<QString> indexesInPlan(const QString& plan) {
     return names.join(QStringLiteral(", "));
 }
 
-class FirebirdSource final : public ServerSource {
+class FirebirdSource final : public BlockingSource<Link> {
 public:
-    FirebirdSource(ServerUrl url, QString password)
-        : url_(std::move(url)), password_(password.toUtf8()),
-          noneCharset_(url_.option(QStringLiteral("charset")).value_or(QStringLiteral("WIN1254")).toUpper()) {}
-
-    DbError connect(Deadline deadline) override {
-        if (link_)
-            return DbError::None;
-        auto link = std::make_shared<Link>();
-        std::optional<Outcome> outcome =
-            runBefore<Outcome>(deadline, [link, url = url_, password = password_] { return link->connect(url, password); });
-        if (!outcome) {
-            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
-            return DbError::TimedOut;
-        }
-        message_ = outcome->message;
-        if (outcome->error == DbError::None)
-            link_ = std::move(link);
-        return outcome->error;
-    }
-
-    ServerAnswer findFirst(const EqualsQuery& query, Deadline deadline) override {
-        const bool kept = link_ != nullptr;
-        if (const DbError error = connect(deadline); error != DbError::None)
-            return {error, std::nullopt};
-        ServerAnswer answer = runFind(query, deadline);
-        if (kept && answer.error == DbError::ServerUnreachable) {
-            // The server ended the kept attachment since its last use (a restart): once more,
-            // on a new one, within the same deadline.
-            if (const DbError error = connect(deadline); error != DbError::None)
-                return {error, std::nullopt};
-            answer = runFind(query, deadline);
-        }
-        return answer;
-    }
-
-    void disconnect() override { link_.reset(); }
-    bool connected() const override { return link_ != nullptr; }
+    FirebirdSource(ServerUrl url, const QString& password) : BlockingSource(std::move(url), password.toUtf8()) {}
 
     std::optional<ServerFacts> facts(Deadline deadline) override {
-        if (connect(deadline) != DbError::None)
+        using Row = std::optional<std::vector<std::optional<QString>>>;
+        const std::optional<std::pair<Row, Row>> found =
+            onLink<std::pair<Row, Row>>(deadline, [](Link& link, QString&) {
+                return std::pair{
+                    link.firstRow("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') FROM rdb$database"),
+                    // Servers before 3.0 know no wire encryption and no such variable.
+                    link.firstRow("SELECT rdb$get_context('SYSTEM', 'WIRE_ENCRYPTED') FROM rdb$database")};
+            });
+        if (!found || !found->first || found->first->empty())
             return std::nullopt;
-        struct Found {
-            std::optional<std::vector<std::optional<QString>>> version;
-            std::optional<std::vector<std::optional<QString>>> crypt;
-        };
-        const std::optional<Found> found = runBefore<Found>(deadline, [link = link_, charset = noneCharset_] {
-            Found f;
-            f.version = link->firstRow("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') FROM rdb$database", charset);
-            // Servers before 3.0 know no wire encryption and no such variable.
-            f.crypt = link->firstRow("SELECT rdb$get_context('SYSTEM', 'WIRE_ENCRYPTED') FROM rdb$database", charset);
-            return f;
-        });
-        if (!found || !found->version || found->version->empty()) {
-            link_.reset();
-            return std::nullopt;
-        }
+        const Row& crypt = found->second;
         ServerFacts facts;
         facts.product = QStringLiteral("Firebird");
-        facts.version = found->version->front().value_or(QString());
-        facts.encrypted = found->crypt && !found->crypt->empty() &&
-                          found->crypt->front().value_or(QString()).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+        facts.version = found->first->front().value_or(QString());
+        facts.encrypted = crypt && !crypt->empty() &&
+                          crypt->front().value_or(QString()).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
         if (facts.encrypted)
             facts.cipher = QStringLiteral("Firebird kablo şifrelemesi");
         return facts;
@@ -591,30 +549,25 @@ public:
 
     std::optional<ServerTableFacts> tableFacts(const QString& table, const QString& keyColumn,
                                                Deadline deadline) override {
-        if (connect(deadline) != DbError::None)
-            return std::nullopt;
         const QString name = firebirdIdentifier(table);
         const QString key = firebirdIdentifier(keyColumn);
-        std::optional<ServerTableFacts> facts = runBefore<ServerTableFacts>(deadline, [link = link_, name, key] {
+        return onLink<ServerTableFacts>(deadline, [name, key](Link& link, QString&) {
             ServerTableFacts f;
-            const StatementFacts all = link->describe("SELECT * FROM " + name.toUtf8());
+            const StatementFacts all = link.describe("SELECT * FROM " + name.toUtf8());
             f.columns = all.columns;
             f.found = !f.columns.empty();
             bool hasKey = false;
             for (const ServerColumn& c : f.columns)
                 hasKey = hasKey || c.name.compare(key.mid(1, key.size() - 2), Qt::CaseInsensitive) == 0;
             if (hasKey) {
-                const StatementFacts lookup = link->describe("SELECT * FROM " + name.toUtf8() + " WHERE " +
-                                                             key.toUtf8() + " = ?");
+                const StatementFacts lookup =
+                    link.describe("SELECT * FROM " + name.toUtf8() + " WHERE " + key.toUtf8() + " = ?");
                 f.planKnown = lookup.plan.has_value();
                 if (lookup.plan)
                     f.index = indexesInPlan(*lookup.plan);
             }
             return f;
         });
-        if (!facts)
-            link_.reset();
-        return facts;
     }
 
     std::optional<ServerTableFacts> queryFacts(const QString& statement, Deadline deadline) override {
@@ -623,77 +576,38 @@ public:
             message_ = check.error;
             return std::nullopt;
         }
-        if (connect(deadline) != DbError::None)
-            return std::nullopt;
-        struct Described {
-            std::optional<ServerTableFacts> facts;
-            QString message;
-        };
-        const std::optional<Described> described =
-            runBefore<Described>(deadline, [link = link_, sql = check.statement->toUtf8()] {
-                Described d;
-                const StatementFacts shop = link->describe(sql);
-                if (shop.columns.empty()) {
-                    d.message = messageOf(link->status);
-                    return d;
-                }
-                ServerTableFacts facts;
-                facts.found = true;
-                facts.columns = shop.columns;
-                facts.planKnown = shop.plan.has_value();
-                if (shop.plan)
-                    facts.index = indexesInPlan(*shop.plan);
-                d.facts = std::move(facts);
-                return d;
-            });
-        if (!described) {
-            link_.reset();
-            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
-            return std::nullopt;
-        }
-        message_ = described->message;
-        return described->facts;
+        return onLink<std::optional<ServerTableFacts>>(
+                   deadline,
+                   [sql = check.statement->toUtf8()](Link& link, QString& message) -> std::optional<ServerTableFacts> {
+                       const StatementFacts shop = link.describe(sql);
+                       if (shop.columns.empty()) {
+                           message = messageOf(link.status);
+                           return std::nullopt;
+                       }
+                       ServerTableFacts facts;
+                       facts.found = true;
+                       facts.columns = shop.columns;
+                       facts.planKnown = shop.plan.has_value();
+                       if (shop.plan)
+                           facts.index = indexesInPlan(*shop.plan);
+                       return facts;
+                   })
+            .value_or(std::nullopt);
     }
-
-    QString lastMessage() const override { return message_; }
 
 private:
-    ServerAnswer runFind(const EqualsQuery& query, Deadline deadline) {
-        struct Found {
-            ServerAnswer answer;
-            QString message;
-        };
-        std::optional<Found> found = runBefore<Found>(deadline, [link = link_, query, charset = noneCharset_] {
-            Found f;
-            f.answer = link->find(query, charset, f.message);
-            return f;
-        });
-        if (!found) {
-            // The call still running on the server is called off, from a worker of its own: the
-            // request goes over the same link, which may hang as well. The look-up's worker still
-            // holds the attachment and lets it go when the call returns.
-            detail::startWorker(
-                [link = link_] {
-                    const CLocaleScope c;
-                    ISC_STATUS_ARRAY status;
-                    fb_cancel_operation(status, &link->db, fb_cancel_raise);
-                },
-                [] {});
-            link_.reset();
-            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
-            return {DbError::TimedOut, std::nullopt};
-        }
-        message_ = found->message;
-        if (found->answer.error == DbError::ServerUnreachable || found->answer.error == DbError::TimedOut)
-            link_.reset();
-        return found->answer;
+    // The call still running on the server is called off, from a worker of its own: the request
+    // goes over the same link, which may hang as well. The look-up's worker still holds the
+    // attachment and lets it go when its call returns.
+    void abandon(const std::shared_ptr<Link>& link) override {
+        detail::startWorker(
+            [link] {
+                const CLocaleScope c;
+                ISC_STATUS_ARRAY status;
+                fb_cancel_operation(status, &link->db, fb_cancel_raise);
+            },
+            [] {});
     }
-
-    ServerUrl url_;
-    QByteArray password_;
-    QString noneCharset_;
-    std::shared_ptr<Link> link_;
-    QString message_;
 };
 
 } // namespace

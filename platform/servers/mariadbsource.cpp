@@ -1,5 +1,6 @@
 #include "mariadbsource.h"
 
+#include "blockingsource.h"
 #include "keptsource.h"
 #include "servertext.h"
 #include "shopquery.h"
@@ -81,10 +82,7 @@ void keepAlive(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
 }
 
-struct Outcome {
-    DbError error = DbError::None;
-    QString message;
-};
+using Outcome = LinkOutcome;
 
 // One connection with its prepared look-up. Shared with the worker that uses it, so that a
 // worker that overran still owns what it touches; closed by whoever lets go of it last.
@@ -449,46 +447,11 @@ void initLibrary() {
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
 }
 
-class MariaDbSource final : public ServerSource {
+class MariaDbSource final : public BlockingSource<Link> {
 public:
-    MariaDbSource(ServerUrl url, QString password) : url_(std::move(url)), password_(password.toUtf8()) {
+    MariaDbSource(ServerUrl url, const QString& password) : BlockingSource(std::move(url), password.toUtf8()) {
         initLibrary();
     }
-
-    DbError connect(Deadline deadline) override {
-        if (link_ && stillThere())
-            return DbError::None;
-        link_.reset();
-        auto link = std::make_shared<Link>();
-        std::optional<Outcome> outcome =
-            runBefore<Outcome>(deadline, [link, url = url_, password = password_] { return link->connect(url, password); });
-        if (!outcome) {
-            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
-            return DbError::TimedOut;
-        }
-        message_ = outcome->message;
-        if (outcome->error == DbError::None)
-            link_ = std::move(link);
-        return outcome->error;
-    }
-
-    ServerAnswer findFirst(const EqualsQuery& query, Deadline deadline) override {
-        const bool kept = link_ != nullptr;
-        if (const DbError error = connect(deadline); error != DbError::None)
-            return {error, std::nullopt};
-        ServerAnswer answer = runFind(query, deadline);
-        if (kept && answer.error == DbError::ServerUnreachable) {
-            // The server closed the kept connection since its last use (a restart): once more,
-            // on a new connection, within the same deadline.
-            if (const DbError error = connect(deadline); error != DbError::None)
-                return {error, std::nullopt};
-            answer = runFind(query, deadline);
-        }
-        return answer;
-    }
-
-    void disconnect() override { link_.reset(); }
-    bool connected() const override { return link_ != nullptr; }
 
     std::optional<ServerFacts> facts(Deadline deadline) override {
         if (connect(deadline) != DbError::None)
@@ -506,13 +469,8 @@ public:
 
     std::optional<ServerTableFacts> tableFacts(const QString& table, const QString& keyColumn,
                                                Deadline deadline) override {
-        if (connect(deadline) != DbError::None)
-            return std::nullopt;
-        std::optional<ServerTableFacts> facts = runBefore<ServerTableFacts>(
-            deadline, [link = link_, table, keyColumn] { return link->table(table, keyColumn); });
-        if (!facts)
-            link_.reset();
-        return facts;
+        return onLink<ServerTableFacts>(
+            deadline, [table, keyColumn](Link& link, QString&) { return link.table(table, keyColumn); });
     }
 
     std::optional<ServerTableFacts> queryFacts(const QString& statement, Deadline deadline) override {
@@ -521,60 +479,17 @@ public:
             message_ = check.error;
             return std::nullopt;
         }
-        if (connect(deadline) != DbError::None)
-            return std::nullopt;
-        struct Described {
-            std::optional<ServerTableFacts> facts;
-            QString message;
-        };
-        const std::optional<Described> described = runBefore<Described>(deadline, [link = link_, check] {
-            Described d;
-            d.facts = link->describeQuery(check, d.message);
-            return d;
-        });
-        if (!described) {
-            link_.reset();
-            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
-            return std::nullopt;
-        }
-        message_ = described->message;
-        return described->facts;
+        return onLink<std::optional<ServerTableFacts>>(deadline, [check](Link& link, QString& message) {
+                   return link.describeQuery(check, message);
+               }).value_or(std::nullopt);
     }
 
-    QString lastMessage() const override { return message_; }
-
 private:
-    bool stillThere() const {
-        pollfd entry{int(mysql_get_socket(link_->mysql)), POLLIN, 0};
+    bool stillThere(const Link& link) const override {
+        pollfd entry{int(mysql_get_socket(link.mysql)), POLLIN, 0};
         // Nothing is expected between look-ups: something to read is the end of the connection.
         return ::poll(&entry, 1, 0) == 0;
     }
-
-    ServerAnswer runFind(const EqualsQuery& query, Deadline deadline) {
-        struct Found {
-            ServerAnswer answer;
-            QString message;
-        };
-        std::optional<Found> found = runBefore<Found>(deadline, [link = link_, query] {
-            Found f;
-            f.answer = link->find(query, f.message);
-            return f;
-        });
-        if (!found) {
-            link_.reset(); // its worker still holds it and closes it when done
-            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
-            return {DbError::TimedOut, std::nullopt};
-        }
-        message_ = found->message;
-        if (found->answer.error == DbError::ServerUnreachable || found->answer.error == DbError::TimedOut)
-            link_.reset();
-        return found->answer;
-    }
-
-    ServerUrl url_;
-    QByteArray password_;
-    std::shared_ptr<Link> link_;
-    QString message_;
 };
 
 } // namespace

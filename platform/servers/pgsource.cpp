@@ -180,22 +180,8 @@ public:
             return std::nullopt;
         const QByteArray sql = check.statement->toUtf8();
         DbError error = DbError::None;
-        if (!PQsendPrepare(conn_, "", sql.constData(), 1, nullptr)) {
-            lost(error);
-            return std::nullopt;
-        }
-        Result made = await(deadline, error);
-        if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
-            if (made)
-                message_ = QString::fromUtf8(PQresultErrorMessage(made.get())).trimmed();
-            return std::nullopt;
-        }
-        if (!PQsendDescribePrepared(conn_, "")) {
-            lost(error);
-            return std::nullopt;
-        }
-        Result described = await(deadline, error);
-        if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+        Result described = prepareAndDescribe("", sql, deadline, error);
+        if (!described)
             return std::nullopt;
         ServerTableFacts facts;
         for (int c = 0; c < PQnfields(described.get()); ++c) {
@@ -401,6 +387,31 @@ private:
         return DbError::Io;
     }
 
+    // Prepares sql under name and describes it: the description, or null with error set (and
+    // the connection dropped where it broke).
+    Result prepareAndDescribe(const QByteArray& name, const QByteArray& sql, Deadline deadline, DbError& error) {
+        if (!PQsendPrepare(conn_, name.constData(), sql.constData(), 1, nullptr))
+            return lost(error);
+        Result made = await(deadline, error);
+        if (error != DbError::None)
+            return nullptr;
+        if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+            message_ = QString::fromUtf8(PQresultErrorMessage(made.get())).trimmed();
+            error = made ? queryFailure(made.get()) : DbError::Io;
+            return nullptr;
+        }
+        if (!PQsendDescribePrepared(conn_, name.constData()))
+            return lost(error);
+        Result described = await(deadline, error);
+        if (error != DbError::None)
+            return nullptr;
+        if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK) {
+            error = DbError::Io;
+            return nullptr;
+        }
+        return described;
+    }
+
     // Prepares the look-up once per connection, and learns the key and price types.
     DbError prepare(const EqualsQuery& query, Deadline deadline) {
         const QString key = query.statement.isEmpty() ? query.table + QLatin1Char('\n') + query.column
@@ -417,28 +428,10 @@ private:
                                "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1")
                     .arg(column, table, moneyAsNumeric ? QStringLiteral("::numeric") : QString());
             const QByteArray name = moneyAsNumeric ? "zolvek_find_money" : "zolvek_find";
-            if (!PQsendPrepare(conn_, name.constData(), sql.toUtf8().constData(), 1, nullptr)) {
-                DbError error;
-                lost(error);
+            DbError error = DbError::None;
+            Result described = prepareAndDescribe(name, sql.toUtf8(), deadline, error);
+            if (!described)
                 return error;
-            }
-            DbError error;
-            Result made = await(deadline, error);
-            if (error != DbError::None)
-                return error;
-            if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
-                message_ = QString::fromUtf8(PQresultErrorMessage(made.get())).trimmed();
-                return made ? queryFailure(made.get()) : DbError::Io;
-            }
-            if (!PQsendDescribePrepared(conn_, name.constData())) {
-                lost(error);
-                return error;
-            }
-            Result described = await(deadline, error);
-            if (error != DbError::None)
-                return error;
-            if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
-                return DbError::Io;
             numberKey_ = isNumberType(PQftype(described.get(), 0));
             statement_ = name;
             if (PQftype(described.get(), 2) != kMoney)
@@ -458,26 +451,9 @@ private:
         }
         const QByteArray name = "zolvek_query_" + QByteArray::number(++shopQueries_);
         DbError error = DbError::None;
-        if (!PQsendPrepare(conn_, name.constData(), check.statement->toUtf8().constData(), 1, nullptr)) {
-            lost(error);
+        Result described = prepareAndDescribe(name, check.statement->toUtf8(), deadline, error);
+        if (!described)
             return error;
-        }
-        Result made = await(deadline, error);
-        if (error != DbError::None)
-            return error;
-        if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
-            message_ = QString::fromUtf8(PQresultErrorMessage(made.get())).trimmed();
-            return made ? queryFailure(made.get()) : DbError::Io;
-        }
-        if (!PQsendDescribePrepared(conn_, name.constData())) {
-            lost(error);
-            return error;
-        }
-        Result described = await(deadline, error);
-        if (error != DbError::None)
-            return error;
-        if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
-            return DbError::Io;
         QStringList columns;
         for (int c = 0; c < PQnfields(described.get()); ++c)
             columns << QString::fromUtf8(PQfname(described.get(), c));

@@ -175,6 +175,9 @@ ServerUrlParse parseServerUrl(const QString& given) {
                   c == QLatin1Char('_')))
                 return refuse(QStringLiteral("sunucu adında geçersiz karakter: ") + c);
     }
+    // Without a host, Firebird's client would open the file itself, not through a server.
+    if (url.host.isEmpty() && url.kind == ServerUrl::Kind::Firebird)
+        return refuse(QStringLiteral("Firebird için sunucu adı gerekli (bu bilgisayardaki sunucu: 127.0.0.1)"));
     if (!portText.isNull()) {
         bool ok = false;
         const int port = portText.toInt(&ok);

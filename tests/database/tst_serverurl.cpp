@@ -28,6 +28,7 @@ void ServerUrlTest::serverOrFile_data() {
     QTest::newRow("postgresql") << "postgresql://k@h/d" << true;
     QTest::newRow("mysql") << "mysql://k@h/d" << true;
     QTest::newRow("mariadb, upper case, blanks") << "  MariaDB://k@h/d " << true;
+    QTest::newRow("firebird") << "firebird://k@h/d" << true;
     QTest::newRow("Windows path") << "C:\\\\dukkan\\\\urunler.mdb" << false;
     QTest::newRow("share") << "\\\\\\\\sunucu\\\\paylasim\\\\urunler.mdb" << false;
     QTest::newRow("Linux path") << "/srv/urunler.mdb" << false;
@@ -64,6 +65,14 @@ void ServerUrlTest::parsed_data() {
                                                << QString::fromUtf8("mağaza") << QStringList{"ssl-mode=REQUIRED"};
     QTest::newRow("local socket") << "postgresql://kiosk@/magaza" << pg << "kiosk" << "" << 0 << "magaza"
                                   << QStringList();
+    const auto fb = ServerUrl::Kind::Firebird;
+    QTest::newRow("firebird: an alias") << "firebird://kiosk@kasa-pc/dukkan" << fb << "kiosk" << "kasa-pc" << 0
+                                        << "dukkan" << QStringList();
+    QTest::newRow("firebird: a server path, charset")
+        << "firebird://kiosk@10.0.0.7:3051//var/lib/firebird/dukkan.fdb?charset=WIN1254" << fb << "kiosk"
+        << "10.0.0.7" << 3051 << "/var/lib/firebird/dukkan.fdb" << QStringList{"charset=WIN1254"};
+    QTest::newRow("firebird: a Windows server's path") << "firebird://SATIS@kasa/C:/SATIS/DUKKAN.FDB" << fb << "SATIS"
+                                                       << "kasa" << 0 << "C:/SATIS/DUKKAN.FDB" << QStringList();
 }
 
 void ServerUrlTest::parsed() {
@@ -101,6 +110,11 @@ void ServerUrlTest::refused_data() {
     QTest::newRow("host with a comma") << "postgresql://kiosk@a,b/d";
     QTest::newRow("broken escape") << "postgresql://kiosk@h/d%4";
     QTest::newRow("unclosed IPv6") << "postgresql://kiosk@[::1/d";
+    QTest::newRow("a path on PostgreSQL") << "postgresql://kiosk@h//var/d";
+    QTest::newRow("firebird without a host") << "firebird://kiosk@/dukkan";
+    QTest::newRow("firebird: unknown charset") << "firebird://kiosk@h/d?charset=KOI8R";
+    QTest::newRow("firebird: libpq option") << "firebird://kiosk@h/d?sslmode=require";
+    QTest::newRow("firebird: password option") << "firebird://kiosk@h/d?password=x";
 }
 
 void ServerUrlTest::refused() {

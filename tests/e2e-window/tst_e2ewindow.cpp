@@ -1,7 +1,7 @@
 // The real zolvek binary on a real X server (Xvfb, no window manager): a barcode typed with
 // xdotool shows its product, a screenshot shows it, and Space ends the process with status 0
 // within a second; with an Access 2000-2003 and with an Access 97 product database, and with
-// a product list in a PostgreSQL server started for the test.
+// a product list in a PostgreSQL and in a Firebird server started for the test.
 
 #include "screenink.h"
 #include "tempprogramfolder.h"
@@ -41,6 +41,7 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds_data() {
     QTest::newRow("PostgreSQL") << QStringLiteral("postgresql");
     // Through the unixODBC driver manager and PostgreSQL's ODBC driver, under the kiosk's tr_TR.
     QTest::newRow("PostgreSQL through ODBC") << QStringLiteral("odbc");
+    QTest::newRow("Firebird") << QStringLiteral("firebird");
 }
 
 void E2eWindowTest::scanShowsProductAndSpaceEnds() {
@@ -69,6 +70,22 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds() {
                  qPrintable(server->errorString()));
         QVERIFY(folder.writeSettings(odbc ? server->odbcLocation(QStringLiteral("kiosk"), QStringLiteral("postgres"))
                                           : server->url(QStringLiteral("kiosk"), QStringLiteral("postgres"))));
+        QVERIFY(folder.writePasswordSetting(QStringLiteral("kiosk")));
+    } else if (format == QLatin1String("firebird")) {
+        if (!TestServer::installed(TestServer::Kind::Firebird))
+            QSKIP("Firebird is not installed");
+        server = std::make_unique<TestServer>(TestServer::Kind::Firebird);
+        QVERIFY2(server->start(), qPrintable(server->errorString()));
+        QVERIFY2(server->run(QStringLiteral("CREATE OR ALTER USER kiosk PASSWORD 'kiosk';")) &&
+                     server->run(QStringLiteral(
+                                     "CREATE TABLE urunler (barkod VARCHAR(20) NOT NULL PRIMARY KEY, urun VARCHAR(100), "
+                                     "satis NUMERIC(10,2));"
+                                     "INSERT INTO urunler VALUES ('8690504012345', 'Kavrulmuş Fındık İçi 1 kg', 1249.9);"
+                                     "INSERT INTO urunler VALUES ('8690000000017', 'Çay', 12.5);"
+                                     "GRANT SELECT ON urunler TO kiosk;"),
+                                 QStringLiteral("dukkan")),
+                 qPrintable(server->errorString()));
+        QVERIFY(folder.writeSettings(server->url(QStringLiteral("kiosk"), QStringLiteral("dukkan"))));
         QVERIFY(folder.writePasswordSetting(QStringLiteral("kiosk")));
     } else {
         QVERIFY2(folder.install(QStringLiteral("barkod;urun;satis\n"
