@@ -1,12 +1,12 @@
 #include "odbcsource.h"
 
+#include "blockingsource.h"
+#include "clocalescope.h"
 #include "keptsource.h"
 #include "odbcstring.h"
 #include "servertext.h"
 #include "shopquery.h"
 
-#include <clocale>
-#include <locale.h>
 #include <mutex>
 #include <sql.h>
 #include <sqlext.h>
@@ -37,30 +37,6 @@ QString fromWide(const SQLWCHAR* text, qsizetype length) {
 SQLPOINTER number(SQLULEN value) {
     return reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(value));
 }
-
-// The driver manager and the drivers compare keys with the C library's letter case and read
-// numbers with its decimal mark: under tr_TR, toupper('i') is not 'I', so "Driver" is not
-// "DRIVER" and no driver is found. Every call into them runs under the C locale on its thread.
-class CLocaleHere {
-public:
-    CLocaleHere() : previous_(::uselocale(cLocale())) {}
-    ~CLocaleHere() {
-        if (previous_)
-            ::uselocale(previous_);
-    }
-    CLocaleHere(const CLocaleHere&) = delete;
-    CLocaleHere& operator=(const CLocaleHere&) = delete;
-
-private:
-    static locale_t cLocale() {
-        static const locale_t c = [] {
-            const locale_t utf8 = ::newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr));
-            return utf8 ? utf8 : ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-        }();
-        return c;
-    }
-    locale_t previous_;
-};
 
 struct Diagnostic {
     QString state;
@@ -140,10 +116,7 @@ std::optional<QString> exactDigits(QByteArray text) {
     return QString::fromLatin1(sign + text);
 }
 
-struct Outcome {
-    DbError error = DbError::None;
-    QString message;
-};
+using Outcome = LinkOutcome;
 
 // One column of the look-up's result as the driver describes it.
 struct Column {
@@ -156,7 +129,7 @@ struct Column {
 // worker that overran still owns what it touches; freed by whoever lets go of it last.
 struct Link {
     ~Link() {
-        const CLocaleHere c;
+        const CLocaleScope c;
         if (stmt)
             SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         if (connected)
@@ -245,8 +218,10 @@ struct Link {
         return ok;
     }
 
-    Outcome connect(const QString& connection, const QString& secret, bool wantsTls) {
-        password = secret;
+    Outcome connect(const ServerUrl& url, const QByteArray& secret) {
+        const CLocaleScope c;
+        password = QString::fromUtf8(secret);
+        const bool wantsTls = odbcStringAsksForTls(url.odbc);
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)) ||
             !SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, number(SQL_OV_ODBC3), 0)))
             return {DbError::Io, QStringLiteral("ODBC sürücü yöneticisi başlatılamadı")};
@@ -256,7 +231,7 @@ struct Link {
         SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, number(kLibraryTimeoutSeconds), 0);
         SQLSetConnectAttrW(dbc, SQL_ATTR_CONNECTION_TIMEOUT, number(kLibraryTimeoutSeconds), 0);
         SQLSetConnectAttrW(dbc, SQL_ATTR_ACCESS_MODE, number(SQL_MODE_READ_ONLY), 0);
-        const QString text = odbcStringWithPassword(connection, secret);
+        const QString text = odbcStringWithPassword(url.odbc, password);
         const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(wide(text)), SQL_NTS, nullptr,
                                                0, nullptr, SQL_DRIVER_NOPROMPT);
         if (!SQL_SUCCEEDED(rc))
@@ -472,6 +447,10 @@ struct Link {
     }
 
     ServerAnswer find(const EqualsQuery& query, QString& message) {
+        // No row holds a NUL a scanner typed, and a driver may end the parameter there.
+        if (query.parameter.contains(QChar(u'\0')))
+            return {};
+        const CLocaleScope inC;
         auto fail = [&](const Outcome& outcome) {
             message = outcome.message;
             return ServerAnswer{outcome.error, std::nullopt};
@@ -646,144 +625,50 @@ struct Link {
     std::mutex running; // held by a cancel, so that two never overlap
 };
 
-class OdbcSource final : public ServerSource {
+class OdbcSource final : public BlockingSource<Link> {
 public:
-    OdbcSource(ServerUrl url, QString password)
-        : url_(std::move(url)), password_(std::move(password)), wantsTls_(odbcStringAsksForTls(url_.odbc)) {}
+    OdbcSource(ServerUrl url, const QString& password) : BlockingSource(std::move(url), password.toUtf8()) {}
 
-    DbError connect(Deadline deadline) override {
-        // A kept connection is checked by the look-up itself, on the worker that runs it: the
-        // driver's check may ask the server (MariaDB's pings it), and one hand-over to a worker
-        // per scan is enough.
-        if (link_)
-            return DbError::None;
-        auto link = std::make_shared<Link>();
-        std::optional<Outcome> outcome = runBefore<Outcome>(
-            deadline, [link, connection = url_.odbc, password = password_, tls = wantsTls_] {
-                const CLocaleHere c;
-                return link->connect(connection, password, tls);
-            });
-        if (!outcome) {
-            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
-            return DbError::TimedOut;
-        }
-        message_ = outcome->message;
-        if (outcome->error == DbError::None)
-            link_ = std::move(link);
-        return outcome->error;
-    }
-
-    ServerAnswer findFirst(const EqualsQuery& query, Deadline deadline) override {
-        const bool kept = link_ != nullptr;
-        if (const DbError error = connect(deadline); error != DbError::None)
-            return {error, std::nullopt};
-        ServerAnswer answer = runFind(query, deadline);
-        if (kept && answer.error == DbError::ServerUnreachable) {
-            // The server closed the kept connection since its last use (a restart): once more,
-            // on a new connection, within the same deadline.
-            if (const DbError error = connect(deadline); error != DbError::None)
-                return {error, std::nullopt};
-            answer = runFind(query, deadline);
-        }
-        return answer;
-    }
-
-    void disconnect() override { link_.reset(); }
-    bool connected() const override { return link_ != nullptr; }
+    // A kept connection is checked by the look-up itself, on the worker that runs it (Link::find
+    // asks the driver whether it is dead, which for MariaDB's is a round trip).
 
     std::optional<ServerFacts> facts(Deadline deadline) override {
-        if (connect(deadline) != DbError::None)
-            return std::nullopt;
-        std::optional<ServerFacts> facts = runBefore<ServerFacts>(deadline, [link = link_] {
-            const CLocaleHere c;
-            return link->facts();
+        return onLink<ServerFacts>(deadline, [](Link& link, QString&) {
+            const CLocaleScope c;
+            return link.facts();
         });
-        if (!facts)
-            link_.reset();
-        return facts;
     }
 
     std::optional<ServerTableFacts> tableFacts(const QString& table, const QString& keyColumn,
                                                Deadline deadline) override {
-        if (connect(deadline) != DbError::None)
-            return std::nullopt;
-        std::optional<ServerTableFacts> facts = runBefore<ServerTableFacts>(
-            deadline, [link = link_, table, keyColumn] {
-                const CLocaleHere c;
-                return link->table(table, keyColumn);
-            });
-        if (!facts)
-            link_.reset();
-        return facts;
+        return onLink<ServerTableFacts>(deadline, [table, keyColumn](Link& link, QString&) {
+            const CLocaleScope c;
+            return link.table(table, keyColumn);
+        });
     }
 
     std::optional<ServerTableFacts> queryFacts(const QString& statement, Deadline deadline) override {
-        if (connect(deadline) != DbError::None)
-            return std::nullopt;
-        struct Described {
-            std::optional<ServerTableFacts> facts;
-            QString message;
-        };
-        const std::optional<Described> described =
-            runBefore<Described>(deadline, [link = link_, query = EqualsQuery{QString(), QString(), QString(), statement}] {
-                const CLocaleHere c;
-                Described d;
-                d.facts = link->describeQuery(query, d.message);
-                return d;
-            });
-        if (!described) {
-            link_.reset();
-            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
-            return std::nullopt;
-        }
-        message_ = described->message;
-        return described->facts;
+        return onLink<std::optional<ServerTableFacts>>(
+                   deadline,
+                   [query = EqualsQuery{QString(), QString(), QString(), statement}](Link& link, QString& message) {
+                       const CLocaleScope c;
+                       return link.describeQuery(query, message);
+                   })
+            .value_or(std::nullopt);
     }
-
-    QString lastMessage() const override { return message_; }
 
 private:
-    ServerAnswer runFind(const EqualsQuery& query, Deadline deadline) {
-        // No row holds a NUL a scanner typed, and a driver may end the parameter there.
-        if (query.parameter.contains(QChar(u'\0')))
-            return {};
-        struct Found {
-            ServerAnswer answer;
-            QString message;
-        };
-        std::shared_ptr<Link> link = link_;
-        std::optional<Found> found =
-            runBefore<Found>(deadline, [link, query] {
-                const CLocaleHere c;
-                Found f;
-                f.answer = link->find(query, f.message);
-                return f;
-            });
-        if (!found) {
-            // The worker still holds the link and frees it when done; the statement it runs is
-            // cancelled from another worker, so that a driver that blocks in SQLCancel too holds
-            // no caller.
-            link_.reset();
-            detail::startWorker(
-                [link] {
-                    const CLocaleHere c;
-                    link->cancel();
-                },
-                [] {});
-            message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
-            return {DbError::TimedOut, std::nullopt};
-        }
-        message_ = found->answer.error == DbError::None ? QString() : found->message;
-        if (found->answer.error == DbError::ServerUnreachable || found->answer.error == DbError::TimedOut)
-            link_.reset();
-        return found->answer;
+    // The statement still running is cancelled from a worker of its own, so that a driver that
+    // blocks in SQLCancel too holds no caller. The look-up's worker still holds the link and
+    // lets it go when its call returns.
+    void abandon(const std::shared_ptr<Link>& link) override {
+        detail::startWorker(
+            [link] {
+                const CLocaleScope c;
+                link->cancel();
+            },
+            [] {});
     }
-
-    ServerUrl url_;
-    QString password_;
-    bool wantsTls_;
-    std::shared_ptr<Link> link_;
-    QString message_;
 };
 
 } // namespace
