@@ -163,6 +163,14 @@ int main(int argc, char** argv) {
     }
     if (!options->database.isEmpty())
         return timeOwnFile(*options);
+#ifdef ZOLVEK_BENCH_SERVERS
+    if (options->serversOnly) {
+        const std::optional<QString> servers = serverLookupFigures();
+        if (servers)
+            std::printf("%s\n", qPrintable(*servers));
+        return servers ? 0 : 1;
+    }
+#endif
     QString figures;
     QString pipelineFigures;
     Measured scan1m;

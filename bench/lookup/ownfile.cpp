@@ -29,6 +29,10 @@ std::optional<BenchOptions> parseBenchOptions(int argc, char** argv) {
             options.help = true;
             continue;
         }
+        if (std::strcmp(arg, "--servers") == 0) {
+            options.serversOnly = true;
+            continue;
+        }
         QString* target = std::strcmp(arg, "--database") == 0        ? &options.database
                           : std::strcmp(arg, "--barcode") == 0       ? &options.barcode
                           : std::strcmp(arg, "--password-file") == 0 ? &options.passwordFile
@@ -67,6 +71,7 @@ void printBenchUsage() {
     std::printf(
         "Usage: zolvek-bench-lookup\n"
         "       zolvek-bench-lookup --database FILE --barcode X [--password-file F] [--runs N]\n"
+        "       zolvek-bench-lookup --servers\n"
         "\n"
         "Without options: generates tables of 10 000, 100 000 and 1 000 000 rows with zolvek-mkdb\n"
         "and times the window's look-up on them: a whole-table scan beside mdb-export | grep\n"
@@ -81,6 +86,11 @@ void printBenchUsage() {
         "prints the answer, the median time, the dependent reads and the bytes of one look-up\n"
         "and its heap allocations. Reads made at once count as one dependent read: over a\n"
         "share they share one round trip.\n"
+        "\n"
+        "With --servers: only the look-ups on a million rows in PostgreSQL, MariaDB and Firebird\n"
+        "servers started for the run (pg_1m, maria_1m, fb_1m), the same statement in a loop of\n"
+        "the client library alone beside them (pg_floor_1m, fb_floor_1m), and the shop's query\n"
+        "on a million items in three tables in PostgreSQL (query_pg_1m, query_pg_floor_1m).\n"
         "\n"
         "Options:\n"
         "  --database FILE       the database to look up in (read only)\n"

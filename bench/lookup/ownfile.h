@@ -12,6 +12,7 @@ struct BenchOptions {
     QString barcode;      // with database
     QString passwordFile; // the first line is the database password; empty: no password
     int runs = 21;
+    bool serversOnly = false; // --servers: only the look-ups on servers
 };
 
 // nullopt (with a message on standard error) for arguments that do not make sense.
