@@ -51,12 +51,13 @@ std::vector<Diagnostic> diagnosticsOf(SQLSMALLINT type, SQLHANDLE handle) {
         SQLWCHAR text[1024]{};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, text, SQLSMALLINT(std::size(text)),
-                                            &length);
+        const SQLRETURN rc =
+            SQLGetDiagRecW(type, handle, record, state, &native, text, SQLSMALLINT(std::size(text)), &length);
         if (!SQL_SUCCEEDED(rc))
             break;
-        found.push_back({fromWide(state, 5), native,
-                         fromWide(text, std::min<qsizetype>(length, qsizetype(std::size(text)) - 1)).trimmed()});
+        found.push_back(
+            {fromWide(state, 5), native,
+             fromWide(text, std::min<qsizetype>(length, qsizetype(std::size(text)) - 1)).trimmed()});
     }
     return found;
 }
@@ -170,16 +171,18 @@ struct Link {
                 d.native == 1044 || d.native == 1698 || d.native == 18456)
                 return DbError::WrongPassword;
             if (d.text.contains(QLatin1String("3D000")) || d.native == 1049 || d.native == 4060 ||
-                (d.text.contains(QLatin1String("database \"")) && d.text.contains(QLatin1String("does not exist"))))
+                (d.text.contains(QLatin1String("database \"")) &&
+                 d.text.contains(QLatin1String("does not exist"))))
                 return DbError::NoSuchDatabase;
             if (s == QLatin1String("HYT00") || s == QLatin1String("HYT01") || s == QLatin1String("57014") ||
                 d.native == 1969 || d.native == 3024)
                 return DbError::TimedOut;
             // MariaDB answers a table the user may not read (1142) as it answers one not there.
-            if (s == QLatin1String("42S02") || s == QLatin1String("42P01") || d.native == 208 || d.native == 1146 ||
-                d.native == 1142)
+            if (s == QLatin1String("42S02") || s == QLatin1String("42P01") || d.native == 208 ||
+                d.native == 1146 || d.native == 1142)
                 return DbError::NoSuchTable;
-            if (s == QLatin1String("42S22") || s == QLatin1String("42703") || d.native == 207 || d.native == 1054)
+            if (s == QLatin1String("42S22") || s == QLatin1String("42703") || d.native == 207 ||
+                d.native == 1054)
                 return DbError::NoSuchColumn;
             if (s.startsWith(QLatin1String("08"))) {
                 if (d.text.contains(QLatin1String("SSL"), Qt::CaseInsensitive) ||
@@ -232,8 +235,8 @@ struct Link {
         SQLSetConnectAttrW(dbc, SQL_ATTR_CONNECTION_TIMEOUT, number(kLibraryTimeoutSeconds), 0);
         SQLSetConnectAttrW(dbc, SQL_ATTR_ACCESS_MODE, number(SQL_MODE_READ_ONLY), 0);
         const QString text = odbcStringWithPassword(url.odbc, password);
-        const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(wide(text)), SQL_NTS, nullptr,
-                                               0, nullptr, SQL_DRIVER_NOPROMPT);
+        const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(wide(text)), SQL_NTS,
+                                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (!SQL_SUCCEEDED(rc))
             return failed(SQL_HANDLE_DBC, dbc);
         connected = true;
@@ -247,14 +250,15 @@ struct Link {
         bool serverTimeout = false;
         if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
             run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
-            serverTimeout = run(QStringLiteral("SET statement_timeout = %1").arg(kServerStatementTimeout.count()));
+            serverTimeout =
+                run(QStringLiteral("SET statement_timeout = %1").arg(kServerStatementTimeout.count()));
         } else if (isMySql()) {
             run(QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
-            serverTimeout =
-                run(dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)
-                        ? QStringLiteral("SET SESSION max_statement_time = %1")
-                              .arg(double(kServerStatementTimeout.count()) / 1000)
-                        : QStringLiteral("SET SESSION max_execution_time = %1").arg(kServerStatementTimeout.count()));
+            serverTimeout = run(dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)
+                                    ? QStringLiteral("SET SESSION max_statement_time = %1")
+                                          .arg(double(kServerStatementTimeout.count()) / 1000)
+                                    : QStringLiteral("SET SESSION max_execution_time = %1")
+                                          .arg(kServerStatementTimeout.count()));
         }
         // A driver may take a demand for TLS and still connect in the clear where the server
         // offers none: what the server says of the session decides.
@@ -290,14 +294,14 @@ struct Link {
             SQLULEN size = 0;
             SQLSMALLINT digits = 0;
             SQLSMALLINT nullable = 0;
-            if (!SQL_SUCCEEDED(SQLDescribeColW(h, i, name, SQLSMALLINT(std::size(name)), &length, &column.type, &size,
-                                               &digits, &nullable)))
+            if (!SQL_SUCCEEDED(SQLDescribeColW(h, i, name, SQLSMALLINT(std::size(name)), &length,
+                                               &column.type, &size, &digits, &nullable)))
                 return failed(SQL_HANDLE_STMT, h);
             column.name = fromWide(name, std::min<qsizetype>(length, 255));
             SQLWCHAR typeName[128]{};
             SQLSMALLINT typeLength = 0;
-            if (SQL_SUCCEEDED(SQLColAttributeW(h, i, SQL_DESC_TYPE_NAME, typeName, SQLSMALLINT(sizeof typeName),
-                                               &typeLength, nullptr)))
+            if (SQL_SUCCEEDED(SQLColAttributeW(h, i, SQL_DESC_TYPE_NAME, typeName,
+                                               SQLSMALLINT(sizeof typeName), &typeLength, nullptr)))
                 column.typeName = fromWide(typeName, std::min<qsizetype>(typeLength / 2, 127));
             described.push_back(column);
         }
@@ -306,8 +310,9 @@ struct Link {
             for (const Column& column : described)
                 names << column.name;
             if (const std::optional<QString> missing = missingResultColumn(names))
-                return {DbError::QueryRefused, QStringLiteral("sorgunun sonucunda %1 sütunu yok (sütunlar: %2)")
-                                                   .arg(*missing, names.join(QStringLiteral(", ")))};
+                return {DbError::QueryRefused,
+                        QStringLiteral("sorgunun sonucunda %1 sütunu yok (sütunlar: %2)")
+                            .arg(*missing, names.join(QStringLiteral(", ")))};
             SQLSMALLINT parameters = 0;
             if (SQL_SUCCEEDED(SQLNumParams(h, &parameters)) && parameters != 1)
                 return {DbError::QueryRefused,
@@ -349,7 +354,8 @@ struct Link {
         ServerTableFacts facts;
         facts.found = true;
         for (const Column& column : described)
-            facts.columns.push_back({column.name, column.typeName, isNumberType(column.type), isTextType(column.type)});
+            facts.columns.push_back(
+                {column.name, column.typeName, isNumberType(column.type), isTextType(column.type)});
         return facts;
     }
 
@@ -387,8 +393,9 @@ struct Link {
             if (!exact)
                 return std::nullopt;
             value.kind = FieldValue::Kind::Exact;
-            value.exact = type == SQL_BIT ? (*exact == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("-1"))
-                                          : *exact;
+            value.exact = type == SQL_BIT
+                              ? (*exact == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("-1"))
+                              : *exact;
             return value;
         }
         case SQL_BINARY:
@@ -427,14 +434,17 @@ struct Link {
         if (query.statement.isEmpty()) {
             // Standard SQL that SQL Server, PostgreSQL and MariaDB all take: no LIMIT or TOP,
             // the first row fetched and the cursor closed.
-            sql = QStringLiteral("SELECT %1, urun, satis FROM %2 WHERE %1 = ? ORDER BY CASE WHEN urun IS NULL THEN 1 "
-                                 "ELSE 0 END, urun, CASE WHEN satis IS NULL THEN 1 ELSE 0 END, satis")
-                      .arg(quoteServerIdentifier(quote, query.column), quoteServerIdentifier(quote, query.table));
+            sql = QStringLiteral(
+                      "SELECT %1, urun, satis FROM %2 WHERE %1 = ? ORDER BY CASE WHEN urun IS NULL THEN 1 "
+                      "ELSE 0 END, urun, CASE WHEN satis IS NULL THEN 1 ELSE 0 END, satis")
+                      .arg(quoteServerIdentifier(quote, query.column),
+                           quoteServerIdentifier(quote, query.table));
             return {};
         }
         // '?' is ODBC's own parameter mark on every engine; MySQL's literals take backslashes,
         // the others' are standard SQL.
-        const ShopQueryCheck check = checkShopQuery(query.statement, isMySql() ? SqlDialect::MariaDb : SqlDialect::Firebird);
+        const ShopQueryCheck check =
+            checkShopQuery(query.statement, isMySql() ? SqlDialect::MariaDb : SqlDialect::Firebird);
         if (!check.statement)
             return {DbError::QueryRefused, check.error};
         sql = *check.statement;
@@ -472,8 +482,9 @@ struct Link {
         SQLLEN length = SQLLEN(barcode.size() * sizeof(char16_t));
         // A fixed declared size, so that a server that caches plans by parameter type keeps one.
         const SQLULEN size = std::max<SQLULEN>(barcode.size(), numberKey ? 1 : 256);
-        if (!SQL_SUCCEEDED(SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, numberKey ? SQL_DECIMAL : SQL_WVARCHAR,
-                                            size, 0, barcode.data(), length, &length)))
+        if (!SQL_SUCCEEDED(SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                            numberKey ? SQL_DECIMAL : SQL_WVARCHAR, size, 0, barcode.data(),
+                                            length, &length)))
             return fail(failed(SQL_HANDLE_STMT, stmt));
         SQLRETURN rc = SQLExecute(stmt);
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
@@ -507,14 +518,17 @@ struct Link {
     std::optional<QString> sessionCipher() {
         QString sql;
         if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
-            sql = QStringLiteral("SELECT CASE WHEN ssl THEN version || ' ' || cipher ELSE '' END FROM pg_stat_ssl "
-                                 "WHERE pid = pg_backend_pid()");
+            sql = QStringLiteral(
+                "SELECT CASE WHEN ssl THEN version || ' ' || cipher ELSE '' END FROM pg_stat_ssl "
+                "WHERE pid = pg_backend_pid()");
         else if (isMySql())
-            sql = QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS WHERE VARIABLE_NAME = "
-                                 "'Ssl_cipher'");
+            sql = QStringLiteral(
+                "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS WHERE VARIABLE_NAME = "
+                "'Ssl_cipher'");
         else if (dbms.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
-            sql = QStringLiteral("SELECT CASE WHEN CONVERT(nvarchar(10), CONNECTIONPROPERTY('encrypt_option')) = "
-                                 "'TRUE' THEN 'TDS' ELSE '' END");
+            sql = QStringLiteral(
+                "SELECT CASE WHEN CONVERT(nvarchar(10), CONNECTIONPROPERTY('encrypt_option')) = "
+                "'TRUE' THEN 'TDS' ELSE '' END");
         const std::optional<Rows> rows = textRows(sql);
         if (!rows || rows->size() != 1 || rows->front().empty())
             return std::nullopt;
@@ -552,9 +566,8 @@ struct Link {
                         indicator == SQL_NULL_DATA)
                         row.emplace_back(std::nullopt);
                     else
-                        row.emplace_back(fromWide(text, indicator == SQL_NO_TOTAL
-                                                            ? 511
-                                                            : std::min<qsizetype>(indicator / 2, 511)));
+                        row.emplace_back(fromWide(
+                            text, indicator == SQL_NO_TOTAL ? 511 : std::min<qsizetype>(indicator / 2, 511)));
                 }
                 rows->push_back(std::move(row));
             }
@@ -566,14 +579,16 @@ struct Link {
     std::optional<Rows> textRows(const QString& sql) {
         if (sql.isEmpty())
             return std::nullopt;
-        return catalogRows([&](SQLHSTMT h) { return SQLExecDirectW(h, const_cast<SQLWCHAR*>(wide(sql)), SQL_NTS); });
+        return catalogRows(
+            [&](SQLHSTMT h) { return SQLExecDirectW(h, const_cast<SQLWCHAR*>(wide(sql)), SQL_NTS); });
     }
 
     ServerTableFacts table(const QString& name, const QString& keyColumn) {
         ServerTableFacts facts;
         // SQLColumns: 4 COLUMN_NAME, 5 DATA_TYPE, 6 TYPE_NAME, 7 COLUMN_SIZE, 9 DECIMAL_DIGITS.
         const std::optional<Rows> described = catalogRows([&](SQLHSTMT h) {
-            return SQLColumnsW(h, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR*>(wide(name)), SQL_NTS, nullptr, 0);
+            return SQLColumnsW(h, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR*>(wide(name)), SQL_NTS, nullptr,
+                               0);
         });
         if (!described)
             return facts;
@@ -586,7 +601,8 @@ struct Link {
                 typeName += QStringLiteral("(%1,%2)").arg(*row[6], *row[8]);
             else if (isTextType(type) && row[6])
                 typeName += QStringLiteral("(%1)").arg(*row[6]);
-            facts.columns.push_back({row[3].value_or(QString()), typeName, isNumberType(type), isTextType(type)});
+            facts.columns.push_back(
+                {row[3].value_or(QString()), typeName, isNumberType(type), isTextType(type)});
         }
         facts.found = !facts.columns.empty();
         if (!facts.found)
@@ -595,8 +611,8 @@ struct Link {
         // 11 CARDINALITY. An index whose first column is the key is the one a look-up can use;
         // a view has none, so nothing is known there.
         const std::optional<Rows> statistics = catalogRows([&](SQLHSTMT h) {
-            return SQLStatisticsW(h, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR*>(wide(name)), SQL_NTS, SQL_INDEX_ALL,
-                                  SQL_QUICK);
+            return SQLStatisticsW(h, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR*>(wide(name)), SQL_NTS,
+                                  SQL_INDEX_ALL, SQL_QUICK);
         });
         for (const auto& row : statistics.value_or(Rows{})) {
             if (row.size() < 11)
@@ -650,7 +666,8 @@ public:
     std::optional<ServerTableFacts> queryFacts(const QString& statement, Deadline deadline) override {
         return onLink<std::optional<ServerTableFacts>>(
                    deadline,
-                   [query = EqualsQuery{QString(), QString(), QString(), statement}](Link& link, QString& message) {
+                   [query = EqualsQuery{QString(), QString(), QString(), statement}](Link& link,
+                                                                                     QString& message) {
                        const CLocaleScope c;
                        return link.describeQuery(query, message);
                    })

@@ -80,7 +80,8 @@ OdbcStringParse parseOdbcString(QStringView text) {
             i = end;
         }
         if (keyIs(attribute.key, "PWD") || keyIs(attribute.key, "Password"))
-            return refuse(QStringLiteral("bağlantı metninde parola var; parola yalnızca QEL.key dosyasına yazılır"));
+            return refuse(
+                QStringLiteral("bağlantı metninde parola var; parola yalnızca QEL.key dosyasına yazılır"));
         if (keyIs(attribute.key, "SaveFile"))
             return refuse(QStringLiteral("SaveFile= sürücü yöneticisine dosya yazdırır; kullanılmaz"));
         attributes.push_back(std::move(attribute));
@@ -110,7 +111,8 @@ bool odbcStringAsksForTls(const QString& connection) {
                 return true;
         return false;
     };
-    return is(u"Encrypt", {"yes", "true", "strict", "mandatory"}) || is(u"Encryption", {"require", "strict"}) ||
+    return is(u"Encrypt", {"yes", "true", "strict", "mandatory"}) ||
+           is(u"Encryption", {"require", "strict"}) ||
            is(u"SSLmode", {"require", "verify-ca", "verify-full"}) || is(u"FORCETLS", {"1", "yes", "true"});
 }
 

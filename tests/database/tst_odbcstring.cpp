@@ -27,12 +27,14 @@ void OdbcStringTest::parsed_data() {
     QTest::newRow("a DSN") << "DSN=satis" << QStringList{"DSN|satis"};
     QTest::newRow("FreeTDS, blanks and a trailing ;")
         << " Driver = FreeTDS ; Server=kasa;Port=1433;Database=SATIS;UID=kiosk;TDS_Version=7.4; "
-        << QStringList{"Driver|FreeTDS", "Server|kasa", "Port|1433", "Database|SATIS", "UID|kiosk", "TDS_Version|7.4"};
+        << QStringList{"Driver|FreeTDS", "Server|kasa", "Port|1433",
+                       "Database|SATIS", "UID|kiosk",   "TDS_Version|7.4"};
     QTest::newRow("braced values keep ; = and doubled }")
         << "Driver={ODBC Driver 18 for SQL Server};Server={kasa;1};App={a=b}}c};UID=k"
         << QStringList{"Driver|ODBC Driver 18 for SQL Server", "Server|kasa;1", "App|a=b}c", "UID|k"};
     QTest::newRow("a value holding =") << "Driver=X;Options=a=b" << QStringList{"Driver|X", "Options|a=b"};
-    QTest::newRow("Turkish letters") << "DSN=mağaza;Database=ŞUBE" << QStringList{"DSN|mağaza", "Database|ŞUBE"};
+    QTest::newRow("Turkish letters") << "DSN=mağaza;Database=ŞUBE"
+                                     << QStringList{"DSN|mağaza", "Database|ŞUBE"};
 }
 
 void OdbcStringTest::parsed() {
@@ -49,18 +51,30 @@ void OdbcStringTest::parsed() {
 void OdbcStringTest::refused_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("reason"); // a part of the message
-    QTest::newRow("PWD=") << "DSN=satis;PWD=gizli" << "parola";
-    QTest::newRow("pwd= braced, any case") << "DSN=satis;pwd={a;b}" << "parola";
-    QTest::newRow("Password=") << "Driver=FreeTDS;Server=k;Password=x" << "parola";
-    QTest::newRow("PWD= hidden behind a braced value") << "Driver=FreeTDS;App={x};PWD=y" << "parola";
-    QTest::newRow("SaveFile=") << "Driver=FreeTDS;SaveFile=/tmp/x.dsn" << "SaveFile";
-    QTest::newRow("no DSN or driver") << "Server=kasa;UID=kiosk" << "DSN= ya da Driver=";
-    QTest::newRow("empty") << "" << "DSN= ya da Driver=";
-    QTest::newRow("brace not closed") << "Driver={FreeTDS;Server=k" << "kapanmıyor";
-    QTest::newRow("text after the closing brace") << "Driver={FreeTDS}x;Server=k" << "ayracından sonra";
-    QTest::newRow("a brace inside a plain value") << "Driver=Free}TDS" << "ayraç";
-    QTest::newRow("a part without =") << "DSN=satis;kiosk" << "ANAHTAR=DEĞER";
-    QTest::newRow("no key") << "=x;DSN=satis" << "anahtar";
+    QTest::newRow("PWD=") << "DSN=satis;PWD=gizli"
+                          << "parola";
+    QTest::newRow("pwd= braced, any case") << "DSN=satis;pwd={a;b}"
+                                           << "parola";
+    QTest::newRow("Password=") << "Driver=FreeTDS;Server=k;Password=x"
+                               << "parola";
+    QTest::newRow("PWD= hidden behind a braced value") << "Driver=FreeTDS;App={x};PWD=y"
+                                                       << "parola";
+    QTest::newRow("SaveFile=") << "Driver=FreeTDS;SaveFile=/tmp/x.dsn"
+                               << "SaveFile";
+    QTest::newRow("no DSN or driver") << "Server=kasa;UID=kiosk"
+                                      << "DSN= ya da Driver=";
+    QTest::newRow("empty") << ""
+                           << "DSN= ya da Driver=";
+    QTest::newRow("brace not closed") << "Driver={FreeTDS;Server=k"
+                                      << "kapanmıyor";
+    QTest::newRow("text after the closing brace") << "Driver={FreeTDS}x;Server=k"
+                                                  << "ayracından sonra";
+    QTest::newRow("a brace inside a plain value") << "Driver=Free}TDS"
+                                                  << "ayraç";
+    QTest::newRow("a part without =") << "DSN=satis;kiosk"
+                                      << "ANAHTAR=DEĞER";
+    QTest::newRow("no key") << "=x;DSN=satis"
+                            << "anahtar";
 }
 
 void OdbcStringTest::refused() {
@@ -98,14 +112,15 @@ void OdbcStringTest::passwordAdded() {
     QCOMPARE(parse.attributes->size(), std::size_t(4));
     QCOMPARE(parse.attributes->back().key, QStringLiteral("P"));
     QCOMPARE(parse.attributes->back().value, password);
-    QCOMPARE(platform::odbcAttribute(*parse.attributes, u"uid"), std::optional<QString>(QStringLiteral("kiosk")));
+    QCOMPARE(platform::odbcAttribute(*parse.attributes, u"uid"),
+             std::optional<QString>(QStringLiteral("kiosk")));
 }
 
 void OdbcStringTest::location() {
     QVERIFY(platform::isServerUrl(QStringLiteral("  ODBC:DSN=satis")));
     QVERIFY(!platform::isServerUrl(QStringLiteral("odbc.mdb")));
-    const platform::ServerUrlParse parse = platform::parseServerUrl(
-        QStringLiteral("odbc:Driver=FreeTDS;Server=tcp:kasa\\SQLEXPRESS,1433;Port=1433;Database=SATIS;UID=kiosk"));
+    const platform::ServerUrlParse parse = platform::parseServerUrl(QStringLiteral(
+        "odbc:Driver=FreeTDS;Server=tcp:kasa\\SQLEXPRESS,1433;Port=1433;Database=SATIS;UID=kiosk"));
     QVERIFY2(parse.url, qPrintable(parse.error));
     QCOMPARE(parse.url->kind, platform::ServerUrl::Kind::Odbc);
     QCOMPARE(parse.url->user, QStringLiteral("kiosk"));
@@ -113,7 +128,8 @@ void OdbcStringTest::location() {
     QCOMPARE(parse.url->port, 1433);
     QCOMPARE(parse.url->database, QStringLiteral("SATIS"));
     QCOMPARE(parse.url->displayText(),
-             QStringLiteral("odbc:Driver=FreeTDS;Server=tcp:kasa\\SQLEXPRESS,1433;Port=1433;Database=SATIS;UID=kiosk"));
+             QStringLiteral(
+                 "odbc:Driver=FreeTDS;Server=tcp:kasa\\SQLEXPRESS,1433;Port=1433;Database=SATIS;UID=kiosk"));
 }
 
 void OdbcStringTest::asksForTls_data() {

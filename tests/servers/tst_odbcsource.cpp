@@ -48,9 +48,12 @@ QString filled(QString text, const std::map<Kind, std::unique_ptr<TestServer>>& 
     return text;
 }
 
-const QString kPg = QStringLiteral("odbc:Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=PGPORT;Database=magaza;");
-const QString kMy = QStringLiteral("odbc:Driver={MariaDB Unicode};Server=127.0.0.1;Port=MYPORT;Database=magaza;");
-const QString kTds = QStringLiteral("odbc:Driver=FreeTDS;Server=127.0.0.1;Database=SATIS;UID=kiosk;TDS_Version=7.4;");
+const QString kPg =
+    QStringLiteral("odbc:Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=PGPORT;Database=magaza;");
+const QString kMy =
+    QStringLiteral("odbc:Driver={MariaDB Unicode};Server=127.0.0.1;Port=MYPORT;Database=magaza;");
+const QString kTds =
+    QStringLiteral("odbc:Driver=FreeTDS;Server=127.0.0.1;Database=SATIS;UID=kiosk;TDS_Version=7.4;");
 
 } // namespace
 
@@ -84,15 +87,18 @@ void OdbcSourceTest::initTestCase() {
         QVERIFY2(zolvek::testsupport::seedProducts(*s), qPrintable(s->errorString()));
         QVERIFY2(zolvek::testsupport::seedThreeTables(*s), qPrintable(s->errorString()));
         const bool pg = kind == Kind::PostgreSql;
-        for (const auto& [user, password] : {std::pair{"kume", kBracePassword}, std::pair{"kacak", kSmugglingPassword}}) {
+        for (const auto& [user, password] :
+             {std::pair{"kume", kBracePassword}, std::pair{"kacak", kSmugglingPassword}}) {
             QString quoted = password;
             quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
             const QString sql =
                 pg ? QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2';").arg(QLatin1String(user), quoted)
-                   : QStringLiteral("CREATE USER %1@'127.0.0.1' IDENTIFIED BY '%2';").arg(QLatin1String(user), quoted);
+                   : QStringLiteral("CREATE USER %1@'127.0.0.1' IDENTIFIED BY '%2';")
+                         .arg(QLatin1String(user), quoted);
             QVERIFY2(s->run(sql), qPrintable(s->errorString()));
             QVERIFY2(s->run(pg ? QStringLiteral("GRANT SELECT ON urunler TO %1").arg(QLatin1String(user))
-                               : QStringLiteral("GRANT SELECT ON magaza.urunler TO %1@'127.0.0.1'").arg(QLatin1String(user)),
+                               : QStringLiteral("GRANT SELECT ON magaza.urunler TO %1@'127.0.0.1'")
+                                     .arg(QLatin1String(user)),
                             pg ? QStringLiteral("magaza") : QString()),
                      qPrintable(s->errorString()));
         }
@@ -103,8 +109,9 @@ void OdbcSourceTest::initTestCase() {
     if (const auto pg = servers_.find(Kind::PostgreSql); pg != servers_.end()) {
         QFile ini(odbcIni_.filePath(QStringLiteral("odbc.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[satis]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=magaza\n"
-                                 "UserName=kiosk\n")
+        ini.write(QStringLiteral(
+                      "[satis]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=magaza\n"
+                      "UserName=kiosk\n")
                       .arg(pg->second->port())
                       .toUtf8());
         ini.close();
@@ -136,16 +143,17 @@ void OdbcSourceTest::lookup_data() {
     const QString name = QStringLiteral("Eksi fiyat");
     const QString price = QStringLiteral("-12,34");
     const QString zero = QStringLiteral("0,00");
-    QTest::newRow("postgresql: password with } ; = {") << kPg + "UID=kume" << kBracePassword << name << price
-                                                        << Stage::None << DbError::None;
-    QTest::newRow("mariadb: password with } ; = {") << kMy + "UID=kume" << kBracePassword << name << price
-                                                     << Stage::None << DbError::None;
-    QTest::newRow("postgresql: a password that would smuggle in UID=") << kPg + "UID=kacak" << kSmugglingPassword
-                                                                       << name << price << Stage::None << DbError::None;
-    QTest::newRow("mariadb: a password that would smuggle in UID=") << kMy + "UID=kacak" << kSmugglingPassword << name
-                                                                    << price << Stage::None << DbError::None;
+    QTest::newRow("postgresql: password with } ; = {")
+        << kPg + "UID=kume" << kBracePassword << name << price << Stage::None << DbError::None;
+    QTest::newRow("mariadb: password with } ; = {")
+        << kMy + "UID=kume" << kBracePassword << name << price << Stage::None << DbError::None;
+    QTest::newRow("postgresql: a password that would smuggle in UID=")
+        << kPg + "UID=kacak" << kSmugglingPassword << name << price << Stage::None << DbError::None;
+    QTest::newRow("mariadb: a password that would smuggle in UID=")
+        << kMy + "UID=kacak" << kSmugglingPassword << name << price << Stage::None << DbError::None;
     QTest::newRow("postgresql: the braced password is not the string's end")
-        << kPg + "UID=kume" << QStringLiteral("a}b;c=") << QString() << zero << Stage::Password << DbError::WrongPassword;
+        << kPg + "UID=kume" << QStringLiteral("a}b;c=") << QString() << zero << Stage::Password
+        << DbError::WrongPassword;
     QTest::newRow("a DSN") << "odbc:DSN=satis" << pw << name << price << Stage::None << DbError::None;
     QTest::newRow("a DSN that does not exist") << "odbc:DSN=yok_boyle;UID=kiosk" << pw << QString() << zero
                                                << Stage::DatabaseOpen << DbError::DriverMissing;
@@ -158,8 +166,8 @@ void OdbcSourceTest::lookup_data() {
                                                   << Stage::DatabaseOpen << DbError::BadConnectionString;
     QTest::newRow("freetds: closed port") << kTds + "Port=CLOSEDPORT" << pw << QString() << zero
                                           << Stage::DatabaseOpen << DbError::ServerUnreachable;
-    QTest::newRow("freetds: a listener that never answers") << kTds + "Port=SILENTPORT" << pw << QString() << zero
-                                                            << Stage::DatabaseOpen << DbError::TimedOut;
+    QTest::newRow("freetds: a listener that never answers")
+        << kTds + "Port=SILENTPORT" << pw << QString() << zero << Stage::DatabaseOpen << DbError::TimedOut;
 }
 
 void OdbcSourceTest::lookup() {
@@ -193,44 +201,58 @@ void OdbcSourceTest::check_data() {
     const QString pw = zolvek::testsupport::kKioskPassword;
     QTest::newRow("postgresql: a good source")
         << kPg + "UID=kiosk" << pw << QString() << false << QString() << 0
-        << QStringList{"ODBC sürücüsü: psqlodbcw.so", "Sunucu: PostgreSQL 15",
-                       "Bağlantı şifrelenmemiş; sunucu bu bilgisayarda.", "barkod sütununun türü: varchar(32)",
-                       "satis sütununun türü: numeric(12,2)", "Bir arama", "Sonuç: pencere çalışır"};
+        << QStringList{"ODBC sürücüsü: psqlodbcw.so",
+                       "Sunucu: PostgreSQL 15",
+                       "Bağlantı şifrelenmemiş; sunucu bu bilgisayarda.",
+                       "barkod sütununun türü: varchar(32)",
+                       "satis sütununun türü: numeric(12,2)",
+                       "Bir arama",
+                       "Sonuç: pencere çalışır"};
     QTest::newRow("mariadb: a good source")
         << kMy + "UID=kiosk" << pw << QString() << false << QString() << 0
-        << QStringList{"ODBC sürücüsü: libmaodbc.so", "Sunucu: MariaDB", "Bağlantı şifrelenmemiş; sunucu bu bilgisayarda.",
+        << QStringList{"ODBC sürücüsü: libmaodbc.so", "Sunucu: MariaDB",
+                       "Bağlantı şifrelenmemiş; sunucu bu bilgisayarda.",
                        "satis sütununun türü: DECIMAL(12,2)", "Sonuç: pencere çalışır"};
     QTest::newRow("postgresql: --barcode found")
         << kPg + "UID=kiosk" << pw << "8690504000016" << false << QString() << 0
         << QStringList{"Ad:     Çay Şekerli ğüşiöçı ĞÜŞİÖÇ", "Fiyat:  12.000,50"};
-    QTest::newRow("mariadb: --barcode found") << kMy + "UID=kiosk" << pw << "8690504000016" << false << QString() << 0
-                                              << QStringList{"Ad:     Çay Şekerli ğüşiöçı ĞÜŞİÖÇ", "Fiyat:  12.000,50"};
-    QTest::newRow("postgresql: wrong password") << kPg + "UID=kiosk" << "yanlış" << QString() << false << QString() << 3
-                                                << QStringList{"HATA  Sunucu kiosk kullanıcısını ya da QEL.key"};
-    QTest::newRow("PWD= in the string") << kPg + "UID=kiosk;PWD=x" << pw << QString() << false << QString() << 2
-                                        << QStringList{"bağlantı metninde parola var", "ip=odbc:DSN=satis"};
-    QTest::newRow("a DSN that does not exist") << "odbc:DSN=yok_boyle" << pw << QString() << false << QString() << 2
-                                               << QStringList{"ODBC veri kaynağı yok_boyle tanımlı değil"};
+    QTest::newRow("mariadb: --barcode found")
+        << kMy + "UID=kiosk" << pw << "8690504000016" << false << QString() << 0
+        << QStringList{"Ad:     Çay Şekerli ğüşiöçı ĞÜŞİÖÇ", "Fiyat:  12.000,50"};
+    QTest::newRow("postgresql: wrong password")
+        << kPg + "UID=kiosk"
+        << "yanlış" << QString() << false << QString() << 3
+        << QStringList{"HATA  Sunucu kiosk kullanıcısını ya da QEL.key"};
+    QTest::newRow("PWD= in the string")
+        << kPg + "UID=kiosk;PWD=x" << pw << QString() << false << QString() << 2
+        << QStringList{"bağlantı metninde parola var", "ip=odbc:DSN=satis"};
+    QTest::newRow("a DSN that does not exist")
+        << "odbc:DSN=yok_boyle" << pw << QString() << false << QString() << 2
+        << QStringList{"ODBC veri kaynağı yok_boyle tanımlı değil"};
     QTest::newRow("FreeTDS not installed: the package named")
         << kTds + "Port=1433" << pw << QString() << true << QString() << 2
         << QStringList{"ODBC sürücüsü \"FreeTDS\" kurulu değil", "apt install tdsodbc"};
     QTest::newRow("Microsoft's driver not installed")
-        << "odbc:Driver={ODBC Driver 18 for SQL Server};Server=127.0.0.1;UID=kiosk" << pw << QString() << false << QString() << 2
-        << QStringList{"msodbcsql18"};
-    QTest::newRow("freetds: closed port") << kTds + "Port=CLOSEDPORT" << pw << QString() << false << QString() << 2
-                                          << QStringList{"HATA  Sunucuya bağlanılamadı: 127.0.0.1:", "TCP/IP açık mı"};
+        << "odbc:Driver={ODBC Driver 18 for SQL Server};Server=127.0.0.1;UID=kiosk" << pw << QString()
+        << false << QString() << 2 << QStringList{"msodbcsql18"};
+    QTest::newRow("freetds: closed port")
+        << kTds + "Port=CLOSEDPORT" << pw << QString() << false << QString() << 2
+        << QStringList{"HATA  Sunucuya bağlanılamadı: 127.0.0.1:", "TCP/IP açık mı"};
     const QString three = zolvek::testsupport::threeTableQuery();
-    const QString pgSatis = QStringLiteral("odbc:Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=PGPORT;Database=satis;UID=kiosk");
-    const QString mySatis = QStringLiteral("odbc:Driver={MariaDB Unicode};Server=127.0.0.1;Port=MYPORT;Database=satis;UID=kiosk");
+    const QString pgSatis = QStringLiteral(
+        "odbc:Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=PGPORT;Database=satis;UID=kiosk");
+    const QString mySatis =
+        QStringLiteral("odbc:Driver={MariaDB Unicode};Server=127.0.0.1;Port=MYPORT;Database=satis;UID=kiosk");
     QTest::newRow("postgresql: sorgu= over three tables")
         << pgSatis << pw << QString() << false << three << 0
-        << QStringList{"Sorgunun urun sütununun türü", "Sorgunun satis sütununun türü: numeric", "Sorguyla bir arama",
-                       "Sonuç: pencere çalışır"};
-    QTest::newRow("mariadb: sorgu= over three tables, --barcode") << mySatis << pw << "8690000000028" << false << three
-                                                                 << 0 << QStringList{"Ad:     Çay 1 kg", "Fiyat:  120,00"};
+        << QStringList{"Sorgunun urun sütununun türü", "Sorgunun satis sütununun türü: numeric",
+                       "Sorguyla bir arama", "Sonuç: pencere çalışır"};
+    QTest::newRow("mariadb: sorgu= over three tables, --barcode")
+        << mySatis << pw << "8690000000028" << false << three << 0
+        << QStringList{"Ad:     Çay 1 kg", "Fiyat:  120,00"};
     QTest::newRow("mariadb: sorgu= without satis")
-        << mySatis << pw << QString() << false << QStringLiteral("SELECT urun FROM urunler WHERE barkod = ?") << 4
-        << QStringList{"sorgu= geri çevrildi"};
+        << mySatis << pw << QString() << false << QStringLiteral("SELECT urun FROM urunler WHERE barkod = ?")
+        << 4 << QStringList{"sorgu= geri çevrildi"};
     QTest::newRow("freetds: a listener that never answers")
         << kTds + "Port=SILENTPORT" << pw << QString() << false << QString() << 2
         << QStringList{"5 saniye içinde yanıt vermedi", "TDS_Version"};
@@ -249,7 +271,8 @@ void OdbcSourceTest::check() {
     TempProgramFolder folder;
     const QString ip = filled(location, servers_, closedPort_, silent_->port());
     QVERIFY(query.isEmpty() ? folder.writeSettings(ip)
-                            : folder.writeSettingsText("[ayar]\r\nip=" + ip.toUtf8() + "\r\nsorgu=" + query.toUtf8() + "\r\n"));
+                            : folder.writeSettingsText("[ayar]\r\nip=" + ip.toUtf8() +
+                                                       "\r\nsorgu=" + query.toUtf8() + "\r\n"));
     QVERIFY(folder.writePasswordSetting(password));
     QTemporaryDir emptyRegistry;
     QProcess check;
