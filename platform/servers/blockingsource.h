@@ -30,7 +30,7 @@ public:
     DbError connect(Deadline deadline) override {
         if (link_ && stillThere(*link_))
             return DbError::None;
-        link_.reset();
+        letGo();
         auto link = std::make_shared<Link>();
         std::optional<LinkOutcome> outcome = runBefore<LinkOutcome>(
             deadline, [link, url = url_, password = password_] { return link->connect(url, password); });
@@ -57,12 +57,27 @@ public:
         return answer;
     }
 
-    void disconnect() override { link_.reset(); }
+    void disconnect() override { letGo(); }
     bool connected() const override { return link_ != nullptr; }
     QString lastMessage() const override { return message_; }
 
 protected:
     BlockingSource(ServerUrl url, QByteArray password) : url_(std::move(url)), password_(std::move(password)) {}
+    // At the end (the program's too) no worker is started: one that outlived the program's own
+    // ending would run into the client library's.
+    ~BlockingSource() override = default;
+
+    // Drops the kept link. Closing it may wait for the server (Firebird's detach does), so the
+    // last reference goes on a worker, never on the caller's thread; only when no worker can
+    // start is it dropped here.
+    void letGo() {
+        if (!link_)
+            return;
+        std::shared_ptr<Link> link = std::move(link_);
+        auto owner = std::make_shared<std::shared_ptr<Link>>(std::move(link));
+        if (!detail::startWorker([owner] { owner->reset(); }, [] {}))
+            owner->reset();
+    }
 
     // Whether the kept link may be used without a round trip; false makes a new one.
     virtual bool stillThere(const Link&) const { return true; }
@@ -105,7 +120,7 @@ private:
     DbError timedOut() {
         if (link_)
             abandon(link_);
-        link_.reset(); // its worker still holds it and lets it go when done
+        letGo(); // its worker still holds it and lets it go when done
         message_ = QStringLiteral("sunucu zamanında yanıt vermedi");
         return DbError::TimedOut;
     }
@@ -116,7 +131,7 @@ private:
         if (!answer)
             return {DbError::TimedOut, std::nullopt};
         if (answer->error == DbError::ServerUnreachable || answer->error == DbError::TimedOut)
-            link_.reset();
+            letGo();
         return *answer;
     }
 };

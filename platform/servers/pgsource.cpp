@@ -96,7 +96,7 @@ public:
             PQfinish(conn_); // the socket is non-blocking: this does not wait for the server
         conn_ = nullptr;
         prepared_.clear();
-        shopQueries_ = 0;
+        statements_ = 0;
     }
 
     bool connected() const override { return conn_ != nullptr; }
@@ -427,7 +427,7 @@ private:
                 QStringLiteral("SELECT %1, urun, satis%3 AS satis FROM %2 WHERE %1 = $1 "
                                "ORDER BY urun IS NULL, urun, satis IS NULL, satis LIMIT 1")
                     .arg(column, table, moneyAsNumeric ? QStringLiteral("::numeric") : QString());
-            const QByteArray name = moneyAsNumeric ? "zolvek_find_money" : "zolvek_find";
+            const QByteArray name = "zolvek_find_" + QByteArray::number(++statements_);
             DbError error = DbError::None;
             Result described = prepareAndDescribe(name, sql.toUtf8(), deadline, error);
             if (!described)
@@ -441,15 +441,15 @@ private:
         return DbError::None;
     }
 
-    // The shop's own statement, under a name of its own: one prepared before stays until the
-    // connection ends, and a changed sorgu= is a new statement.
+    // The shop's own statement: one prepared before stays until the connection ends, and a
+    // changed sorgu= is a new statement.
     DbError prepareShopQuery(const QString& text, const QString& key, Deadline deadline) {
         const ShopQueryCheck check = checkShopQuery(text, SqlDialect::PostgreSql);
         if (!check.statement) {
             message_ = check.error;
             return DbError::QueryRefused;
         }
-        const QByteArray name = "zolvek_query_" + QByteArray::number(++shopQueries_);
+        const QByteArray name = "zolvek_query_" + QByteArray::number(++statements_);
         DbError error = DbError::None;
         Result described = prepareAndDescribe(name, check.statement->toUtf8(), deadline, error);
         if (!described)
@@ -518,7 +518,9 @@ private:
     QString prepared_; // table and column the statement was prepared for, on this connection
     QByteArray statement_;
     bool numberKey_ = false;
-    int shopQueries_ = 0; // shop statements prepared on this connection
+    // Statements prepared on this connection: each gets a name of its own, so that a look-up
+    // changed back and forth (sorgu= added and removed, another table) never meets a name taken.
+    int statements_ = 0;
     QString message_;
 };
 

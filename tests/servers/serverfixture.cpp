@@ -5,6 +5,7 @@
 #include "codepage.h"
 
 #include <QProcess>
+#include <map>
 
 namespace zolvek::testsupport {
 
@@ -225,6 +226,15 @@ QString threeTableQuery() {
                           "JOIN stokkart s ON s.id = b.stok_id "
                           "JOIN fiyatlar f ON f.stok_id = s.id AND f.fiyat_no = 1 AND f.tip = 'S' "
                           "WHERE b.barkod = ?");
+}
+
+QString fiyatShown(const QString& type) {
+    static const std::map<QString, QString> shown{
+        {"numeric", "12.000,50"}, {"double", "12.000,50"}, {"real", "0,50"},    {"integer", "12.000,00"},
+        {"bigint", "-7,00"},      {"smallint", "12,00"},   {"money", "12.000,50"}, {"text", "12,50"},
+        {"varchar", "12,50"},     {"numeric4", "12,34"},   {"decimal9", "-1,25"}, {"decimal18", "123.456.789,12"},
+        {"float", "0,50"}};
+    return shown.at(type);
 }
 
 QStringList firebirdFiyatTypes() {

@@ -25,6 +25,8 @@ inline const QString kKioskPassword = QStringLiteral("Gizli;şifre'1");
 //   (Firebird: fiyat_TYPE for firebirdFiyatTypes(); eski, text of character set NONE)
 QStringList fiyatTypes(TestServer::Kind kind);
 QStringList firebirdFiyatTypes();
+// The price the window shows for the value stored in fiyat_TYPE, in Turkish.
+QString fiyatShown(const QString& type);
 bool seedProducts(TestServer& server);
 
 // The shape most sales programs keep products in, as database satis: items (stokkart), their

@@ -189,14 +189,9 @@ void ServerLookupTest::lookup_data() {
             QStringLiteral("x"), notFound, QStringLiteral("0,00"));
         row("injection attempt is a barcode", shop, QStringLiteral("' OR '1'='1"), notFound, QStringLiteral("0,00"));
 
-        const std::map<QString, QString> prices{
-            {"numeric", "12.000,50"}, {"double", "12.000,50"}, {"real", "0,50"},  {"integer", "12.000,00"},
-            {"bigint", "-7,00"},      {"smallint", "12,00"},   {"money", "12.000,50"}, {"text", "12,50"},
-            {"varchar", "12,50"},     {"numeric4", "12,34"},   {"decimal9", "-1,25"},  {"decimal18", "123.456.789,12"},
-            {"float", "0,50"}};
         for (const QString& type : zolvek::testsupport::fiyatTypes(kind))
             row(qPrintable(QStringLiteral("satis of type ") + type), QStringLiteral("fiyat_") + type,
-                QStringLiteral("1"), QStringLiteral("Ürün"), prices.at(type));
+                QStringLiteral("1"), QStringLiteral("Ürün"), zolvek::testsupport::fiyatShown(type));
 
         const QString numbers = QStringLiteral("sayibarkod");
         row("number barkod", numbers, QStringLiteral("8690504000016"), QStringLiteral("Sayı barkodlu"),

@@ -45,6 +45,10 @@ private slots:
     void lookup();
     void changedQueryTakesEffect_data();
     void changedQueryTakesEffect();
+    void queryAddedAndRemoved_data();
+    void queryAddedAndRemoved();
+    void serverRestartedBetweenScans_data();
+    void serverRestartedBetweenScans();
     void refusedForAnAccessFile();
 
 private:
@@ -140,6 +144,12 @@ void ShopQueryLookupTest::lookup_data() {
             QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn, DbError::NoSuchTable);
         row("missing column", shop, QStringLiteral("SELECT urun, satis FROM urunler WHERE yok = ?"),
             QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn, DbError::NoSuchColumn);
+        // (money is left out: its text follows the server's lc_monetary, and the query casts it,
+        // satis::numeric, as zolvek-check says.)
+        for (const QString& type : zolvek::testsupport::fiyatTypes(kind))
+            if (type != QLatin1String("money"))
+                    row(qPrintable(QStringLiteral("satis of type ") + type), QStringLiteral("fiyat_") + type, stok,
+                    QStringLiteral("1"), QStringLiteral("Ürün"), zolvek::testsupport::fiyatShown(type));
         row("wrong password", satis, three, QStringLiteral("8690000000011"), QString(), QStringLiteral("0,00"),
             Stage::Password, DbError::WrongPassword, QStringLiteral("yanlış"));
     }
@@ -190,6 +200,49 @@ void ShopQueryLookupTest::changedQueryTakesEffect() {
     QCOMPARE(scan(url, second, QStringLiteral("8690000000011"), report).price, QStringLiteral("108,00"));
     QCOMPARE(scan(url, zolvek::testsupport::threeTableQuery(), QStringLiteral("8690000000011"), report).price,
              QStringLiteral("120,00"));
+}
+
+void ShopQueryLookupTest::queryAddedAndRemoved_data() {
+    changedQueryTakesEffect_data();
+}
+
+void ShopQueryLookupTest::queryAddedAndRemoved() {
+    // On one kept connection: urunler, then sorgu=, then urunler again.
+    QFETCH(Kind, kind);
+    const auto found = servers_.find(kind);
+    if (found == servers_.end())
+        QSKIP("server not installed");
+    const QString url = found->second->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const QString query = QStringLiteral("SELECT urun, satis * 2 AS satis FROM urunler WHERE barkod = ?");
+    zolvek::lookup::LookupReport report;
+    for (const auto& [sorgu, price] : {std::pair{QString(), "-12,34"}, {query, "-24,68"}, {QString(), "-12,34"}}) {
+        QCOMPARE(scan(url, sorgu, QStringLiteral("EKSI"), report).price, QString::fromLatin1(price));
+        QCOMPARE(report.stage, Stage::None);
+    }
+}
+
+void ShopQueryLookupTest::serverRestartedBetweenScans_data() {
+    changedQueryTakesEffect_data();
+}
+
+void ShopQueryLookupTest::serverRestartedBetweenScans() {
+    // The statement prepared on the kept connection went with it; the scan after the restart
+    // prepares it afresh on a new one.
+    QFETCH(Kind, kind);
+    const auto found = servers_.find(kind);
+    if (found == servers_.end())
+        QSKIP("server not installed");
+    TestServer& s = *found->second;
+    const QString url = s.url(zolvek::testsupport::kKioskUser, QStringLiteral("satis"));
+    zolvek::lookup::LookupReport report;
+    QCOMPARE(scan(url, zolvek::testsupport::threeTableQuery(), QStringLiteral("8690000000011"), report).price,
+             QStringLiteral("120,00"));
+    QVERIFY(s.stop());
+    QVERIFY2(s.start(), qPrintable(s.errorString()));
+    const CaptionView after = scan(url, zolvek::testsupport::threeTableQuery(), QStringLiteral("8690000000028"), report);
+    QCOMPARE(report.stage, Stage::None);
+    QCOMPARE(after.name, QStringLiteral("Çay 1 kg"));
+    QCOMPARE(after.price, QStringLiteral("120,00"));
 }
 
 void ShopQueryLookupTest::refusedForAnAccessFile() {

@@ -126,7 +126,11 @@ std::optional<QString> checkShopQueryOnServer(Report& report, const CheckContext
             return std::nullopt;
         }
     const platform::ServerColumn* satis = findColumn(*facts, QStringLiteral("satis"));
-    if (satis->text)
+    if (satis->type == QLatin1String("money"))
+        report.warning(QStringLiteral("satis money türünde: sunucu onu para biriminin yazımıyla verir, fiyat okunamaz "
+                                      "ve 0,00 görünür."),
+                       QStringLiteral("sorguda satis::numeric AS satis yazın."));
+    else if (satis->text)
         report.warning(QStringLiteral("satis metin (%1); fiyatlar yerel ayarın sayı biçimiyle okunur, okunamayan fiyat "
                                       "0,00 görünür.")
                            .arg(satis->type),
