@@ -212,7 +212,7 @@ void ShopQueryLookupTest::queryAddedAndRemoved() {
     const auto found = servers_.find(kind);
     if (found == servers_.end())
         QSKIP("server not installed");
-    const QString url = found->second->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const QString url = zolvek::testsupport::kioskLocation(*found->second, kRoute, QStringLiteral("magaza"));
     const QString query = QStringLiteral("SELECT urun, satis * 2 AS satis FROM urunler WHERE barkod = ?");
     zolvek::lookup::LookupReport report;
     for (const auto& [sorgu, price] : {std::pair{QString(), "-12,34"}, {query, "-24,68"}, {QString(), "-12,34"}}) {
@@ -233,7 +233,7 @@ void ShopQueryLookupTest::serverRestartedBetweenScans() {
     if (found == servers_.end())
         QSKIP("server not installed");
     TestServer& s = *found->second;
-    const QString url = s.url(zolvek::testsupport::kKioskUser, QStringLiteral("satis"));
+    const QString url = zolvek::testsupport::kioskLocation(s, kRoute, QStringLiteral("satis"));
     zolvek::lookup::LookupReport report;
     QCOMPARE(scan(url, zolvek::testsupport::threeTableQuery(), QStringLiteral("8690000000011"), report).price,
              QStringLiteral("120,00"));
