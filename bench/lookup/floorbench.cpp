@@ -44,7 +44,8 @@ public:
     bool open(const QByteArray& database, const QByteArray& user, const QByteArray& password,
               const QByteArray& statement) {
         std::vector<char> dpb{isc_dpb_version1};
-        for (const auto& [item, value] : {std::pair{char(isc_dpb_user_name), user}, {char(isc_dpb_password), password},
+        for (const auto& [item, value] : {std::pair{char(isc_dpb_user_name), user},
+                                          {char(isc_dpb_password), password},
                                           {char(isc_dpb_lc_ctype), QByteArray("UTF8")}}) {
             dpb.push_back(item);
             dpb.push_back(char(value.size()));
@@ -58,12 +59,13 @@ public:
         inArea_.resize(XSQLDA_LENGTH(1));
         in()->version = SQLDA_VERSION1;
         in()->sqln = 1;
-        if (isc_attach_database(status_, short(database.size()), database.constData(), &db_, short(dpb.size()),
-                                dpb.data()) ||
+        if (isc_attach_database(status_, short(database.size()), database.constData(), &db_,
+                                short(dpb.size()), dpb.data()) ||
             isc_start_transaction(status_, &tr_, 1, &db_, short(sizeof tpb), tpb) ||
             isc_dsql_allocate_statement(status_, &db_, &stmt_) ||
             isc_dsql_prepare(status_, &tr_, &stmt_, 0, statement.constData(), SQL_DIALECT_V6, out()) ||
-            isc_dsql_describe_bind(status_, &stmt_, 1, in()) || out()->sqld > out()->sqln || in()->sqld != 1) {
+            isc_dsql_describe_bind(status_, &stmt_, 1, in()) || out()->sqld > out()->sqln ||
+            in()->sqld != 1) {
             const ISC_STATUS* vector = status_;
             char text[512];
             while (fb_interpret(text, sizeof text, &vector) > 0)
@@ -129,8 +131,8 @@ std::unique_ptr<ClientLoop> postgreSqlLoop(const QByteArray& connectionInfo, con
     return ok ? std::move(loop) : nullptr;
 }
 
-std::unique_ptr<ClientLoop> firebirdLoop(const QByteArray& database, const QByteArray& user, const QByteArray& password,
-                                         const QByteArray& statement) {
+std::unique_ptr<ClientLoop> firebirdLoop(const QByteArray& database, const QByteArray& user,
+                                         const QByteArray& password, const QByteArray& statement) {
     auto loop = std::make_unique<FirebirdLoop>();
     if (!loop->open(database, user, password, statement))
         return nullptr;

@@ -18,5 +18,5 @@ public:
 
 // nullopt (with a message on standard error) when the connection or the prepare failed.
 std::unique_ptr<ClientLoop> postgreSqlLoop(const QByteArray& connectionInfo, const QByteArray& statement);
-std::unique_ptr<ClientLoop> firebirdLoop(const QByteArray& database, const QByteArray& user, const QByteArray& password,
-                                         const QByteArray& statement);
+std::unique_ptr<ClientLoop> firebirdLoop(const QByteArray& database, const QByteArray& user,
+                                         const QByteArray& password, const QByteArray& statement);

@@ -63,8 +63,9 @@ public:
 
     // Opens on the first matching row, or at the end when none matches. Text equality ignores
     // letter case, as Jet compares text; rows come in the order the file holds them. On a
-    // server (serversource.h) the row holds the key column, urun and satis, equality is the
-    // server's own, and the first row is the one ServerSource::findFirst names.
+    // server (serversource.h) the row holds the key column, urun and satis (or the columns of
+    // the shop's own statement), equality is the server's own, and the first row is the one
+    // ServerSource::findFirst names. A file refuses a statement (DbError::QueryNotForFiles).
     bool open(const EqualsQuery& query, Connection& connection);
     // nullopt: the test fails (the result set is not open).
     std::optional<bool> eof() const;

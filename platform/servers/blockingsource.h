@@ -62,7 +62,8 @@ public:
     QString lastMessage() const override { return message_; }
 
 protected:
-    BlockingSource(ServerUrl url, QByteArray password) : url_(std::move(url)), password_(std::move(password)) {}
+    BlockingSource(ServerUrl url, QByteArray password)
+        : url_(std::move(url)), password_(std::move(password)) {}
     // At the end (the program's too) no worker is started: one that outlived the program's own
     // ending would run into the client library's.
     ~BlockingSource() override = default;

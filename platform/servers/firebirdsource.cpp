@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
-#include <locale.h>
 #include <ibase.h>
 #include <iberror.h>
+#include <locale.h>
 #include <vector>
 
 namespace platform {
@@ -104,7 +104,8 @@ QString messageOf(const ISC_STATUS* status) {
 QString firebirdIdentifier(const QString& name) {
     bool plain = !name.isEmpty() && !name[0].isDigit();
     for (const QChar c : name)
-        plain = plain && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_');
+        plain = plain && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                          c == u'_');
     return quoteServerIdentifier(u'"', plain ? name.toUpper() : name);
 }
 
@@ -189,8 +190,8 @@ QString typeName(const XSQLVAR& var) {
 
 bool isNumberVar(const XSQLVAR& var) {
     const short type = var.sqltype & ~1;
-    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 || type == SQL_FLOAT || type == SQL_DOUBLE ||
-           type == SQL_D_FLOAT;
+    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 || type == SQL_FLOAT ||
+           type == SQL_DOUBLE || type == SQL_D_FLOAT;
 }
 
 bool isTextVar(const XSQLVAR& var) {
@@ -217,10 +218,13 @@ struct Link {
     Outcome connect(const ServerUrl& url, const QByteArray& password) {
         const CLocaleScope c;
         noneCharset = url.option(QStringLiteral("charset")).value_or(QStringLiteral("WIN1254")).toUpper();
-        const QByteArray host = url.host.contains(QLatin1Char(':')) ? '[' + url.host.toUtf8() + ']' : url.host.toUtf8();
-        const QByteArray path = (url.host.isEmpty() ? QByteArray()
-                                                    : host + (url.port ? '/' + QByteArray::number(url.port) : QByteArray()) + ':') +
-                                url.database.toUtf8();
+        const QByteArray host =
+            url.host.contains(QLatin1Char(':')) ? '[' + url.host.toUtf8() + ']' : url.host.toUtf8();
+        const QByteArray path =
+            (url.host.isEmpty()
+                 ? QByteArray()
+                 : host + (url.port ? '/' + QByteArray::number(url.port) : QByteArray()) + ':') +
+            url.database.toUtf8();
         std::vector<char> dpb{isc_dpb_version1};
         auto add = [&](char item, const QByteArray& value) {
             dpb.push_back(item);
@@ -241,7 +245,8 @@ struct Link {
         // Both ways of logging in, so that servers of 2.5 (legacy, no wire encryption) and of 3.0
         // and later (SRP, encrypted where the server offers it) both answer.
         add(isc_dpb_config, "AuthClient = Srp256, Srp, Legacy_Auth\nWireCrypt = Enabled\n");
-        if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.data()))
+        if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()),
+                                dpb.data()))
             return failed();
         // Read only, read committed, current row versions, no waiting for a writer's lock.
         static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
@@ -253,7 +258,8 @@ struct Link {
 
     Outcome prepare(const EqualsQuery& query) {
         const bool shop = !query.statement.isEmpty();
-        const QString key = shop ? QStringLiteral("sorgu\n") + query.statement : query.table + u'\n' + query.column;
+        const QString key =
+            shop ? QStringLiteral("sorgu\n") + query.statement : query.table + u'\n' + query.column;
         if (prepared == key)
             return {};
         QString sql;
@@ -278,8 +284,9 @@ struct Link {
             names << columnName(output.da()->sqlvar[i]);
         if (shop)
             if (const std::optional<QString> missing = missingResultColumn(names))
-                return {DbError::QueryRefused, QStringLiteral("sorgunun sonucunda %1 sütunu yok (sütunlar: %2)")
-                                                   .arg(*missing, names.join(QStringLiteral(", ")))};
+                return {DbError::QueryRefused,
+                        QStringLiteral("sorgunun sonucunda %1 sütunu yok (sütunlar: %2)")
+                            .arg(*missing, names.join(QStringLiteral(", ")))};
         numberKey = isNumberVar(input.da()->sqlvar[0]);
         prepared = key;
         return {};
@@ -448,8 +455,8 @@ struct Link {
             for (short i = 0; i < output.da()->sqld; ++i) {
                 const std::optional<FieldValue> v = value(i);
                 row.push_back(!v || v->kind == FieldValue::Kind::Null ? std::nullopt
-                              : v->kind == FieldValue::Kind::Text    ? std::optional<QString>(v->text.trimmed())
-                                                                     : std::optional<QString>(v->exact));
+                              : v->kind == FieldValue::Kind::Text ? std::optional<QString>(v->text.trimmed())
+                                                                  : std::optional<QString>(v->exact));
             }
         ISC_STATUS_ARRAY closing;
         isc_dsql_free_statement(closing, &stmt, DSQL_close);
@@ -507,7 +514,8 @@ std::optional<QString> indexesInPlan(const QString& plan) {
 
 class FirebirdSource final : public BlockingSource<Link> {
 public:
-    FirebirdSource(ServerUrl url, const QString& password) : BlockingSource(std::move(url), password.toUtf8()) {}
+    FirebirdSource(ServerUrl url, const QString& password)
+        : BlockingSource(std::move(url), password.toUtf8()) {}
 
     std::optional<ServerFacts> facts(Deadline deadline) override {
         using Row = std::optional<std::vector<std::optional<QString>>>;
@@ -524,8 +532,9 @@ public:
         ServerFacts facts;
         facts.product = QStringLiteral("Firebird");
         facts.version = found->first->front().value_or(QString());
-        facts.encrypted = crypt && !crypt->empty() &&
-                          crypt->front().value_or(QString()).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+        facts.encrypted =
+            crypt && !crypt->empty() &&
+            crypt->front().value_or(QString()).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
         if (facts.encrypted)
             facts.cipher = QStringLiteral("Firebird kablo şifrelemesi");
         return facts;
@@ -562,7 +571,8 @@ public:
         }
         return onLink<std::optional<ServerTableFacts>>(
                    deadline,
-                   [sql = check.statement->toUtf8()](Link& link, QString& message) -> std::optional<ServerTableFacts> {
+                   [sql = check.statement->toUtf8()](Link& link,
+                                                     QString& message) -> std::optional<ServerTableFacts> {
                        const StatementFacts shop = link.describe(sql);
                        if (shop.columns.empty()) {
                            message = messageOf(link.status);

@@ -32,6 +32,14 @@ struct Kept {
     std::shared_ptr<ServerSource> source;
 };
 
+// A source let go closes its connection the way its own disconnect() does (Firebird's on a
+// worker, as closing it waits for the server), not in its destructor on this thread.
+void letGo(std::shared_ptr<ServerSource>& source) {
+    if (source)
+        source->disconnect();
+    source.reset();
+}
+
 Kept& kept() {
     static Kept one;
     return one;
@@ -42,7 +50,7 @@ Kept& kept() {
 void forgetKeptServerSource() {
     Kept& k = kept();
     const std::lock_guard lock(k.mutex);
-    k.source.reset();
+    letGo(k.source);
     k.password.clear();
 }
 
@@ -51,7 +59,7 @@ std::shared_ptr<ServerSource> keptServerSource(const ServerUrl& url, const QStri
     const std::lock_guard lock(slot.mutex);
     const QString key = url.displayText();
     if (!slot.source || slot.url != key || slot.password != password) {
-        slot.source.reset();
+        letGo(slot.source);
         slot.source = makeServerSource(url, password);
         slot.url = key;
         slot.password = password;

@@ -131,8 +131,8 @@ ShopQueryCheck checkShopQuery(const QString& text, SqlDialect dialect) {
         check.error = QStringLiteral("birden çok komut var (; işaretinden sonra başka komut)");
         return check;
     }
-    const QStringList words = bare->left(end).split(QRegularExpression(QStringLiteral("[^\\w$]+")),
-                                                    Qt::SkipEmptyParts);
+    const QStringList words =
+        bare->left(end).split(QRegularExpression(QStringLiteral("[^\\w$]+")), Qt::SkipEmptyParts);
     const QString first = words.isEmpty() ? QString() : words.first().toUpper();
     if (first != QLatin1String("SELECT") && first != QLatin1String("WITH")) {
         check.error = QStringLiteral("sorgu SELECT ya da WITH ile başlamıyor");
@@ -145,15 +145,17 @@ ShopQueryCheck checkShopQuery(const QString& text, SqlDialect dialect) {
     // Only reading: no statement that writes, locks rows or writes a file hides after WITH.
     for (const char* word : {"INSERT", "UPDATE", "DELETE", "MERGE", "INTO", "CALL", "EXECUTE"}) {
         if (words.contains(QLatin1String(word), Qt::CaseInsensitive)) {
-            check.error = QStringLiteral("sorguda %1 var; yalnızca okuyan bir SELECT olmalı").arg(QLatin1String(word));
+            check.error =
+                QStringLiteral("sorguda %1 var; yalnızca okuyan bir SELECT olmalı").arg(QLatin1String(word));
             return check;
         }
     }
     const qsizetype marks = bare->left(end).count(u'?');
     if (marks != 1) {
-        check.error = marks == 0 ? QStringLiteral("sorguda barkodun yerini gösteren ? yok")
-                                 : QStringLiteral("sorguda %1 tane ? var; barkod için yalnızca bir tane olmalı")
-                                       .arg(marks);
+        check.error =
+            marks == 0
+                ? QStringLiteral("sorguda barkodun yerini gösteren ? yok")
+                : QStringLiteral("sorguda %1 tane ? var; barkod için yalnızca bir tane olmalı").arg(marks);
         return check;
     }
     QString statement = text.left(end);

@@ -21,7 +21,7 @@ struct ShopQueryCheck {
     // The statement to prepare: the trailing ';' dropped and, for PostgreSQL, '?' written $1.
     std::optional<QString> statement;
     qsizetype mark = -1; // where the barcode's place ('?', or $1) is in statement
-    QString error; // why the query was refused, in Turkish, for the installer
+    QString error;       // why the query was refused, in Turkish, for the installer
 };
 
 ShopQueryCheck checkShopQuery(const QString& text, SqlDialect dialect);

@@ -64,6 +64,8 @@ public:
     // by price": rows that tie on all three are the same product, so the answer does not depend
     // on the order the server happens to deliver them in. A key column of numbers takes only a
     // barcode of digits (an optional sign first): anything else fails, as in an Access file.
+    // With query.statement, the shop's own statement instead (checked first: DbError::
+    // QueryRefused), the parameter bound to its '?', and its first row as the server returns it.
     virtual ServerAnswer findFirst(const EqualsQuery& query, Deadline deadline) = 0;
     // Drops the kept connection.
     virtual void disconnect() = 0;

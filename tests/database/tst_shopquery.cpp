@@ -22,48 +22,54 @@ private slots:
         const SqlDialect my = SqlDialect::MariaDb;
         const SqlDialect fb = SqlDialect::Firebird;
         const QString simple = QStringLiteral("SELECT ad AS urun, fiyat AS satis FROM stok WHERE kod = ?");
-        QTest::newRow("pg: ? becomes $1") << pg << simple
-                                          << QStringLiteral("SELECT ad AS urun, fiyat AS satis FROM stok WHERE kod = $1")
-                                          << QString();
+        QTest::newRow("pg: ? becomes $1")
+            << pg << simple << QStringLiteral("SELECT ad AS urun, fiyat AS satis FROM stok WHERE kod = $1")
+            << QString();
         QTest::newRow("mariadb: kept as written") << my << simple << simple << QString();
         QTest::newRow("firebird: trailing ; and blanks dropped")
             << fb << simple + QStringLiteral(" ;  \n") << simple << QString();
         QTest::newRow("WITH ... SELECT")
-            << fb << QStringLiteral("with b as (select * from barkod) select 1 urun, 2 satis from b where b.kod=?")
-            << QStringLiteral("with b as (select * from barkod) select 1 urun, 2 satis from b where b.kod=?") << QString();
+            << fb
+            << QStringLiteral("with b as (select * from barkod) select 1 urun, 2 satis from b where b.kod=?")
+            << QStringLiteral("with b as (select * from barkod) select 1 urun, 2 satis from b where b.kod=?")
+            << QString();
         QTest::newRow("? in a string, a name and comments does not count")
             << pg
-            << QStringLiteral("SELECT '?' AS urun, \"a?\" AS satis -- ?\n/* ? */ FROM t WHERE k = ? AND x <> 'it''s?'")
-            << QStringLiteral("SELECT '?' AS urun, \"a?\" AS satis -- ?\n/* ? */ FROM t WHERE k = $1 AND x <> 'it''s?'")
+            << QStringLiteral(
+                   "SELECT '?' AS urun, \"a?\" AS satis -- ?\n/* ? */ FROM t WHERE k = ? AND x <> 'it''s?'")
+            << QStringLiteral(
+                   "SELECT '?' AS urun, \"a?\" AS satis -- ?\n/* ? */ FROM t WHERE k = $1 AND x <> 'it''s?'")
             << QString();
-        QTest::newRow("pg: dollar-quoted text") << pg << QStringLiteral("SELECT $q$?;$q$ urun, 1 satis WHERE ? = 'a'")
-                                                << QStringLiteral("SELECT $q$?;$q$ urun, 1 satis WHERE $1 = 'a'")
-                                                << QString();
+        QTest::newRow("pg: dollar-quoted text")
+            << pg << QStringLiteral("SELECT $q$?;$q$ urun, 1 satis WHERE ? = 'a'")
+            << QStringLiteral("SELECT $q$?;$q$ urun, 1 satis WHERE $1 = 'a'") << QString();
         QTest::newRow("mariadb: backslash in a string, # comment and `name`")
             << my << QStringLiteral("SELECT 'a\\'?' urun, `?` satis # ?\nFROM t WHERE k = ?")
             << QStringLiteral("SELECT 'a\\'?' urun, `?` satis # ?\nFROM t WHERE k = ?") << QString();
 
-        QTest::newRow("no ?") << pg << QStringLiteral("SELECT 1 urun, 2 satis") << QString() << QStringLiteral("?");
+        QTest::newRow("no ?") << pg << QStringLiteral("SELECT 1 urun, 2 satis") << QString()
+                              << QStringLiteral("?");
         QTest::newRow("two ?") << my << QStringLiteral("SELECT 1 urun, 2 satis FROM t WHERE a = ? OR b = ?")
                                << QString() << QStringLiteral("2");
-        QTest::newRow("a second statement") << fb << simple + QStringLiteral("; DELETE FROM stok") << QString()
-                                            << QStringLiteral("komut");
+        QTest::newRow("a second statement")
+            << fb << simple + QStringLiteral("; DELETE FROM stok") << QString() << QStringLiteral("komut");
         QTest::newRow("a second statement after a string with ;")
             << pg << QStringLiteral("SELECT ';' urun, 1 satis WHERE k = ?; SELECT 1") << QString()
             << QStringLiteral("komut");
-        QTest::newRow("not a SELECT") << pg << QStringLiteral("DELETE FROM t WHERE k = ?") << QString()
-                                      << QStringLiteral("SELECT");
+        QTest::newRow("not a SELECT")
+            << pg << QStringLiteral("DELETE FROM t WHERE k = ?") << QString() << QStringLiteral("SELECT");
         QTest::newRow("a write behind WITH")
-            << pg << QStringLiteral("WITH d AS (DELETE FROM t WHERE k = ? RETURNING *) SELECT * FROM d") << QString()
-            << QStringLiteral("DELETE");
-        QTest::newRow("SELECT ... INTO OUTFILE") << my << QStringLiteral("SELECT * FROM t WHERE k = ? INTO OUTFILE '/x'")
-                                                 << QString() << QStringLiteral("INTO");
+            << pg << QStringLiteral("WITH d AS (DELETE FROM t WHERE k = ? RETURNING *) SELECT * FROM d")
+            << QString() << QStringLiteral("DELETE");
+        QTest::newRow("SELECT ... INTO OUTFILE")
+            << my << QStringLiteral("SELECT * FROM t WHERE k = ? INTO OUTFILE '/x'") << QString()
+            << QStringLiteral("INTO");
         QTest::newRow("FOR UPDATE") << fb << simple + QStringLiteral(" FOR UPDATE") << QString()
                                     << QStringLiteral("UPDATE");
-        QTest::newRow("pg: $1 of its own") << pg << QStringLiteral("SELECT 1 urun, 2 satis WHERE k = $1") << QString()
-                                           << QStringLiteral("$1");
-        QTest::newRow("a string left open") << fb << QStringLiteral("SELECT 'a urun FROM t WHERE k = ?") << QString()
-                                            << QStringLiteral("tırna");
+        QTest::newRow("pg: $1 of its own") << pg << QStringLiteral("SELECT 1 urun, 2 satis WHERE k = $1")
+                                           << QString() << QStringLiteral("$1");
+        QTest::newRow("a string left open") << fb << QStringLiteral("SELECT 'a urun FROM t WHERE k = ?")
+                                            << QString() << QStringLiteral("tırna");
         QTest::newRow("a comment left open") << pg << QStringLiteral("SELECT 1 /* urun FROM t WHERE k = ?")
                                              << QString() << QStringLiteral("/*");
         QTest::newRow("empty") << pg << QString() << QString() << QStringLiteral("SELECT");
@@ -85,11 +91,15 @@ private slots:
     }
 
     void resultColumns() {
-        QCOMPARE(platform::missingResultColumn({QStringLiteral("URUN"), QStringLiteral("SATIS")}), std::nullopt);
-        QCOMPARE(platform::missingResultColumn({QStringLiteral("barkod"), QStringLiteral("Urun"), QStringLiteral("satis")}),
+        QCOMPARE(platform::missingResultColumn({QStringLiteral("URUN"), QStringLiteral("SATIS")}),
                  std::nullopt);
-        QCOMPARE(platform::missingResultColumn({QStringLiteral("ad"), QStringLiteral("satis")}), QStringLiteral("urun"));
-        QCOMPARE(platform::missingResultColumn({QStringLiteral("urun"), QStringLiteral("fiyat")}), QStringLiteral("satis"));
+        QCOMPARE(platform::missingResultColumn(
+                     {QStringLiteral("barkod"), QStringLiteral("Urun"), QStringLiteral("satis")}),
+                 std::nullopt);
+        QCOMPARE(platform::missingResultColumn({QStringLiteral("ad"), QStringLiteral("satis")}),
+                 QStringLiteral("urun"));
+        QCOMPARE(platform::missingResultColumn({QStringLiteral("urun"), QStringLiteral("fiyat")}),
+                 QStringLiteral("satis"));
     }
 };
 

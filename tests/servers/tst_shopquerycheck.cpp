@@ -62,7 +62,7 @@ void ShopQueryCheckTest::check_data() {
     QTest::addColumn<Server>("server");
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("query");
-    QTest::addColumn<QString>("user"); // SYSDBA: the administrator, with its password
+    QTest::addColumn<QString>("user");    // SYSDBA: the administrator, with its password
     QTest::addColumn<QString>("barcode"); // empty: the whole check
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("lines"); // each must appear in the output
@@ -72,17 +72,21 @@ void ShopQueryCheckTest::check_data() {
     const QString satis = QStringLiteral("satis");
     QTest::newRow("firebird: a good server")
         << Server::Firebird << "magaza" << QString() << kiosk << QString() << 0
-        << QStringList{"Sunucu: Firebird 3.0", "Bağlantı şifreli", "barkod sütununun türü: VARCHAR",
-                       "satis sütununun türü: NUMERIC(18, 2)", "Barkodlar STOK_KOD dizini üzerinden aranır",
+        << QStringList{"Sunucu: Firebird 3.0",
+                       "Bağlantı şifreli",
+                       "barkod sütununun türü: VARCHAR",
+                       "satis sütununun türü: NUMERIC(18, 2)",
+                       "Barkodlar STOK_KOD dizini üzerinden aranır",
                        "Sonuç: pencere çalışır"};
     QTest::newRow("firebird 2.5 style: legacy login, no encryption")
         << Server::FirebirdLegacy << "magaza" << QString() << kiosk << QString() << 0
         << QStringList{"Sunucu: Firebird", "Bağlantı şifrelenmemiş (TLS kapalı); sunucu bu bilgisayarda.",
                        "Sonuç: pencere çalışır"};
-    QTest::newRow("firebird: SYSDBA") << Server::Firebird << "magaza" << QString() << "SYSDBA" << QString() << 0
-                                      << QStringList{"UYARI Firebird'e SYSDBA olarak bağlanılıyor"};
-    QTest::newRow("firebird: no urunler") << Server::Firebird << "bos" << QString() << kiosk << QString() << 4
-                                          << QStringList{"bos.fdb veritabanında kiosk kullanıcısının görebildiği urunler"};
+    QTest::newRow("firebird: SYSDBA") << Server::Firebird << "magaza" << QString() << "SYSDBA" << QString()
+                                      << 0 << QStringList{"UYARI Firebird'e SYSDBA olarak bağlanılıyor"};
+    QTest::newRow("firebird: no urunler")
+        << Server::Firebird << "bos" << QString() << kiosk << QString() << 4
+        << QStringList{"bos.fdb veritabanında kiosk kullanıcısının görebildiği urunler"};
     QTest::newRow("firebird: --barcode, NONE text")
         << Server::Firebird << "eski" << QString() << kiosk << "1" << 0
         << QStringList{"Ad:     Şeker ğüşiöçı ĞÜŞİÖÇ", "Fiyat:  4,25"};
@@ -92,21 +96,23 @@ void ShopQueryCheckTest::check_data() {
                                                              : Kind::Firebird);
         QTest::addRow("%s: the three-table query", tag)
             << server << satis << three << kiosk << QString() << 0
-            << QStringList{"Sorgu: sorgu=", QString::fromUtf8(server == Server::Firebird ? "Sorgunun URUN sütununun türü"
-                                                                                         : "Sorgunun urun sütununun türü"),
+            << QStringList{"Sorgu: sorgu=",
+                           QString::fromUtf8(server == Server::Firebird ? "Sorgunun URUN sütununun türü"
+                                                                        : "Sorgunun urun sütununun türü"),
                            "Sorgu şu dizinleri kullanır:", "Sorguyla bir arama", "Sonuç: pencere çalışır"};
         QTest::addRow("%s: --barcode through the query", tag)
             << server << satis << three << kiosk << "8690000000028" << 0
             << QStringList{"Ad:     Çay 1 kg", "Fiyat:  120,00"};
         QTest::addRow("%s: a query with two ?", tag)
-            << server << satis << QStringLiteral("SELECT ad AS urun, kdv AS satis FROM stokkart WHERE ad = ? OR ad = ?")
-            << kiosk << QString() << 4 << QStringList{"HATA  sorgu= geri çevrildi: sorguda 2 tane ? var"};
+            << server << satis
+            << QStringLiteral("SELECT ad AS urun, kdv AS satis FROM stokkart WHERE ad = ? OR ad = ?") << kiosk
+            << QString() << 4 << QStringList{"HATA  sorgu= geri çevrildi: sorguda 2 tane ? var"};
         QTest::addRow("%s: a query without satis", tag)
-            << server << satis << QStringLiteral("SELECT ad AS urun FROM stokkart WHERE ad = ?") << kiosk << QString()
-            << 4 << QStringList{"HATA  Sorgunun sonucunda satis sütunu yok"};
+            << server << satis << QStringLiteral("SELECT ad AS urun FROM stokkart WHERE ad = ?") << kiosk
+            << QString() << 4 << QStringList{"HATA  Sorgunun sonucunda satis sütunu yok"};
         QTest::addRow("%s: a query on a table that is not there", tag)
-            << server << satis << QStringLiteral("SELECT urun, satis FROM yok WHERE barkod = ?") << kiosk << QString()
-            << 4 << QStringList{"HATA  sorgu= geri çevrildi"};
+            << server << satis << QStringLiteral("SELECT urun, satis FROM yok WHERE barkod = ?") << kiosk
+            << QString() << 4 << QStringList{"HATA  sorgu= geri çevrildi"};
     }
 }
 
@@ -129,8 +135,9 @@ void ShopQueryCheckTest::check() {
         settings += "sorgu=" + query.toUtf8() + "\r\n";
     QVERIFY(folder.writeSettingsText(settings));
     QVERIFY(folder.writePasswordSetting(password));
-    const zolvek::testsupport::CheckRun run = zolvek::testsupport::runCheck(
-        QStringLiteral(ZOLVEK_CHECK_PROGRAM), folder.path(), barcode.isEmpty() ? QStringList() : QStringList{"--barcode", barcode});
+    const zolvek::testsupport::CheckRun run =
+        zolvek::testsupport::runCheck(QStringLiteral(ZOLVEK_CHECK_PROGRAM), folder.path(),
+                                      barcode.isEmpty() ? QStringList() : QStringList{"--barcode", barcode});
     for (const QString& line : lines)
         QVERIFY2(run.output.contains(line), qPrintable(line + QStringLiteral("\n---\n") + run.output));
     QVERIFY2(!run.output.contains(password), "the password is never printed");

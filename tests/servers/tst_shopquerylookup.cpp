@@ -53,7 +53,8 @@ private slots:
 
 private:
     CaptionView scan(const QString& location, const QString& query, const QString& barcode,
-                     zolvek::lookup::LookupReport& report, const QString& password = zolvek::testsupport::kKioskPassword);
+                     zolvek::lookup::LookupReport& report,
+                     const QString& password = zolvek::testsupport::kKioskPassword);
 
     std::map<Kind, std::unique_ptr<TestServer>> servers_;
 };
@@ -102,18 +103,20 @@ void ShopQueryLookupTest::lookup_data() {
     const QString shop = QStringLiteral("magaza");
     const QString stok = QStringLiteral("SELECT urun, satis FROM urunler WHERE barkod = ?");
     for (const Kind kind : {Kind::PostgreSql, Kind::MariaDb, Kind::Firebird}) {
-        auto row = [&](const char* what, const QString& database, const QString& query, const QString& barcode,
-                       const QString& name, const QString& price, Stage stage = Stage::None,
-                       DbError error = DbError::None, const QString& password = QString()) {
-            QTest::addRow("%s: %s", tagOf(kind), what) << kind << database << query
-                                                       << (password.isNull() ? pw : password) << barcode << name
-                                                       << price << stage << error;
+        auto row = [&](const char* what, const QString& database, const QString& query,
+                       const QString& barcode, const QString& name, const QString& price,
+                       Stage stage = Stage::None, DbError error = DbError::None,
+                       const QString& password = QString()) {
+            QTest::addRow("%s: %s", tagOf(kind), what)
+                << kind << database << query << (password.isNull() ? pw : password) << barcode << name
+                << price << stage << error;
         };
         row("three tables: the piece's barcode, price number 1 with tax", satis, three,
             QStringLiteral("8690000000011"), QStringLiteral("Çay 1 kg"), QStringLiteral("120,00"));
         row("three tables: the box's barcode, the same price", satis, three, QStringLiteral("8690000000028"),
             QStringLiteral("Çay 1 kg"), QStringLiteral("120,00"));
-        row("three tables: not found", satis, three, QStringLiteral("8690000000035"), notFound, QStringLiteral("0,00"));
+        row("three tables: not found", satis, three, QStringLiteral("8690000000035"), notFound,
+            QStringLiteral("0,00"));
         row("a barcode holding ' ? ; and -- is only a value", satis, three, QStringLiteral("A'?B;--"),
             QStringLiteral("Tırnaklı barkod"), QStringLiteral("5,50"));
         row("an injection attempt is only a value", satis, three, QStringLiteral("' OR '1'='1"), notFound,
@@ -122,36 +125,44 @@ void ShopQueryLookupTest::lookup_data() {
             QStringLiteral("SELECT urun, satis FROM urunler WHERE barkod = ? "
                            "ORDER BY CASE WHEN urun IS NULL THEN 1 ELSE 0 END, urun;"),
             QStringLiteral("DUP1"), QStringLiteral("A kaydı"), QStringLiteral("1,25"));
-        row("column names in capitals", shop, QStringLiteral("SELECT urun AS URUN, satis AS Satis FROM urunler WHERE barkod = ?"),
+        row("column names in capitals", shop,
+            QStringLiteral("SELECT urun AS URUN, satis AS Satis FROM urunler WHERE barkod = ?"),
             QStringLiteral("EKSI"), QStringLiteral("Eksi fiyat"), QStringLiteral("-12,34"));
         row("found, Turkish name", shop, stok, QStringLiteral("8690504000016"),
             QStringLiteral("Çay Şekerli ğüşiöçı ĞÜŞİÖÇ"), QStringLiteral("12.000,50"));
         row("without urun", shop, QStringLiteral("SELECT urun AS ad, satis FROM urunler WHERE barkod = ?"),
-            QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn, DbError::QueryRefused);
-        row("without satis", shop, QStringLiteral("SELECT urun, satis AS fiyat FROM urunler WHERE barkod = ?"),
-            QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn, DbError::QueryRefused);
+            QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn,
+            DbError::QueryRefused);
+        row("without satis", shop,
+            QStringLiteral("SELECT urun, satis AS fiyat FROM urunler WHERE barkod = ?"),
+            QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn,
+            DbError::QueryRefused);
         row("two ?", shop, QStringLiteral("SELECT urun, satis FROM urunler WHERE barkod = ? OR urun = ?"),
-            QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn, DbError::QueryRefused);
+            QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn,
+            DbError::QueryRefused);
         row("no ?", shop, QStringLiteral("SELECT urun, satis FROM urunler"), QStringLiteral("EKSI"),
             QString(), QStringLiteral("0,00"), Stage::TableOrColumn, DbError::QueryRefused);
-        row("a second statement", shop, stok + QStringLiteral("; DELETE FROM urunler"), QStringLiteral("EKSI"), QString(),
-            QStringLiteral("0,00"), Stage::TableOrColumn, DbError::QueryRefused);
+        row("a second statement", shop, stok + QStringLiteral("; DELETE FROM urunler"),
+            QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn,
+            DbError::QueryRefused);
         row("a query too long to be sure it was read whole", satis,
             three + QStringLiteral(" AND f.tip <> '") + QString(4100, QLatin1Char('x')) + QStringLiteral("'"),
             QStringLiteral("8690000000011"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn,
             DbError::QueryRefused);
         row("missing table", shop, QStringLiteral("SELECT urun, satis FROM yok WHERE barkod = ?"),
-            QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn, DbError::NoSuchTable);
+            QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn,
+            DbError::NoSuchTable);
         row("missing column", shop, QStringLiteral("SELECT urun, satis FROM urunler WHERE yok = ?"),
-            QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn, DbError::NoSuchColumn);
+            QStringLiteral("EKSI"), QString(), QStringLiteral("0,00"), Stage::TableOrColumn,
+            DbError::NoSuchColumn);
         // (money is left out: its text follows the server's lc_monetary, and the query casts it,
         // satis::numeric, as zolvek-check says.)
         for (const QString& type : zolvek::testsupport::fiyatTypes(kind))
             if (type != QLatin1String("money"))
-                    row(qPrintable(QStringLiteral("satis of type ") + type), QStringLiteral("fiyat_") + type, stok,
-                    QStringLiteral("1"), QStringLiteral("Ürün"), zolvek::testsupport::fiyatShown(type));
-        row("wrong password", satis, three, QStringLiteral("8690000000011"), QString(), QStringLiteral("0,00"),
-            Stage::Password, DbError::WrongPassword, QStringLiteral("yanlış"));
+                row(qPrintable(QStringLiteral("satis of type ") + type), QStringLiteral("fiyat_") + type,
+                    stok, QStringLiteral("1"), QStringLiteral("Ürün"), zolvek::testsupport::fiyatShown(type));
+        row("wrong password", satis, three, QStringLiteral("8690000000011"), QString(),
+            QStringLiteral("0,00"), Stage::Password, DbError::WrongPassword, QStringLiteral("yanlış"));
     }
 }
 
@@ -192,8 +203,8 @@ void ShopQueryLookupTest::changedQueryTakesEffect() {
     if (found == servers_.end())
         QSKIP("server not installed");
     const QString url = zolvek::testsupport::kioskLocation(*found->second, kRoute, QStringLiteral("satis"));
-    const QString second = QString(zolvek::testsupport::threeTableQuery()).replace(QStringLiteral("f.fiyat_no = 1"),
-                                                                                  QStringLiteral("f.fiyat_no = 2"));
+    const QString second = QString(zolvek::testsupport::threeTableQuery())
+                               .replace(QStringLiteral("f.fiyat_no = 1"), QStringLiteral("f.fiyat_no = 2"));
     zolvek::lookup::LookupReport report;
     QCOMPARE(scan(url, zolvek::testsupport::threeTableQuery(), QStringLiteral("8690000000011"), report).price,
              QStringLiteral("120,00"));
@@ -215,7 +226,8 @@ void ShopQueryLookupTest::queryAddedAndRemoved() {
     const QString url = zolvek::testsupport::kioskLocation(*found->second, kRoute, QStringLiteral("magaza"));
     const QString query = QStringLiteral("SELECT urun, satis * 2 AS satis FROM urunler WHERE barkod = ?");
     zolvek::lookup::LookupReport report;
-    for (const auto& [sorgu, price] : {std::pair{QString(), "-12,34"}, {query, "-24,68"}, {QString(), "-12,34"}}) {
+    for (const auto& [sorgu, price] :
+         {std::pair{QString(), "-12,34"}, {query, "-24,68"}, {QString(), "-12,34"}}) {
         QCOMPARE(scan(url, sorgu, QStringLiteral("EKSI"), report).price, QString::fromLatin1(price));
         QCOMPARE(report.stage, Stage::None);
     }
@@ -239,7 +251,8 @@ void ShopQueryLookupTest::serverRestartedBetweenScans() {
              QStringLiteral("120,00"));
     QVERIFY(s.stop());
     QVERIFY2(s.start(), qPrintable(s.errorString()));
-    const CaptionView after = scan(url, zolvek::testsupport::threeTableQuery(), QStringLiteral("8690000000028"), report);
+    const CaptionView after =
+        scan(url, zolvek::testsupport::threeTableQuery(), QStringLiteral("8690000000028"), report);
     QCOMPARE(report.stage, Stage::None);
     QCOMPARE(after.name, QStringLiteral("Çay 1 kg"));
     QCOMPARE(after.price, QStringLiteral("120,00"));
@@ -249,7 +262,8 @@ void ShopQueryLookupTest::refusedForAnAccessFile() {
     TempProgramFolder folder;
     const QString database = folder.writeDatabase(QStringLiteral("barkod;urun;satis\n1;Ürün;2.5\n"), {});
     QVERIFY2(!database.isEmpty(), qPrintable(folder.errorString()));
-    QVERIFY(folder.writeSettingsText(settingsWith(database, QStringLiteral("SELECT urun, satis FROM urunler WHERE barkod = ?"))));
+    QVERIFY(folder.writeSettingsText(
+        settingsWith(database, QStringLiteral("SELECT urun, satis FROM urunler WHERE barkod = ?"))));
     CaptionView view(QStringLiteral("1"));
     const zolvek::lookup::LookupReport report = runLookup(view, folder.path());
     QCOMPARE(view.name, QString());

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <arpa/inet.h>
@@ -77,9 +78,11 @@ TestServer::~TestServer() {
 }
 
 bool TestServer::installed(Kind kind) {
+    // Firebird's security database, copied for each server, is readable by root and its owner.
     if (kind == Kind::Firebird)
         return QFile::exists(QStringLiteral("/usr/sbin/firebird")) && QFile::exists(QStringLiteral("/usr/bin/isql-fb")) &&
-               QFile::exists(kFirebirdRoot + QStringLiteral("/plugins/libEngine12.so"));
+               QFile::exists(kFirebirdRoot + QStringLiteral("/plugins/libEngine12.so")) &&
+               QFileInfo(kFirebirdSecurity).isReadable();
     return kind == Kind::PostgreSql
                ? QFile::exists(kPgBin + QStringLiteral("postgres")) && QFile::exists(kPgBin + QStringLiteral("initdb"))
                : QFile::exists(QStringLiteral("/usr/sbin/mariadbd")) &&

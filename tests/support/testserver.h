@@ -23,7 +23,8 @@ public:
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
-    // Whether the server's programs are installed; the tests skip, saying so, when not.
+    // Whether the server's programs are installed (and, for Firebird, its security database
+    // readable: as root); the tests skip, saying so, when not.
     static bool installed(Kind kind);
 
     // Creates the data folder at the first start. Waits until the server takes connections.
