@@ -288,6 +288,7 @@ struct Link {
                         QStringLiteral("sorgunun sonucunda %1 sütunu yok (sütunlar: %2)")
                             .arg(*missing, names.join(QStringLiteral(", ")))};
         numberKey = isNumberVar(input.da()->sqlvar[0]);
+        noneKey = isTextVar(input.da()->sqlvar[0]) && (input.da()->sqlvar[0].sqlsubtype & 0xff) == kCharsetNone;
         prepared = key;
         return {};
     }
@@ -395,15 +396,26 @@ struct Link {
             return fail(outcome);
         if (numberKey && !isWholeNumberText(query.parameter))
             return fail({DbError::Io, QStringLiteral("barkod sütunu sayı, barkod rakamlardan oluşmuyor")});
-        QByteArray parameter = query.parameter.toUtf8();
+        // Sent as text in the attachment's character set, which the server converts to the type it
+        // compares with; to a column of character set NONE as the bytes the sales program stores.
+        const bool asBytes = noneKey && noneCharset != QLatin1String("UTF8");
+        QByteArray parameter;
+        if (asBytes) {
+            for (const QChar letter : query.parameter) {
+                const char byte = unicodeToWindows1254(letter);
+                if (byte == '?' && letter != u'?')
+                    return {}; // a letter the code page lacks is in no row
+                parameter += byte;
+            }
+        } else {
+            parameter = query.parameter.toUtf8();
+        }
         if (parameter.size() > 32765)
             return {}; // longer than any text column holds
         XSQLVAR& in = input.da()->sqlvar[0];
-        // Sent as text in the attachment's character set; the server converts it to the type it
-        // compares with.
         short notNull = 0;
         in.sqltype = SQL_TEXT;
-        in.sqlsubtype = 0;
+        in.sqlsubtype = asBytes ? kCharsetOctets : 0;
         in.sqlscale = 0;
         in.sqllen = short(parameter.size());
         in.sqldata = parameter.data();
@@ -496,6 +508,7 @@ struct Link {
     Columns output;
     QString prepared;
     bool numberKey = false;
+    bool noneKey = false; // the barcode is compared with text of character set NONE
     QString noneCharset; // the code page of text of character set NONE (charset=)
 };
 

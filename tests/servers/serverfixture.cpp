@@ -142,6 +142,8 @@ bool seedFirebird(TestServer& s) {
             values.chop(1);
         rows += QStringLiteral("INSERT INTO stok VALUES (%1, %2);").arg(++id).arg(values);
     }
+    // A barcode of Turkish letters, which the server turns from UTF8 into the column's WIN1254.
+    rows += QStringLiteral("INSERT INTO stok VALUES (%1, 'ÇĞİŞÖÜ-ı', 'Türkçe barkod', 3.00);").arg(++id);
     if (!s.run(rows, QStringLiteral("magaza")))
         return false;
     for (const auto& [name, type] : kFirebirdPriceTypes)
@@ -161,8 +163,10 @@ bool seedFirebird(TestServer& s) {
            // An old database: text of character set NONE holding WIN1254 bytes.
            s.run(QStringLiteral("CREATE TABLE urunler (barkod VARCHAR(32) CHARACTER SET NONE, urun VARCHAR(100) "
                                 "CHARACTER SET NONE, satis NUMERIC(10,2));"
-                                "INSERT INTO urunler VALUES ('1', %1, 4.25);")
-                         .arg(win1254Literal(QStringLiteral("Şeker ğüşiöçı ĞÜŞİÖÇ"))) +
+                                "INSERT INTO urunler VALUES ('1', %1, 4.25);"
+                                "INSERT INTO urunler VALUES (%2, 'Tea', 1.50);")
+                         .arg(win1254Literal(QStringLiteral("Şeker ğüşiöçı ĞÜŞİÖÇ")),
+                              win1254Literal(QStringLiteral("ÇAY-ı"))) +
                      grant,
                  QStringLiteral("eski"));
 }

@@ -213,8 +213,17 @@ void ServerLookupTest::lookup_data() {
             Stage::TableOrColumn, DbError::NoSuchColumn);
         // MariaDB answers a database the user may not use, whether there or not, as access denied.
         if (kind == Kind::Firebird)
+            row("a barcode of Turkish letters", shop, QStringLiteral("ÇĞİŞÖÜ-ı"), QStringLiteral("Türkçe barkod"),
+                QStringLiteral("3,00"));
+        if (kind == Kind::Firebird)
             row("text of character set NONE, read as WIN1254", QStringLiteral("eski"), QStringLiteral("1"),
                 QStringLiteral("Şeker ğüşiöçı ĞÜŞİÖÇ"), QStringLiteral("4,25"));
+        if (kind == Kind::Firebird)
+            row("a barcode of Turkish letters in text of character set NONE", QStringLiteral("eski"),
+                QStringLiteral("ÇAY-ı"), QStringLiteral("Tea"), QStringLiteral("1,50"));
+        if (kind == Kind::Firebird)
+            row("a barcode with a letter WIN1254 lacks, in text of character set NONE", QStringLiteral("eski"),
+                QStringLiteral("ÇAY-ı€x") + QChar(0x0416), notFound, QStringLiteral("0,00"));
         if (kind != Kind::MariaDb)
             row("no such database", QStringLiteral("yok"), QStringLiteral("1"), QString(), QStringLiteral("0,00"),
                 Stage::DatabaseOpen, DbError::NoSuchDatabase);
