@@ -56,6 +56,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, cage, xwayland, fonts-liberation,
 fonts-dejavu-core, fonts-dejavu-extra, locales | locales-all, systemd, seatd")
 # xset for the desktop autostart; mount.cifs for the sales PC's share in /etc/fstab.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-xserver-utils, cifs-utils")
+# ODBC drivers are loaded by the driver manager when ip=odbc: names them: SQL Server through
+# FreeTDS, PostgreSQL and MariaDB.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "tdsodbc, odbc-postgresql, odbc-mariadb")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ZOLVEK_PACKAGING_DIR}/debian/preinst
   ${ZOLVEK_PACKAGING_DIR}/debian/postinst ${ZOLVEK_PACKAGING_DIR}/debian/prerm
   ${ZOLVEK_PACKAGING_DIR}/debian/postrm ${ZOLVEK_PACKAGING_DIR}/debian/conffiles)

@@ -71,6 +71,8 @@ QString errorName(platform::DbError error) {
         return QStringLiteral("no-such-database");
     case DbError::ServerFull:
         return QStringLiteral("server-full");
+    case DbError::DriverMissing:
+        return QStringLiteral("odbc-driver-missing");
     case DbError::QueryRefused:
         return QStringLiteral("query-refused");
     case DbError::QueryNotForFiles:

@@ -272,6 +272,16 @@ std::optional<QString> serverLookupFigures() {
             return std::nullopt;
         const QString what = QStringLiteral("%1 rows, %2 over loopback, connection kept").arg(kRows).arg(QLatin1String(name));
         report(qPrintable(what), fb ? "fb_1m" : "pg_1m", *m, figures, fb ? "fb_floor_1m" : "pg_floor_1m");
+        if (pg && zolvek::testsupport::odbcDriverInstalled(kind)) {
+            // The same look-ups through the unixODBC driver manager and PostgreSQL's ODBC driver,
+            // in turns with the same floor: libpq alone.
+            const std::optional<InTurns> odbc =
+                windowLookups(server.odbcLocation(QStringLiteral("kiosk"), database), floor.get());
+            if (!odbc)
+                return std::nullopt;
+            report("1000000 rows, PostgreSQL through ODBC (odbc-postgresql), connection kept", "odbc_pg_1m", *odbc,
+                   figures, "odbc_pg_floor_1m");
+        }
         if (pg) {
             std::unique_ptr<ClientLoop> queryFloor =
                 postgreSqlLoop(connectionInfo(server, QStringLiteral("satis")),

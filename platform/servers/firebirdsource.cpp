@@ -1,5 +1,7 @@
 #include "firebirdsource.h"
 
+#include "clocalescope.h"
+
 #include "blockingsource.h"
 #include "codepage.h"
 #include "keptsource.h"
@@ -121,24 +123,6 @@ QString scaledDigits(qint64 value, int scale) {
     }
     return negative ? QLatin1Char('-') + digits : digits;
 }
-
-// The client library reads its configuration with the C library's case mapping, under which a
-// Turkish locale turns "i" into "İ" and every line of databases.conf is refused. Each call into
-// it runs under the C locale, for the calling thread only.
-class CLocaleScope {
-public:
-    CLocaleScope() : previous_(uselocale(cLocale())) {}
-    ~CLocaleScope() { uselocale(previous_); }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    static locale_t cLocale() {
-        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-        return c;
-    }
-    locale_t previous_;
-};
 
 // Room for a statement's columns, with a buffer and null flag for each.
 struct Columns {

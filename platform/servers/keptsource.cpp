@@ -2,6 +2,7 @@
 
 #include "firebirdsource.h"
 #include "mariadbsource.h"
+#include "odbcsource.h"
 #include "pgsource.h"
 
 #include <mutex>
@@ -14,6 +15,8 @@ std::unique_ptr<ServerSource> makeServerSource(const ServerUrl& url, const QStri
         return makePostgreSqlSource(url, password);
     case ServerUrl::Kind::Firebird:
         return makeFirebirdSource(url, password);
+    case ServerUrl::Kind::Odbc:
+        return makeOdbcSource(url, password);
     case ServerUrl::Kind::MariaDb:
         break;
     }

@@ -1,5 +1,6 @@
 #include "serverurl.h"
 
+#include "odbcstring.h"
 #include "servertls.h"
 
 #include <QStringDecoder>
@@ -84,10 +85,14 @@ std::optional<QString> ServerUrl::option(const QString& name) const {
 int ServerUrl::effectivePort() const {
     if (port != 0)
         return port;
+    if (kind == Kind::Odbc)
+        return 0; // the driver's or the DSN's own
     return kind == Kind::PostgreSql ? 5432 : kind == Kind::Firebird ? 3050 : 3306;
 }
 
 QString ServerUrl::displayText() const {
+    if (kind == Kind::Odbc)
+        return QStringLiteral("odbc:") + odbc;
     QString text = kind == Kind::PostgreSql ? QStringLiteral("postgresql://")
                    : kind == Kind::Firebird ? QStringLiteral("firebird://")
                                             : QStringLiteral("mysql://");
@@ -103,7 +108,7 @@ QString ServerUrl::displayText() const {
 }
 
 bool isServerUrl(const QString& location) {
-    return schemeOf(location.trimmed()) != nullptr;
+    return schemeOf(location.trimmed()) != nullptr || isOdbcLocation(location);
 }
 
 const QList<QString>& postgreSqlOptionNames() {
@@ -129,6 +134,8 @@ const QList<QString>& mariaDbOptionNames() {
 }
 
 ServerUrlParse parseServerUrl(const QString& given) {
+    if (isOdbcLocation(given))
+        return parseOdbcLocation(given);
     const QString text = given.trimmed();
     if (text.contains(QChar(u'\0')))
         return refuse(QStringLiteral("adreste NUL karakteri var"));

@@ -5,6 +5,7 @@
 //   mysql://USER@HOST[:PORT]/DATABASE[?OPTIONS]   (mariadb:// the same)
 //   firebird://USER@HOST[:PORT]/DATABASE[?charset=WIN1254]   DATABASE: an alias ("dukkan"), a
 //       server path ("/var/lib/firebird/dukkan.fdb") or a Windows server's ("C:/SATIS/DUKKAN.FDB")
+//   odbc:CONNECTION-STRING                        (odbcstring.h)
 // Anything else is a file path. The password never travels in the URL: it comes from QEL.key.
 
 #include <QList>
@@ -16,7 +17,7 @@
 namespace platform {
 
 struct ServerUrl {
-    enum class Kind { PostgreSql, MariaDb, Firebird };
+    enum class Kind { PostgreSql, MariaDb, Firebird, Odbc };
     Kind kind = Kind::PostgreSql;
     QString user;
     QString host;  // a name, an IPv4 address or an IPv6 address without its brackets; empty: local socket
@@ -24,6 +25,9 @@ struct ServerUrl {
     QString database;
     // The options after '?', decoded, in their order; only the names each server accepts (below).
     QList<std::pair<QString, QString>> options;
+    // Kind::Odbc: the connection string as written, without a password; user, host, port and
+    // database then hold what it names, for messages only.
+    QString odbc;
 
     std::optional<QString> option(const QString& name) const;
     // The port that counts: the given one or the server's usual one.

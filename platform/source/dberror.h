@@ -32,6 +32,8 @@ enum class DbError {
     // The shop's own query (sorgu=):
     QueryRefused,     // not one reading SELECT with one '?', or no urun or satis in its result
     QueryNotForFiles, // given for an Access file, whose reader runs no SQL
+    // An ODBC source (ip=odbc:...):
+    DriverMissing, // the DSN is not configured or its driver is not installed
 };
 
 } // namespace platform

@@ -18,10 +18,12 @@ namespace platform {
 
 // What the installation check reports about a server.
 struct ServerFacts {
-    QString product; // "PostgreSQL", "MariaDB", "MySQL"
+    QString product; // "PostgreSQL", "MariaDB", "MySQL"; through ODBC the engine's own name
     QString version; // as the server names itself
     bool encrypted = false;
     QString cipher; // the TLS cipher or protocol in use, when encrypted
+    QString driver; // an ODBC source: the driver and its version
+    bool encryptionKnown = true; // false: neither the driver nor the server tells
 };
 
 // One column of the product table as the server's catalog describes it.

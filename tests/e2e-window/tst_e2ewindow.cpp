@@ -39,6 +39,8 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds_data() {
     QTest::newRow("Access 2000-2003") << QStringLiteral("jet4");
     QTest::newRow("Access 97") << QStringLiteral("jet3");
     QTest::newRow("PostgreSQL") << QStringLiteral("postgresql");
+    // Through the unixODBC driver manager and PostgreSQL's ODBC driver, under the kiosk's tr_TR.
+    QTest::newRow("PostgreSQL through ODBC") << QStringLiteral("odbc");
     QTest::newRow("Firebird") << QStringLiteral("firebird");
 }
 
@@ -51,9 +53,12 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds() {
     zolvek::testsupport::TempProgramFolder folder;
     using zolvek::testsupport::TestServer;
     std::unique_ptr<TestServer> server;
-    if (format == QLatin1String("postgresql")) {
+    const bool odbc = format == QLatin1String("odbc");
+    if (format == QLatin1String("postgresql") || odbc) {
         if (!TestServer::installed(TestServer::Kind::PostgreSql))
             QSKIP("PostgreSQL is not installed");
+        if (odbc && !zolvek::testsupport::odbcDriverInstalled(TestServer::Kind::PostgreSql))
+            QSKIP("PostgreSQL's ODBC driver is not installed");
         server = std::make_unique<TestServer>(TestServer::Kind::PostgreSql);
         QVERIFY2(server->start(), qPrintable(server->errorString()));
         QVERIFY2(server->run(QStringLiteral(
@@ -63,7 +68,8 @@ void E2eWindowTest::scanShowsProductAndSpaceEnds() {
                      "('8690000000017', 'Çay', 12.5);"
                      "GRANT SELECT ON urunler TO kiosk;")),
                  qPrintable(server->errorString()));
-        QVERIFY(folder.writeSettings(server->url(QStringLiteral("kiosk"), QStringLiteral("postgres"))));
+        QVERIFY(folder.writeSettings(odbc ? server->odbcLocation(QStringLiteral("kiosk"), QStringLiteral("postgres"))
+                                          : server->url(QStringLiteral("kiosk"), QStringLiteral("postgres"))));
         QVERIFY(folder.writePasswordSetting(QStringLiteral("kiosk")));
     } else if (format == QLatin1String("firebird")) {
         if (!TestServer::installed(TestServer::Kind::Firebird))

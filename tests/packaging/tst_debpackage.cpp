@@ -121,6 +121,11 @@ void TestDebPackage::controlData_data() {
     // The share of the sales PC, mounted through /etc/fstab, needs mount.cifs.
     QTest::newRow("cifs-utils") << "Recommends"
                                 << "cifs-utils";
+    // The driver manager through shlibdeps; the drivers it loads, named in ip=odbc:, suggested.
+    QTest::newRow("ODBC driver manager from shlibdeps") << "Depends"
+                                                        << "libodbc2";
+    for (const char* driver : {"tdsodbc", "odbc-postgresql", "odbc-mariadb"})
+        QTest::newRow(driver) << "Suggests" << driver;
 }
 
 void TestDebPackage::controlData() {

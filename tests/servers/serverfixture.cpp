@@ -1,5 +1,7 @@
 #include "serverfixture.h"
 
+#include <map>
+
 #include "codepage.h"
 
 #include <QProcess>
@@ -277,6 +279,43 @@ bool seedProducts(TestServer& server) {
         break;
     }
     return seedMariaDb(server);
+}
+
+namespace {
+
+// A URL's options as the ODBC drivers spell them.
+QString odbcOptions(const QString& options) {
+    static const std::map<QString, QString> spelling{
+        {QStringLiteral("sslmode=require"), QStringLiteral("SSLmode=require")},
+        {QStringLiteral("ssl-mode=REQUIRED"), QStringLiteral("FORCETLS=1")},
+        {QStringLiteral("password=x"), QStringLiteral("PWD=x")},
+    };
+    const auto found = spelling.find(options);
+    return found == spelling.end() ? options : found->second;
+}
+
+} // namespace
+
+QString kioskLocation(const TestServer& server, Route route, const QString& database, const QString& options,
+                      const QString& host) {
+    if (route == Route::Odbc)
+        return server.odbcLocation(kKioskUser, database, odbcOptions(options), host);
+    return server.url(kKioskUser, database, options, host);
+}
+
+QString kioskLocation(TestServer::Kind kind, int port, Route route, const QString& database) {
+    if (route == Route::Odbc)
+        return odbcLocation(kind, port, kKioskUser, database);
+    return (kind == TestServer::Kind::PostgreSql ? QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
+            : kind == TestServer::Kind::MariaDb  ? QStringLiteral("mysql://%1@127.0.0.1:%2/%3")
+                                                 : QStringLiteral("firebird://%1@127.0.0.1:%2/%3"))
+        .arg(kKioskUser)
+        .arg(port)
+        .arg(database);
+}
+
+bool routeAvailable(Route route, TestServer::Kind kind) {
+    return route == Route::Url || odbcDriverInstalled(kind);
 }
 
 } // namespace zolvek::testsupport

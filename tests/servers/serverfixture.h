@@ -37,6 +37,24 @@ bool seedProducts(TestServer& server);
 bool seedThreeTables(TestServer& server);
 QString threeTableQuery();
 
+// The server tests built twice reach the same databases by URL or, in their ODBC build
+// (compiled with ZOLVEK_THROUGH_ODBC), through the unixODBC driver manager and the server's
+// ODBC driver from Debian.
+enum class Route { Url, Odbc };
+#ifdef ZOLVEK_THROUGH_ODBC
+inline constexpr Route kRoute = Route::Odbc;
+#else
+inline constexpr Route kRoute = Route::Url;
+#endif
+
+// ip= for the kiosk user on database, by route; options are written as in a URL and spelt for
+// the ODBC drivers on that route. The port form for something that only looks like a server.
+QString kioskLocation(const TestServer& server, Route route, const QString& database,
+                      const QString& options = QString(), const QString& host = QStringLiteral("127.0.0.1"));
+QString kioskLocation(TestServer::Kind kind, int port, Route route, const QString& database);
+// Whether the route reaches that kind of server on this machine (its ODBC driver installed).
+bool routeAvailable(Route route, TestServer::Kind kind);
+
 // zolvek-check run on a program folder under Turkish settings: what it printed and its exit status.
 struct CheckRun {
     QString output;

@@ -1,12 +1,18 @@
 // The window's look-up against real PostgreSQL, MariaDB and Firebird servers started for this run: what
 // it shows for each kind of row and each failure, and that a server which stops answering
 // costs a scan no more than its bound while the next scan after it is back answers again.
+//
+// Built twice from this file: tst_serverlookup reaches each server through its own client
+// library (postgresql://, mysql://), tst_odbclookup through the unixODBC driver manager and the
+// server's ODBC driver from Debian (odbc:Driver={PostgreSQL Unicode};..., {MariaDB Unicode}), so
+// that an ODBC source answers every case as the native one does.
 
 #include "lookup.h"
 #include "serverfixture.h"
 #include "tempprogramfolder.h"
 
 #include <QElapsedTimer>
+#include <clocale>
 #include <QFileInfo>
 #include <QTest>
 #include <map>
@@ -28,6 +34,16 @@ namespace {
 
 // The window gives up after 5 s; what a scan may take beyond that on a busy machine.
 constexpr qint64 kBoundMs = 5000 + 1500;
+
+using zolvek::testsupport::kRoute;
+using zolvek::testsupport::Route;
+constexpr bool kThroughOdbc = kRoute == Route::Odbc;
+
+// ip= for the kiosk user on database, by this build's route.
+QString location(const TestServer& server, const QString& database, const QString& options = QString(),
+                 const QString& host = QStringLiteral("127.0.0.1")) {
+    return zolvek::testsupport::kioskLocation(server, kRoute, database, options, host);
+}
 
 const Kind kKinds[] = {Kind::PostgreSql, Kind::MariaDb, Kind::Firebird};
 
@@ -87,9 +103,16 @@ private:
 
 void ServerLookupTest::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    // The kiosk runs under tr_TR.UTF-8, whose letter case (i, İ) the ODBC driver manager meets.
+    if (kThroughOdbc && !std::setlocale(LC_ALL, "tr_TR.UTF-8"))
+        qWarning("no tr_TR.UTF-8 locale: the look-up runs under the C library's default");
     for (const Kind kind : kKinds) {
         if (!TestServer::installed(kind)) {
             qWarning("%s is not installed: its cases are skipped", tagOf(kind));
+            continue;
+        }
+        if (!zolvek::testsupport::routeAvailable(kRoute, kind)) {
+            qWarning("the ODBC driver for %s is not installed: its cases are skipped", tagOf(kind));
             continue;
         }
         auto s = std::make_unique<TestServer>(kind);
@@ -241,7 +264,7 @@ void ServerLookupTest::lookup() {
     TestServer* s = server(kind);
     if (!s)
         QSKIP("server not installed");
-    const Scan result = scan(s->url(zolvek::testsupport::kKioskUser, database, options), barcode, password);
+    const Scan result = scan(location(*s, database, options), barcode, password);
     QCOMPARE(result.view.name, name);
     QCOMPARE(result.view.price, price);
     QCOMPARE(result.view.box, QString());
@@ -259,7 +282,7 @@ void ServerLookupTest::serverStoppedAndStartedAgain() {
     TestServer* s = server(kind);
     if (!s)
         QSKIP("server not installed");
-    const QString url = s->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const QString url = location(*s, QStringLiteral("magaza"));
     QCOMPARE(scan(url, QStringLiteral("EKSI")).view.price, QStringLiteral("-12,34"));
     QVERIFY(s->stop());
     expectBoundedFailure(scan(url, QStringLiteral("EKSI")), platform::DbError::ServerUnreachable);
@@ -281,7 +304,7 @@ void ServerLookupTest::serverRestartedBetweenScans() {
     TestServer* s = server(kind);
     if (!s)
         QSKIP("server not installed");
-    const QString url = s->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const QString url = location(*s, QStringLiteral("magaza"));
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
     QVERIFY(s->stop());
     QVERIFY2(s->start(), qPrintable(s->errorString()));
@@ -299,7 +322,7 @@ void ServerLookupTest::serverPaused() {
     TestServer* s = server(kind);
     if (!s)
         QSKIP("server not installed");
-    const QString url = s->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const QString url = location(*s, QStringLiteral("magaza"));
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
     QVERIFY(s->pause());
     // Twice: on the kept connection, then on a new one that the stopped server never greets.
@@ -323,10 +346,11 @@ void ServerLookupTest::serverThatNeverAnswers_data() {
 void ServerLookupTest::serverThatNeverAnswers() {
     // Takes the connection and says nothing, as a host behind a firewall that drops replies.
     QFETCH(Kind, kind);
+    if (!zolvek::testsupport::routeAvailable(kRoute, kind))
+        QSKIP("ODBC driver not installed");
     SilentListener silent;
     QVERIFY(silent.port() != 0);
-    const QString url = QString::fromLatin1(kind == Kind::MariaDb ? "mysql" : tagOf(kind)) +
-                        QStringLiteral("://kiosk@127.0.0.1:%1/magaza").arg(silent.port());
+    const QString url = zolvek::testsupport::kioskLocation(kind, silent.port(), kRoute, QStringLiteral("magaza"));
     expectBoundedFailure(scan(url, QStringLiteral("EKSI")), platform::DbError::TimedOut);
 }
 
@@ -340,7 +364,7 @@ void ServerLookupTest::newPasswordTakesEffect() {
     TestServer* s = server(kind);
     if (!s)
         QSKIP("server not installed");
-    const QString url = s->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const QString url = location(*s, QStringLiteral("magaza"));
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
     QCOMPARE(scan(url, QStringLiteral("EKSI"), QStringLiteral("başka")).report.stage, Stage::Password);
     QCOMPARE(scan(url, QStringLiteral("EKSI")).report.stage, Stage::None);
@@ -416,6 +440,9 @@ void ServerLookupTest::tls() {
     QFETCH(bool, answers);
     if (!TestServer::installed(kind))
         QSKIP("server not installed");
+    if (kThroughOdbc)
+        QSKIP("TLS settings are each ODBC driver's own keys, passed through as written; TLS itself is the native "
+              "sources' case");
     auto& s = tlsServers_[kind];
     if (!s) {
         s = std::make_unique<TestServer>(kind);
@@ -441,6 +468,8 @@ void ServerLookupTest::firebirdLegacyServer() {
     // Configured as a 2.5 server is: legacy authentication only, no wire encryption.
     if (!TestServer::installed(Kind::Firebird))
         QSKIP("server not installed");
+    if (kThroughOdbc)
+        QSKIP("Debian has no ODBC driver for Firebird");
     TestServer legacy(Kind::Firebird);
     legacy.enableLegacyAuth(true);
     QVERIFY2(legacy.start(), qPrintable(legacy.errorString()));

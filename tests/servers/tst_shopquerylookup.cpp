@@ -1,7 +1,8 @@
 // The shop's own query (sorgu=) against real PostgreSQL, MariaDB and Firebird servers: the
 // window shows what the query's first row says, the barcode is only ever a bound value, and a
 // query that is not one reading SELECT with one '?' and the columns urun and satis is refused.
-// For an Access file sorgu= is refused as well.
+// For an Access file sorgu= is refused as well. Built twice, as the server look-up is: by URL, and
+// as tst_odbcshopquerylookup through the servers' ODBC drivers (Firebird has none in Debian).
 
 #include "lookup.h"
 #include "serverfixture.h"
@@ -17,6 +18,7 @@ using zolvek::testsupport::CaptionView;
 using zolvek::testsupport::TempProgramFolder;
 using zolvek::testsupport::TestServer;
 using Kind = zolvek::testsupport::TestServer::Kind;
+using zolvek::testsupport::kRoute;
 
 Q_DECLARE_METATYPE(zolvek::lookup::Stage)
 Q_DECLARE_METATYPE(platform::DbError)
@@ -60,8 +62,8 @@ private:
 void ShopQueryLookupTest::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     for (const Kind kind : {Kind::PostgreSql, Kind::MariaDb, Kind::Firebird}) {
-        if (!TestServer::installed(kind)) {
-            qWarning("%s is not installed: its cases are skipped", tagOf(kind));
+        if (!TestServer::installed(kind) || !zolvek::testsupport::routeAvailable(kRoute, kind)) {
+            qWarning("%s or its ODBC driver is not installed: its cases are skipped", tagOf(kind));
             continue;
         }
         auto s = std::make_unique<TestServer>(kind);
@@ -179,7 +181,7 @@ void ShopQueryLookupTest::lookup() {
         QSKIP("server not installed");
     zolvek::lookup::LookupReport report;
     const CaptionView view =
-        scan(found->second->url(zolvek::testsupport::kKioskUser, database), query, barcode, report, password);
+        scan(zolvek::testsupport::kioskLocation(*found->second, kRoute, database), query, barcode, report, password);
     QCOMPARE(view.name, name);
     QCOMPARE(view.price, price);
     QCOMPARE(view.box, QString());
@@ -200,7 +202,7 @@ void ShopQueryLookupTest::changedQueryTakesEffect() {
     const auto found = servers_.find(kind);
     if (found == servers_.end())
         QSKIP("server not installed");
-    const QString url = found->second->url(zolvek::testsupport::kKioskUser, QStringLiteral("satis"));
+    const QString url = zolvek::testsupport::kioskLocation(*found->second, kRoute, QStringLiteral("satis"));
     const QString second = QString(zolvek::testsupport::threeTableQuery())
                                .replace(QStringLiteral("f.fiyat_no = 1"), QStringLiteral("f.fiyat_no = 2"));
     zolvek::lookup::LookupReport report;
@@ -221,7 +223,7 @@ void ShopQueryLookupTest::queryAddedAndRemoved() {
     const auto found = servers_.find(kind);
     if (found == servers_.end())
         QSKIP("server not installed");
-    const QString url = found->second->url(zolvek::testsupport::kKioskUser, QStringLiteral("magaza"));
+    const QString url = zolvek::testsupport::kioskLocation(*found->second, kRoute, QStringLiteral("magaza"));
     const QString query = QStringLiteral("SELECT urun, satis * 2 AS satis FROM urunler WHERE barkod = ?");
     zolvek::lookup::LookupReport report;
     for (const auto& [sorgu, price] :
@@ -243,7 +245,7 @@ void ShopQueryLookupTest::serverRestartedBetweenScans() {
     if (found == servers_.end())
         QSKIP("server not installed");
     TestServer& s = *found->second;
-    const QString url = s.url(zolvek::testsupport::kKioskUser, QStringLiteral("satis"));
+    const QString url = zolvek::testsupport::kioskLocation(s, kRoute, QStringLiteral("satis"));
     zolvek::lookup::LookupReport report;
     QCOMPARE(scan(url, zolvek::testsupport::threeTableQuery(), QStringLiteral("8690000000011"), report).price,
              QStringLiteral("120,00"));

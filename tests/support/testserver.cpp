@@ -457,4 +457,37 @@ QString TestServer::url(const QString& user, const QString& database, const QStr
     return text;
 }
 
+QString TestServer::odbcLocation(const QString& user, const QString& database, const QString& options,
+                                 const QString& host) const {
+    return zolvek::testsupport::odbcLocation(kind_, port_, user, database, options, host);
+}
+
+namespace {
+
+// Debian has no ODBC driver for Firebird.
+QString odbcDriverName(TestServer::Kind kind) {
+    return kind == TestServer::Kind::PostgreSql ? QStringLiteral("PostgreSQL Unicode")
+           : kind == TestServer::Kind::MariaDb  ? QStringLiteral("MariaDB Unicode")
+                                                : QString();
+}
+
+} // namespace
+
+QString odbcLocation(TestServer::Kind kind, int port, const QString& user, const QString& database,
+                     const QString& options, const QString& host) {
+    QString text = QStringLiteral("odbc:Driver={%1};Server=%2;Port=%3;Database=%4;UID=%5")
+                       .arg(odbcDriverName(kind), host)
+                       .arg(port)
+                       .arg(database, user);
+    if (!options.isEmpty())
+        text += QLatin1Char(';') + options;
+    return text;
+}
+
+bool odbcDriverInstalled(TestServer::Kind kind) {
+    QFile registry(QStringLiteral("/etc/odbcinst.ini"));
+    return !odbcDriverName(kind).isEmpty() && registry.open(QIODevice::ReadOnly) &&
+           registry.readAll().contains((QLatin1Char('[') + odbcDriverName(kind) + QLatin1Char(']')).toUtf8());
+}
+
 } // namespace zolvek::testsupport

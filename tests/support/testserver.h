@@ -53,6 +53,9 @@ public:
     // firebird://USER@127.0.0.1:PORT//PATH/DATABASE.fdb (the file that run() creates).
     QString url(const QString& user, const QString& database, const QString& options = QString(),
                 const QString& host = QStringLiteral("127.0.0.1")) const;
+    // The same database as an ODBC source through the server's driver (odbcLocation() below).
+    QString odbcLocation(const QString& user, const QString& database, const QString& options = QString(),
+                         const QString& host = QStringLiteral("127.0.0.1")) const;
     QString errorString() const { return error_; }
 
 private:
@@ -80,6 +83,14 @@ private:
     std::unique_ptr<QProcess> process_;
     QString error_;
 };
+
+// ip=odbc:Driver={NAME};Server=HOST;Port=PORT;Database=DATABASE;UID=USER[;OPTIONS] through the
+// server's ODBC driver from Debian (odbc-postgresql, odbc-mariadb), by the name its package
+// registers in /etc/odbcinst.ini.
+QString odbcLocation(TestServer::Kind kind, int port, const QString& user, const QString& database,
+                     const QString& options = QString(), const QString& host = QStringLiteral("127.0.0.1"));
+// Whether that driver is registered; the tests skip, saying so, when not.
+bool odbcDriverInstalled(TestServer::Kind kind);
 
 // A port on 127.0.0.1 that nothing listened on a moment ago.
 int freeLoopbackPort();

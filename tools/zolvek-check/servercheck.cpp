@@ -5,6 +5,8 @@
 #include "serversource.h"
 #include "servertls.h"
 #include "keptsource.h"
+#include "odbccheck.h"
+#include "odbcstring.h"
 #include "shopquerysetting.h"
 
 #include <QElapsedTimer>
@@ -100,6 +102,10 @@ void reportConnectFailureLine(Report& report, const CheckContext& context, const
 
 void reportConnectFailure(Report& report, const CheckContext& context, const platform::ServerUrl& url,
                           DbError error, const QString& message) {
+    if (url.kind == platform::ServerUrl::Kind::Odbc) {
+        reportOdbcConnectFailure(report, context, url, error, message);
+        return;
+    }
     reportConnectFailureLine(report, context, url, error, message);
     // The client library's own words, in English: for whoever reads the technical detail.
     if (!message.isEmpty() && error != DbError::TlsRefused)
@@ -230,7 +236,8 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
     }
     if (!parsed.url) {
         report.failure(Stage::Database, QStringLiteral("ip= adresi okunamadı: %1.").arg(parsed.error),
-                       QStringLiteral("adresi şu biçimde yazın: ") + kUrlForm);
+                       QStringLiteral("adresi şu biçimde yazın: ") +
+                           (platform::isOdbcLocation(location) ? odbcLocationForm() : kUrlForm));
         return std::nullopt;
     }
     const platform::ServerUrl& url = *parsed.url;
@@ -257,16 +264,20 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
         reportConnectFailure(report, context, url, DbError::ServerUnreachable, source->lastMessage());
         return std::nullopt;
     }
-    report.ok(QStringLiteral("Sunucu: %1 %2; bağlantı %3 ms sürdü, Fiyat gör ekranı onu okutmalar arasında açık tutar.")
-                  .arg(facts->product, facts->version)
-                  .arg(connectMs));
-    if (facts->encrypted)
-        report.ok(QStringLiteral("Bağlantı şifreli (TLS: %1).").arg(facts->cipher));
-    else if (platform::isThisPc(url.host))
-        report.ok(QStringLiteral("Bağlantı şifrelenmemiş (TLS kapalı); sunucu bu bilgisayarda."));
-    else if (risk.isEmpty())
-        report.warning(QStringLiteral("Bağlantı şifrelenmemiş (TLS kapalı): ürünler ve kullanıcı adı ağda açık gider."),
-                       tlsFix(url));
+    if (url.kind == platform::ServerUrl::Kind::Odbc) {
+        reportOdbcFacts(report, url, *facts, connectMs);
+    } else {
+        report.ok(QStringLiteral("Sunucu: %1 %2; bağlantı %3 ms sürdü, Fiyat gör ekranı onu okutmalar arasında açık tutar.")
+                      .arg(facts->product, facts->version)
+                      .arg(connectMs));
+        if (facts->encrypted)
+            report.ok(QStringLiteral("Bağlantı şifreli (TLS: %1).").arg(facts->cipher));
+        else if (platform::isThisPc(url.host))
+            report.ok(QStringLiteral("Bağlantı şifrelenmemiş (TLS kapalı); sunucu bu bilgisayarda."));
+        else if (risk.isEmpty())
+            report.warning(QStringLiteral("Bağlantı şifrelenmemiş (TLS kapalı): ürünler ve kullanıcı adı ağda açık gider."),
+                           tlsFix(url));
+    }
     report.ok(QStringLiteral("%1 kullanıcısı olarak bağlanıldı.").arg(url.user));
     if (url.kind == platform::ServerUrl::Kind::Firebird && url.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
         report.warning(QStringLiteral("Firebird'e SYSDBA olarak bağlanılıyor: pencerenin yalnızca okuyabilen bir "
@@ -344,10 +355,17 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
     const QString rows = table->rows ? QStringLiteral(" (yaklaşık %1 satır)").arg(QLocale(QLocale::Turkish).toString(*table->rows))
                                      : QString();
     if (!table->planKnown)
-        report.warning(QStringLiteral("Barkod aramasının dizin kullanıp kullanmadığı görülemedi: sunucu %1 "
-                                      "kullanıcısına sorgu planını göstermiyor.")
-                           .arg(url.user),
-                       url.kind == platform::ServerUrl::Kind::MariaDb
+        report.warning(url.kind == platform::ServerUrl::Kind::Odbc
+                           ? QStringLiteral("Barkod aramasının dizin kullanıp kullanmadığı görülemedi: sürücünün "
+                                            "kataloğu barkod sütununda bir dizin göstermiyor (bir görünümde hiç "
+                                            "göstermez).")
+                           : QStringLiteral("Barkod aramasının dizin kullanıp kullanmadığı görülemedi: sunucu %1 "
+                                            "kullanıcısına sorgu planını göstermiyor.")
+                                 .arg(url.user),
+                       url.kind == platform::ServerUrl::Kind::Odbc
+                           ? QStringLiteral("ürünlerin tablosunda barkod sütununa dizin olduğunu sunucunun kendi "
+                                            "aracıyla denetleyin (SQL Server: sp_helpindex 'TABLO').")
+                       : url.kind == platform::ServerUrl::Kind::MariaDb
                            ? QStringLiteral("MariaDB planı görünümün altındaki tabloyu okuyabilen kullanıcıya gösterir; "
                                             "dizini yönetici olarak denetleyin: SHOW INDEX FROM TABLO;")
                            : QStringLiteral("ürünlerin tablosunda barkod sütununa dizin olduğunu yönetici olarak "
