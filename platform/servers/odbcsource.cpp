@@ -494,23 +494,42 @@ struct Link {
                 return {};
             return fail(failed(SQL_HANDLE_STMT, stmt));
         }
+        // A collation may fold accents as well as case (MariaDB's do: Ç1 would find C1's row):
+        // a text key must also equal the barcode with only letter case folded, as in an Access
+        // file. Rows of another key are passed over; the first that holds the barcode is the one.
+        const bool checkKey = !shop && !numberKey;
         ServerAnswer answer;
-        rc = SQLFetch(stmt);
-        if (rc == SQL_NO_DATA) {
+        for (;;) {
+            rc = SQLFetch(stmt);
+            if (rc == SQL_NO_DATA) {
+                SQLFreeStmt(stmt, SQL_CLOSE);
+                return answer;
+            }
+            if (!SQL_SUCCEEDED(rc))
+                return fail(failed(SQL_HANDLE_STMT, stmt));
+            ServerRow row;
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                row.columns.push_back(columns[c].name);
+                row.values.push_back(value(SQLUSMALLINT(c + 1), columns[c].type));
+            }
+            if (checkKey && !holdsBarcode(row.values.front(), parameter))
+                continue;
+            // The first row only: the rest of the result is not read.
             SQLFreeStmt(stmt, SQL_CLOSE);
+            answer.row = std::move(row);
             return answer;
         }
-        if (!SQL_SUCCEEDED(rc))
-            return fail(failed(SQL_HANDLE_STMT, stmt));
-        ServerRow row;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            row.columns.push_back(columns[c].name);
-            row.values.push_back(value(SQLUSMALLINT(c + 1), columns[c].type));
-        }
-        // The first row only: the rest of the result is not read.
-        SQLFreeStmt(stmt, SQL_CLOSE);
-        answer.row = std::move(row);
-        return answer;
+    }
+
+    // The stored key against the barcode: letter case folded, the blanks a CHAR column or a
+    // padding collation adds at the end left out, nothing else.
+    static bool holdsBarcode(const std::optional<FieldValue>& key, const QString& barcode) {
+        if (!key || key->kind != FieldValue::Kind::Text)
+            return false;
+        qsizetype end = key->text.size();
+        while (end > 0 && key->text[end - 1] == u' ')
+            --end;
+        return QStringView(key->text).left(end).compare(barcode, Qt::CaseInsensitive) == 0;
     }
 
     // The engine's own word on the session's encryption, where it has one that any user may
