@@ -905,11 +905,11 @@ void TestZolvekCheck::masksAndSerialScanner_data() {
     const QStringList masks{"maske1=28UUUUUAAAAAK: ürün maskenin baştaki rakamları ve U haneleriyle aranır.",
                             "maske2=29UUUUUFFFFFK: ürün yalnızca U haneleriyle (anahtar2=kod) aranır.",
                             "maske4=28UUUUUAAAAAKK kullanılmıyor: maskenin son karakteri"};
-    QTest::newRow("scanner plugged in") << "pty" << masks + QStringList{"bir seri kapı ve pencere onu okuyabilir"};
+    QTest::newRow("scanner plugged in") << "pty" << masks + QStringList{"bir seri port ve Fiyat gör ekranı onu okuyabilir"};
     QTest::newRow("scanner not plugged in")
         << "/dev/serial/by-id/usb-Yok-if00"
         << QStringList{"/dev/serial/by-id/usb-Yok-if00 yok: tarayıcı takılı değil", "ls -l /dev/serial/by-id/"};
-    QTest::newRow("not a serial port") << "file" << QStringList{"bir seri kapı (uçbirim aygıtı) değil"};
+    QTest::newRow("not a serial port") << "file" << QStringList{"bir seri port (uçbirim aygıtı) değil"};
     QTest::newRow("none named") << "" << QStringList{"!Seri tarayıcı"};
 }
 

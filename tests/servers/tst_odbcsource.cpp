@@ -207,12 +207,12 @@ void OdbcSourceTest::check_data() {
                        "barkod sütununun türü: varchar(32)",
                        "satis sütununun türü: numeric(12,2)",
                        "Bir arama",
-                       "Sonuç: pencere çalışır"};
+                       "Sonuç: Fiyat gör ekranı çalışır"};
     QTest::newRow("mariadb: a good source")
         << kMy + "UID=kiosk" << pw << QString() << false << QString() << 0
         << QStringList{"ODBC sürücüsü: libmaodbc.so", "Sunucu: MariaDB",
                        "Bağlantı şifrelenmemiş; sunucu bu bilgisayarda.",
-                       "satis sütununun türü: DECIMAL(12,2)", "Sonuç: pencere çalışır"};
+                       "satis sütununun türü: DECIMAL(12,2)", "Sonuç: Fiyat gör ekranı çalışır"};
     QTest::newRow("postgresql: --barcode found")
         << kPg + "UID=kiosk" << pw << "8690504000016" << false << QString() << 0
         << QStringList{"Ad:     Çay Şekerli ğüşiöçı ĞÜŞİÖÇ", "Fiyat:  12.000,50"};
@@ -246,7 +246,7 @@ void OdbcSourceTest::check_data() {
     QTest::newRow("postgresql: sorgu= over three tables")
         << pgSatis << pw << QString() << false << three << 0
         << QStringList{"Sorgunun urun sütununun türü", "Sorgunun satis sütununun türü: numeric",
-                       "Sorguyla bir arama", "Sonuç: pencere çalışır"};
+                       "Sorguyla bir arama", "Sonuç: Fiyat gör ekranı çalışır"};
     QTest::newRow("mariadb: sorgu= over three tables, --barcode")
         << mySatis << pw << "8690000000028" << false << three << 0
         << QStringList{"Ad:     Çay 1 kg", "Fiyat:  120,00"};

@@ -145,7 +145,7 @@ void reportOdbcFacts(Report& report, const platform::ServerUrl& url, const platf
                      qint64 connectMs) {
     report.ok(QStringLiteral("ODBC sürücüsü: %1.").arg(facts.driver.trimmed()));
     report.ok(
-        QStringLiteral("Sunucu: %1 %2; bağlantı %3 ms sürdü, pencere onu taramalar arasında açık tutar.")
+        QStringLiteral("Sunucu: %1 %2; bağlantı %3 ms sürdü, Fiyat gör ekranı onu okutmalar arasında açık tutar.")
             .arg(facts.product, facts.version)
             .arg(connectMs));
     const bool thisPc = !url.host.isEmpty() && platform::isThisPc(url.host);

@@ -48,12 +48,12 @@ void checkSerialScanner(Report& report, const CheckContext& context) {
         return;
     }
     if (!isTerminal(target)) {
-        report.warning(QStringLiteral("%1 bir seri kapı (uçbirim aygıtı) değil; pencere onu okumaz.").arg(device),
+        report.warning(QStringLiteral("%1 bir seri port (uçbirim aygıtı) değil; pencere onu okumaz.").arg(device),
                        QStringLiteral("tarayici= satırına tarayıcının aygıtını yazın (/dev/ttyACM0, "
                                       "/dev/serial/by-id/...)."));
         return;
     }
-    report.ok(QStringLiteral("%1 bir seri kapı ve pencere onu okuyabilir; her satırı bir barkod.").arg(device));
+    report.ok(QStringLiteral("%1 bir seri port ve Fiyat gör ekranı onu okuyabilir; her satırı bir barkod.").arg(device));
 }
 
 } // namespace zolvek::check

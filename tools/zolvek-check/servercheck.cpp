@@ -298,7 +298,9 @@ std::optional<QString> checkServer(Report& report, const CheckContext& context, 
     }
     const QString viewFix = QStringLiteral("ürünlerin tablosu başka adla ya da başka sütunlarla tutuluyorsa bir görünüm "
                                            "yapın: CREATE VIEW urunler (barkod, urun, satis) AS SELECT ... (README: \"A "
-                                           "product list in a database server\"), ve %1 kullanıcısına okuma izni verin.")
+                                           "product list in a database server\"), ve %1 kullanıcısına okuma izni verin; "
+                                           "görünüm yapılamıyorsa QEL.dll [ayar] sorgu= ile satış programının kendi "
+                                           "tablolarından okuyun (README: \"The shop's own query\").")
                                 .arg(url.user);
     if (!table->found) {
         report.failure(Stage::TableOrColumn,
