@@ -27,7 +27,7 @@ QString where(const platform::ServerUrl& url) {
     const std::vector<platform::OdbcAttribute> attributes = attributesOf(url);
     if (const std::optional<QString> dsn = platform::odbcAttribute(attributes, u"DSN"))
         return QStringLiteral("DSN=%1").arg(*dsn);
-    QString text = url.host.isEmpty() ? QStringLiteral("sürücünün öntanımlı sunucusu") : url.host;
+    QString text = url.host.isEmpty() ? QStringLiteral("sürücünün varsayılan sunucusu") : url.host;
     if (url.port != 0)
         text += QLatin1Char(':') + QString::number(url.port);
     return text;
@@ -100,10 +100,10 @@ void reportOdbcConnectFailure(Report& report, const CheckContext& context, const
                        QStringLiteral("Sunucu %1 5 saniye içinde yanıt vermedi; pencere o zaman vazgeçer.")
                            .arg(where(url)),
                        isFreeTds(url)
-                           ? QStringLiteral("sunucu çalışıyor mu, kapı (SQL Server: 1433) doğru mu, güvenlik "
+                           ? QStringLiteral("sunucu çalışıyor mu, port (SQL Server: 1433) doğru mu, güvenlik "
                                             "duvarı izin veriyor mu, TDS_Version sunucuya uygun mu (7.4), "
                                             "denetleyin.")
-                           : QStringLiteral("sunucu çalışıyor mu, ağ ve güvenlik duvarı bu kapıya izin "
+                           : QStringLiteral("sunucu çalışıyor mu, ağ ve güvenlik duvarı bu porta izin "
                                             "veriyor mu, denetleyin."));
         return;
     case DbError::TlsRefused:
@@ -134,8 +134,8 @@ void reportOdbcConnectFailure(Report& report, const CheckContext& context, const
             isFreeTds(url)
                 ? QStringLiteral("Server= ve Port= değerlerini denetleyin; SQL Server'da TCP/IP açık mı "
                                  "(SQL Server Configuration Manager), adlı bir örnek (SUNUCU\\SQLEXPRESS) "
-                                 "için SQL Server Browser çalışıyor mu ya da kapı sabit mi?")
-                : QStringLiteral("bağlantı metnindeki sunucu adını ve kapıyı denetleyin; sunucu bu "
+                                 "için SQL Server Browser çalışıyor mu ya da port sabit mi?")
+                : QStringLiteral("bağlantı metnindeki sunucu adını ve portu denetleyin; sunucu bu "
                                  "bilgisayardan gelen bağlantıları dinliyor mu?"));
         return;
     }

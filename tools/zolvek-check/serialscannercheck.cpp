@@ -42,7 +42,7 @@ void checkSerialScanner(Report& report, const CheckContext& context) {
         (context.otherUser && !readableBy(*context.otherUser, target))) {
         report.warning(QStringLiteral("%1 (%2) pencereyi çalıştıran kullanıcı %3 tarafından okunamıyor.")
                            .arg(device, target, context.otherUser ? context.otherUser->name : currentUserName()),
-                       QStringLiteral("kullanıcıyı aygıtın grubuna ekleyin (seri kapılar için dialout: "
+                       QStringLiteral("kullanıcıyı aygıtın grubuna ekleyin (seri portlar için dialout: "
                                       "sudo adduser %1 dialout) ve pencereyi yeniden başlatın.")
                            .arg(context.otherUser ? context.otherUser->name : currentUserName()));
         return;
