@@ -10,6 +10,11 @@ function(zolvek_add_test name)
   cmake_parse_arguments(ARG "SANITIZE" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  # Qt 6.8's QTRY_* macros narrow their std::chrono timeout to int inside the macro itself, so
+  # each use would warn under -Wconversion: the tests of such a Qt build without it.
+  if(Qt6_VERSION VERSION_GREATER_EQUAL 6.8)
+    target_compile_options(${name} PRIVATE -Wno-conversion)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set(labels ${ARG_LABELS})

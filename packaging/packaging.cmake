@@ -73,10 +73,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # for a crash report from a shop. Needs a build with debug information (RelWithDebInfo).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # What is only loaded at run time: Qt's Wayland platform, the fonts the window asks for, the kiosk
-# compositor with Xwayland, the seat daemon that gives it the display, the Turkish locale, and the
-# tools of the maintainer scripts and wrappers.
+# compositor with Xwayland, the seat daemon that gives it the display, the Turkish locale, the
+# tools of the maintainer scripts and wrappers, and wlr-randr, which turns the screen where cage
+# has no -r (Debian 13).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, cage, xwayland, fonts-liberation, fonts-crosextra-carlito, \
-fonts-dejavu-core, fonts-dejavu-extra, locales | locales-all, systemd, seatd")
+fonts-dejavu-core, fonts-dejavu-extra, locales | locales-all, systemd, seatd, wlr-randr")
 # xset for the desktop autostart; mount.cifs for the sales PC's share in /etc/fstab.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-xserver-utils, cifs-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ZOLVEK_PACKAGING_DIR}/debian/preinst

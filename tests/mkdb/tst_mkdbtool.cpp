@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Run {
@@ -349,26 +351,26 @@ void MkdbTool::password_data() {
 
     QTest::newRow("none") << QStringList{} << QByteArray() << QString() << QByteArray();
     QTest::newRow("on the command line")
-        << QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_qs << QByteArray();
+        << QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_s << QByteArray();
     QTest::newRow("twenty characters")
         << QStringList{"--password", QString(20, u'ı')} << QByteArray() << QString(20, u'ı') << QByteArray();
     QTest::newRow("from a file") << QStringList{"--password-file"}
-                                 << QByteArray("dosya;=\"şifre\r\nsecond line\n") << u"dosya;=\"şifre"_qs
+                                 << QByteArray("dosya;=\"şifre\r\nsecond line\n") << u"dosya;=\"şifre"_s
                                  << QByteArray();
     QTest::newRow("with encoding") << QStringList{"--encode", "--password", "password"} << QByteArray()
-                                   << u"password"_qs << QByteArray();
+                                   << u"password"_s << QByteArray();
     const QStringList jet3{"--format", "jet3"};
     QTest::newRow("jet3 none") << jet3 << QByteArray() << QString() << QByteArray();
     QTest::newRow("jet3 on the command line")
-        << jet3 + QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_qs
+        << jet3 + QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_s
         << QByteArray("Gizli \xDE"
                       "ifre");
     QTest::newRow("jet3 twenty characters") << jet3 + QStringList{"--password", QString(20, u'ı')}
                                             << QByteArray() << QString(20, u'ı') << QByteArray(20, '\xFD');
     QTest::newRow("jet3 from a file") << jet3 + QStringList{"--password-file"} << QByteArray("Ğİæ€\r\n")
-                                      << u"Ğİæ€"_qs << QByteArray("\xD0\xDD\xE6\x80");
+                                      << u"Ğİæ€"_s << QByteArray("\xD0\xDD\xE6\x80");
     QTest::newRow("jet3 with encoding")
-        << jet3 + QStringList{"--encode", "--password", "şifre"} << QByteArray() << u"şifre"_qs
+        << jet3 + QStringList{"--encode", "--password", "şifre"} << QByteArray() << u"şifre"_s
         << QByteArray("\xFE"
                       "ifre");
 }
@@ -394,7 +396,7 @@ void MkdbTool::password() {
     const auto header = headerOf(file);
     QVERIFY(header);
     QCOMPARE(QString::fromStdU16String(header->password), password);
-    QCOMPARE(header->version, options.contains(u"jet3"_qs) ? jet::kVersionJet3 : jet::kVersionJet4);
+    QCOMPARE(header->version, options.contains(u"jet3"_s) ? jet::kVersionJet3 : jet::kVersionJet4);
     if (!password.isEmpty())
         QVERIFY2(!file.contains(utf16(password)) && !file.contains(password.toUtf8()) &&
                      (codePageBytes.isEmpty() || !file.contains(codePageBytes)),
@@ -416,7 +418,7 @@ void MkdbTool::encodedPages_data() {
     QTest::addColumn<QList<QByteArray>>("clearText"); // stored in the plain file, never in the encoded one
 
     QTest::newRow("jet4") << QStringList{} << 4096
-                          << QList<QByteArray>{utf16(u"urunler"_qs), utf16(u"Çay 500 g"_qs)};
+                          << QList<QByteArray>{utf16(u"urunler"_s), utf16(u"Çay 500 g"_s)};
     QTest::newRow("jet3") << QStringList{"--format", "jet3"} << 2048
                           << QList<QByteArray>{"urunler",
                                                "\xC7"
@@ -470,39 +472,39 @@ void MkdbTool::generate_data() {
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("last");
 
-    QTest::newRow("none") << QStringList{} << u"currency"_qs << u"text"_qs << 0 << QByteArray()
+    QTest::newRow("none") << QStringList{} << u"currency"_s << u"text"_s << 0 << QByteArray()
                           << QByteArray();
-    QTest::newRow("one") << QStringList{} << u"currency"_qs << u"text"_qs << 1
+    QTest::newRow("one") << QStringList{} << u"currency"_s << u"text"_s << 1
                          << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
                          << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100");
     // Past 512 data pages, where the table's usage map changes form.
-    QTest::newRow("currency, past 512 pages") << QStringList{} << u"currency"_qs << u"text"_qs << 40000
+    QTest::newRow("currency, past 512 pages") << QStringList{} << u"currency"_s << u"text"_s << 40000
                                               << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
                                               << QByteArray("\"0000000040000\",\"Ürün 40000\",400.0000");
-    QTest::newRow("double") << QStringList{} << u"double"_qs << u"text"_qs << 40001
+    QTest::newRow("double") << QStringList{} << u"double"_s << u"text"_s << 40001
                             << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
                             << QByteArray("\"0000000040001\",\"Ürün 40001\",400.01");
-    QTest::newRow("text") << QStringList{} << u"text"_qs << u"text"_qs << 40005
+    QTest::newRow("text") << QStringList{} << u"text"_s << u"text"_s << 40005
                           << QByteArray("\"0000000000001\",\"Ürün 1\",\"0.01\"")
                           << QByteArray("\"0000000040005\",\"Ürün 40005\",\"400.05\"");
-    QTest::newRow("long barcode") << QStringList{} << u"currency"_qs << u"long"_qs << 3000
+    QTest::newRow("long barcode") << QStringList{} << u"currency"_s << u"long"_s << 3000
                                   << QByteArray("1,\"Ürün 1\",0.0100")
                                   << QByteArray("3000,\"Ürün 3000\",30.0000");
-    QTest::newRow("decimal barcode") << QStringList{} << u"currency"_qs << u"decimal"_qs << 3000
+    QTest::newRow("decimal barcode") << QStringList{} << u"currency"_s << u"decimal"_s << 3000
                                      << QByteArray("1,\"Ürün 1\",0.0100")
                                      << QByteArray("3000,\"Ürün 3000\",30.0000");
     // Jet 3 pages are half the size, and an inline usage map covers 1024 of them.
     const QStringList jet3{"--format", "jet3"};
-    QTest::newRow("jet3 none") << jet3 << u"currency"_qs << u"text"_qs << 0 << QByteArray() << QByteArray();
+    QTest::newRow("jet3 none") << jet3 << u"currency"_s << u"text"_s << 0 << QByteArray() << QByteArray();
     QTest::newRow("jet3 currency, past 1024 pages")
-        << jet3 << u"currency"_qs << u"text"_qs << 60000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
+        << jet3 << u"currency"_s << u"text"_s << 60000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
         << QByteArray("\"0000000060000\",\"Ürün 60000\",600.0000");
     QTest::newRow("jet3 double, code page 1252")
-        << jet3 + QStringList{"--codepage", "1252"} << u"double"_qs << u"text"_qs << 3001
+        << jet3 + QStringList{"--codepage", "1252"} << u"double"_s << u"text"_s << 3001
         << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
         << QByteArray("\"0000000003001\",\"Ürün 3001\",30.01");
     QTest::newRow("jet3 text, memo name, long barcode")
-        << jet3 + QStringList{"--name-type", "memo"} << u"text"_qs << u"long"_qs << 3005
+        << jet3 + QStringList{"--name-type", "memo"} << u"text"_s << u"long"_s << 3005
         << QByteArray("1,\"Ürün 1\",\"0.01\"") << QByteArray("3005,\"Ürün 3005\",\"30.05\"");
 }
 
@@ -584,185 +586,185 @@ void MkdbTool::badInput_data() {
     const QStringList io{"%in", "%out"};
     const QByteArray header = "barkod;urun;satis\n";
     QTest::newRow("missing CSV") << QStringList{"%dir/yok.csv", "%out"} << QByteArray() << 1
-                                 << u"cannot read"_qs;
-    QTest::newRow("CSV is a folder") << QStringList{"%dir", "%out"} << QByteArray() << 1 << u"cannot read"_qs;
-    QTest::newRow("empty CSV") << io << QByteArray() << 1 << u"header line"_qs;
+                                 << u"cannot read"_s;
+    QTest::newRow("CSV is a folder") << QStringList{"%dir", "%out"} << QByteArray() << 1 << u"cannot read"_s;
+    QTest::newRow("empty CSV") << io << QByteArray() << 1 << u"header line"_s;
     QTest::newRow("wrong header") << io << QByteArray("barkod|urun|satis\n1|a|2\n") << 1
-                                  << u"line 1: the first line must be barkod;urun;satis (or barkod,urun,satis)"_qs;
+                                  << u"line 1: the first line must be barkod;urun;satis (or barkod,urun,satis)"_s;
     QTest::newRow("columns in another order")
-        << io << QByteArray("urun;barkod;satis\n") << 1 << u"first line must be"_qs;
+        << io << QByteArray("urun;barkod;satis\n") << 1 << u"first line must be"_s;
     QTest::newRow("UTF-8, then a Windows-1254 line")
         << io << header + "1;Çay;2\n2;\xDE" "eker;3\n" << 1
-        << u"line 3: a byte that is not UTF-8, though the lines before it hold UTF-8 text"_qs;
+        << u"line 3: a byte that is not UTF-8, though the lines before it hold UTF-8 text"_s;
     QTest::newRow("byte order mark, then not UTF-8")
         << io << "\xEF\xBB\xBF" + header + "1;\xC7" "ay;2\n" << 1
-        << u"line 2: a byte that is not UTF-8, though the file begins with UTF-8's byte order mark"_qs;
+        << u"line 2: a byte that is not UTF-8, though the file begins with UTF-8's byte order mark"_s;
     QTest::newRow("quote never closed") << io << header + "1;\"a;2\n3;b;4\n"
-                                        << 1 << u"line 2: column urun: the quoted field is never closed"_qs;
+                                        << 1 << u"line 2: column urun: the quoted field is never closed"_s;
     QTest::newRow("text after a closing quote") << io << header + "1;\"a\"b;2\n"
-                                                << 1 << u"line 2: column urun: text after the closing quote"_qs;
-    QTest::newRow("too few fields") << io << header + "1;2;3\n4;5\n" << 1 << u"line 3: 2 fields"_qs;
-    QTest::newRow("too many fields") << io << header + "1;2;3;4\n" << 1 << u"line 2: 4 fields"_qs;
+                                                << 1 << u"line 2: column urun: text after the closing quote"_s;
+    QTest::newRow("too few fields") << io << header + "1;2;3\n4;5\n" << 1 << u"line 3: 2 fields"_s;
+    QTest::newRow("too many fields") << io << header + "1;2;3;4\n" << 1 << u"line 2: 4 fields"_s;
     QTest::newRow("decimal comma and point in one file")
         << io << header + "1;a;12,50\n2;b;3\n3;c;7.25\n"
         << 1
         << u"line 4: column satis: the price \"7.25\" has '.' as decimal mark, but the price \"12,50\" on line 2 "
-           "has ','"_qs;
+           "has ','"_s;
     QTest::newRow("thousands only, read both ways")
         << io << header + "1;a;1.500\n2;b;12\n3;c;2,250\n"
         << 1
         << u"line 2: column satis: the price \"1.500\" reads as 1500 with ',' as decimal mark and as 1.500 with "
-           "'.', and no price in the file tells which it uses; give --decimal comma or --decimal dot"_qs;
+           "'.', and no price in the file tells which it uses; give --decimal comma or --decimal dot"_s;
     QTest::newRow("thousands in the wrong places")
         << io << header + "1;a;12,50\n2;b;1.50,00\n" << 1
-        << u"line 3: column satis: the price \"1.50,00\" is not a currency amount (digits, ',' as decimal mark"_qs;
+        << u"line 3: column satis: the price \"1.50,00\" is not a currency amount (digits, ',' as decimal mark"_s;
     QTest::newRow("comma-separated file, price not quoted")
-        << io << QByteArray("barkod,urun,satis\n1,a,12,50\n") << 1 << u"line 2: 4 fields"_qs;
+        << io << QByteArray("barkod,urun,satis\n1,a,12,50\n") << 1 << u"line 2: 4 fields"_s;
     QTest::newRow("currency sign") << io << header + "1;a;12,50 TL\n"
-                                   << 1 << u"line 2: column satis: the price \"12,50 TL\" is not a currency"_qs;
+                                   << 1 << u"line 2: column satis: the price \"12,50 TL\" is not a currency"_s;
     QTest::newRow("decimal mark given, a price written otherwise")
         << QStringList{"--decimal", "dot", "%in", "%out"} << header + "1;a;12,50\n"
-        << 1 << u"line 2: column satis: the price \"12,50\" is not a currency amount (digits, '.' as decimal"_qs;
+        << 1 << u"line 2: column satis: the price \"12,50\" is not a currency amount (digits, '.' as decimal"_s;
     QTest::newRow("unknown decimal mark") << QStringList{"--decimal", "point", "%in", "%out"} << header << 2
-                                          << u"--decimal takes comma or dot, not point"_qs;
+                                          << u"--decimal takes comma or dot, not point"_s;
     QTest::newRow("five decimals in a currency") << io << header + "1;a;1.00001\n"
-                                                 << 1 << u"not a currency amount"_qs;
+                                                 << 1 << u"not a currency amount"_s;
     QTest::newRow("currency out of range") << io << header + "1;a;922337203685477.5808\n"
-                                           << 1 << u"not a currency amount"_qs;
+                                           << 1 << u"not a currency amount"_s;
     QTest::newRow("letters in a double")
         << QStringList{"--price-type", "double", "%in", "%out"} << header + "1;a;on iki\n"
-        << 1 << u"not a number"_qs;
+        << 1 << u"not a number"_s;
     QTest::newRow("barkod too long") << io << header + QByteArray(51, '1') + ";a;1\n"
-                                     << 1 << u"column barkod: text of 51 characters is longer than the 50"_qs;
+                                     << 1 << u"column barkod: text of 51 characters is longer than the 50"_s;
     QTest::newRow("urun too long") << io << header + "1;" + QString(256, u'ü').toUtf8() + ";1\n"
-                                   << 1 << u"column urun: text of 256 characters is longer than the 255"_qs;
+                                   << 1 << u"column urun: text of 256 characters is longer than the 255"_s;
     QTest::newRow("text price too long")
         << QStringList{"--price-type", "text", "%in", "%out"} << header + "1;a;" + QByteArray(51, '9') + "\n"
-        << 1 << u"column satis: text of 51"_qs;
+        << 1 << u"column satis: text of 51"_s;
     QTest::newRow("memo too long") << QStringList{"--name-type", "memo", "%in", "%out"}
                                    << header + "1;" + QByteArray(int(jet::kMaxMemoLength) + 1, 'm') + ";1\n"
-                                   << 1 << u"column urun: text of"_qs;
+                                   << 1 << u"column urun: text of"_s;
     QTest::newRow("password over 20 characters")
         << QStringList{"--password", "cokuzunbirsifre-21-ch", "%in", "%out"} << header << 1
-        << u"the password is longer than 20 characters"_qs;
+        << u"the password is longer than 20 characters"_s;
     QTest::newRow("password file missing") << QStringList{"--password-file", "%dir/yok.txt", "%in", "%out"}
-                                           << header << 2 << u"cannot read the password file"_qs;
+                                           << header << 2 << u"cannot read the password file"_s;
     QTest::newRow("two passwords") << QStringList{"--password", "a", "--password", "b", "%in", "%out"}
-                                   << header << 2 << u"give the password once"_qs;
+                                   << header << 2 << u"give the password once"_s;
     QTest::newRow("unknown option") << QStringList{"--sifre", "x", "%in", "%out"} << header << 2
-                                    << u"unknown option --sifre"_qs;
+                                    << u"unknown option --sifre"_s;
     QTest::newRow("unknown price type") << QStringList{"--price-type", "money", "%in", "%out"} << header << 2
-                                        << u"--price-type takes currency, double or text"_qs;
+                                        << u"--price-type takes currency, double or text"_s;
     const QStringList asLong{"--barcode-type", "long", "%in", "%out"};
     QTest::newRow("letters in a number barcode")
         << asLong << header + "1;a;1\n86A;b;2\n"
-        << 1 << u"line 3: column barkod: the barcode \"86A\" is not a whole number, which a Long barkod needs"_qs;
+        << 1 << u"line 3: column barkod: the barcode \"86A\" is not a whole number, which a Long barkod needs"_s;
     QTest::newRow("fraction in a currency barcode")
         << QStringList{"--barcode-type", "currency", "%in", "%out"} << header + "12.5;a;1\n"
-        << 1 << u"the barcode \"12.5\" is not a whole number, which a Currency barkod needs"_qs;
+        << 1 << u"the barcode \"12.5\" is not a whole number, which a Currency barkod needs"_s;
     QTest::newRow("sign alone as a barcode") << asLong << header + "-;a;1\n"
-                                             << 1 << u"is not a whole number"_qs;
+                                             << 1 << u"is not a whole number"_s;
     QTest::newRow("spaces around a number barcode") << asLong << header + " 5;a;1\n"
-                                                    << 1 << u"is not a whole number"_qs;
+                                                    << 1 << u"is not a whole number"_s;
     QTest::newRow("long barcode too large")
         << asLong << header + "2147483648;a;1\n"
         << 1
-        << u"the barcode \"2147483648\" does not fit a Long barkod (whole numbers from -2147483648 to 2147483647)"_qs;
+        << u"the barcode \"2147483648\" does not fit a Long barkod (whole numbers from -2147483648 to 2147483647)"_s;
     QTest::newRow("long barcode too small") << asLong << header + "-2147483649;a;1\n"
-                                            << 1 << u"does not fit a Long barkod"_qs;
+                                            << 1 << u"does not fit a Long barkod"_s;
     QTest::newRow("double barcode past exact whole numbers")
         << QStringList{"--barcode-type", "double", "%in", "%out"} << header + "9007199254740993;a;1\n"
-        << 1 << u"does not fit a Double barkod"_qs;
+        << 1 << u"does not fit a Double barkod"_s;
     QTest::newRow("currency barcode too large")
         << QStringList{"--barcode-type", "currency", "%in", "%out"} << header + "922337203685478;a;1\n"
-        << 1 << u"does not fit a Currency barkod"_qs;
+        << 1 << u"does not fit a Currency barkod"_s;
     QTest::newRow("decimal barcode of 19 digits")
         << QStringList{"--barcode-type", "decimal", "%in", "%out"} << header + "1000000000000000000;a;1\n"
-        << 1 << u"does not fit a Decimal barkod"_qs;
+        << 1 << u"does not fit a Decimal barkod"_s;
     QTest::newRow("decimal barcode of 30 digits")
         << QStringList{"--barcode-type", "decimal", "%in", "%out"} << header + QByteArray(30, '7') + ";a;1\n"
-        << 1 << u"does not fit a Decimal barkod"_qs;
+        << 1 << u"does not fit a Decimal barkod"_s;
     QTest::newRow("unknown barcode type")
         << QStringList{"--barcode-type", "integer", "%in", "%out"} << header << 2
-        << u"--barcode-type takes text, long, double, currency or decimal, not integer"_qs;
+        << u"--barcode-type takes text, long, double, currency or decimal, not integer"_s;
     QTest::newRow("barcode twice in a unique index, letter case aside")
         << QStringList{"--index", "unique", "%in", "%out"} << header + "ab;a;1\n1;b;2\nAB;c;3\n"
         << 1
         << u"line 4: column barkod: the barcode \"AB\" is already on line 2 as \"ab\": the index takes each barcode once, "
-           "and letter case does not count"_qs;
+           "and letter case does not count"_s;
     QTest::newRow("number barcode twice in a primary key")
         << QStringList{"--barcode-type", "long", "--index", "primary", "%in", "%out"}
         << header + "01;a;1\n1;b;2\n"
         << 1
         << u"line 3: column barkod: the barcode \"1\" is already on line 2 as \"01\": the primary key takes each barcode "
            u"once, "
-           "and as numbers they are equal"_qs;
+           "and as numbers they are equal"_s;
     QTest::newRow("same barcode twice in a primary key")
         << QStringList{"--index", "primary", "%in", "%out"} << header + "7;a;1\n8;b;2\n7;c;3\n"
         << 1
-        << u"line 4: column barkod: the barcode \"7\" is already on line 2, and the primary key takes each barcode once"_qs;
+        << u"line 4: column barkod: the barcode \"7\" is already on line 2, and the primary key takes each barcode once"_s;
     QTest::newRow("no barcode in a primary key")
         << QStringList{"--index", "primary", "%in", "%out"} << header + "7;a;1\n;b;2\n"
-        << 1 << u"line 3: column barkod: no barcode, and the primary key needs one in every row"_qs;
+        << 1 << u"line 3: column barkod: no barcode, and the primary key needs one in every row"_s;
     QTest::newRow("index chosen, a barcode without a known key")
         << QStringList{"--index", "plain", "%in", "%out"} << header + "7;a;1\n\"8-6\";b;2\n"
-        << 1 << u"line 3: column barkod: no index key is known for the barcode \"8-6\"; write the file with --index none"_qs;
+        << 1 << u"line 3: column barkod: no index key is known for the barcode \"8-6\"; write the file with --index none"_s;
     QTest::newRow("unique index on decimal barcodes")
         << QStringList{"--barcode-type", "decimal", "--index", "unique", "%in", "%out"} << header + "1;a;1\n"
-        << 1 << u"no index keys are known for a Decimal barkod; write the file with --index none"_qs;
+        << 1 << u"no index keys are known for a Decimal barkod; write the file with --index none"_s;
     QTest::newRow("unknown index") << QStringList{"--index", "yes", "%in", "%out"} << header << 2
-                                   << u"--index takes plain, unique, primary or none, not yes"_qs;
+                                   << u"--index takes plain, unique, primary or none, not yes"_s;
     QTest::newRow("unknown name type") << QStringList{"--name-type", "long", "%in", "%out"} << header << 2
-                                       << u"--name-type takes text or memo"_qs;
+                                       << u"--name-type takes text or memo"_s;
     QTest::newRow("option without its value")
-        << QStringList{"%in", "%out", "--price-type"} << header << 2 << u"--price-type needs a value"_qs;
+        << QStringList{"%in", "%out", "--price-type"} << header << 2 << u"--price-type needs a value"_s;
     QTest::newRow("no output") << QStringList{"%in"} << header << 2
-                               << u"give an input CSV file and an output file"_qs;
+                               << u"give an input CSV file and an output file"_s;
     QTest::newRow("row count not a number") << QStringList{"--generate", "bin", "%out"} << QByteArray() << 2
-                                            << u"--generate takes a row count"_qs;
+                                            << u"--generate takes a row count"_s;
     QTest::newRow("negative row count")
-        << QStringList{"--generate", "-5", "%out"} << QByteArray() << 2 << u"--generate takes a row count"_qs;
+        << QStringList{"--generate", "-5", "%out"} << QByteArray() << 2 << u"--generate takes a row count"_s;
     QTest::newRow("generate and a CSV") << QStringList{"--generate", "5", "%in", "%out"} << header << 2
-                                        << u"give the output file after --generate N"_qs;
+                                        << u"give the output file after --generate N"_s;
     QTest::newRow("jet3 letter not in code page 1252")
         << QStringList{"--format", "jet3", "--codepage", "1252", "%in", "%out"} << header + "1;Işık;2\n"
-        << 1 << u"line 2: table urunler: column urun: \"ş\" is not in code page 1252"_qs;
+        << 1 << u"line 2: table urunler: column urun: \"ş\" is not in code page 1252"_s;
     QTest::newRow("jet3 letter not in code page 1254")
         << QStringList{"--format", "jet3", "%in", "%out"} << header + "Ð;x;2\n"
-        << 1 << u"line 2: table urunler: column barkod: \"Ð\" is not in code page 1254"_qs;
+        << 1 << u"line 2: table urunler: column barkod: \"Ð\" is not in code page 1254"_s;
     QTest::newRow("jet3 memo letter not in the code page")
         << QStringList{"--format", "jet3", "--name-type", "memo", "%in", "%out"} << header + "1;чай;2\n"
-        << 1 << u"column urun: \"ч\" is not in code page 1254"_qs;
+        << 1 << u"column urun: \"ч\" is not in code page 1254"_s;
     QTest::newRow("jet3 password letter not in the code page")
         << QStringList{"--format", "jet3", "--codepage", "1252", "--password", "şifre", "%in", "%out"}
-        << header << 1 << u"the password holds a character that is not in code page 1252"_qs;
+        << header << 1 << u"the password holds a character that is not in code page 1252"_s;
     QTest::newRow("unknown format") << QStringList{"--format", "jet5", "%in", "%out"} << header << 2
-                                    << u"--format takes jet4, jet3 or accdb, not jet5"_qs;
+                                    << u"--format takes jet4, jet3 or accdb, not jet5"_s;
     QTest::newRow("unknown code page") << QStringList{"--format", "jet3", "--codepage", "1250", "%in", "%out"}
-                                       << header << 2 << u"--codepage takes 1254 or 1252, not 1250"_qs;
+                                       << header << 2 << u"--codepage takes 1254 or 1252, not 1250"_s;
     QTest::newRow("code page for jet4") << QStringList{"--codepage", "1254", "%in", "%out"} << header << 2
-                                        << u"--codepage needs --format jet3"_qs;
+                                        << u"--codepage needs --format jet3"_s;
     QTest::newRow("jet3 barcode without an index key, index chosen")
         << QStringList{"--format", "jet3", "--index", "unique", "%in", "%out"} << header + "1;a;1\nğ;b;2\n"
-        << 1 << u"line 3: column barkod: no index key is known for the barcode \"ğ\"; write the file with --index none"_qs;
+        << 1 << u"line 3: column barkod: no index key is known for the barcode \"ğ\"; write the file with --index none"_s;
     QTest::newRow("decimal barcode for jet3")
         << QStringList{"--format", "jet3", "--barcode-type", "decimal", "%in", "%out"} << header << 2
-        << u"--barcode-type decimal needs --format jet4"_qs;
+        << u"--barcode-type decimal needs --format jet4"_s;
     QTest::newRow("compressed text for jet3")
         << QStringList{"--format", "jet3", "--compress-text", "%in", "%out"} << header << 2
-        << u"--compress-text needs --format jet4"_qs;
+        << u"--compress-text needs --format jet4"_s;
     QTest::newRow("RC4 encoding for accdb")
         << QStringList{"--format", "accdb", "--encode", "%in", "%out"} << header << 2
-        << u"--encode needs --format jet4 or jet3"_qs;
+        << u"--encode needs --format jet4 or jet3"_s;
     QTest::newRow("accdb password longer than Access takes")
         << QStringList{"--format", "accdb", "--password", QString(256, u'x'), "%in", "%out"} << header << 1
-        << u"the password is longer than 255 characters"_qs;
+        << u"the password is longer than 255 characters"_s;
     QTest::newRow("output is the input")
-        << QStringList{"%in", "%dir/./in.csv"} << header << 1 << u"is the input file"_qs;
+        << QStringList{"%in", "%dir/./in.csv"} << header << 1 << u"is the input file"_s;
     QTest::newRow("output is a folder")
-        << QStringList{"%in", "%dir"} << header << 1 << u"cannot rename to"_qs;
+        << QStringList{"%in", "%dir"} << header << 1 << u"cannot rename to"_s;
     QTest::newRow("output folder missing")
-        << QStringList{"%in", "%dir/yok/out.mdb"} << header << 1 << u"cannot create"_qs;
+        << QStringList{"%in", "%dir/yok/out.mdb"} << header << 1 << u"cannot create"_s;
 }
 
 void MkdbTool::badInput() {

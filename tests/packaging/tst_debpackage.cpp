@@ -123,7 +123,7 @@ void TestDebPackage::controlData_data() {
     // Only loaded at run time, so no shared-library scan can find them.
     for (const char* runtime :
          {"qt6-wayland", "cage", "xwayland", "fonts-liberation", "fonts-crosextra-carlito",
-          "fonts-dejavu-core", "fonts-dejavu-extra", "seatd", "locales | locales-all"})
+          "fonts-dejavu-core", "fonts-dejavu-extra", "seatd", "locales | locales-all", "wlr-randr"})
         QTest::newRow(runtime) << "Depends" << runtime;
     // Every kind of product list the window reads is named where apt show puts it.
     for (const char* source : {".mdb", ".accdb", "Access 97", "Access 2007-2019", "PostgreSQL", "MariaDB/MySQL", "CSV"})

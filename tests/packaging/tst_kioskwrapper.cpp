@@ -33,6 +33,32 @@ QByteArray fakeCage(int cageStatus, bool runsClient) {
     return body + "exit " + QByteArray::number(cageStatus) + "\n";
 }
 
+// A program folder opt/ with a copy of the kiosk wrapper, and bin/ for stand-ins put first on
+// PATH, in a temporary folder; wrapper is empty on failure.
+struct WrapperFolder {
+    QString wrapper;
+    QString folder;
+    QString bin;
+};
+
+WrapperFolder installWrapper(const QTemporaryDir& dir) {
+    WrapperFolder at{QString(), dir.filePath(QStringLiteral("opt")), dir.filePath(QStringLiteral("bin"))};
+    const QString wrapper = at.folder + QStringLiteral("/zolvek-kiosk");
+    if (QDir().mkpath(at.folder) && QDir().mkpath(at.bin) &&
+        QFile::copy(QStringLiteral(ZOLVEK_PACKAGING_DIR "/zolvek-kiosk"), wrapper) &&
+        QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        at.wrapper = wrapper;
+    return at;
+}
+
+// The environment with the stand-ins first on PATH and temporary files in dir.
+QProcessEnvironment standInEnvironment(const QTemporaryDir& dir, const QString& bin) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("TMPDIR"), dir.path());
+    return env;
+}
+
 // A listening Unix socket at path, as a display server leaves one; -1 on failure.
 int listenAt(const QString& path) {
     sockaddr_un address{};
@@ -59,6 +85,8 @@ private slots:
     void keepsWindowStatus_data();
     void keepsWindowStatus();
     void stopEndsCageAndWindow();
+    void rotatesForEitherCage_data();
+    void rotatesForEitherCage();
     void desktopRestartsWhileDisplayLives_data();
     void desktopRestartsWhileDisplayLives();
 };
@@ -85,11 +113,8 @@ void TestKioskWrapper::keepsWindowStatus() {
     QFETCH(int, status);
 
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("opt"));
-    const QString bin = dir.filePath(QStringLiteral("bin"));
-    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(bin));
-    QVERIFY(QFile::copy(QStringLiteral(ZOLVEK_PACKAGING_DIR "/zolvek-kiosk"),
-                        folder + QStringLiteral("/zolvek-kiosk")));
+    const auto [wrapper, folder, bin] = installWrapper(dir);
+    QVERIFY(!wrapper.isEmpty());
     // The window notes the pointer theme and the platform it was given.
     QVERIFY(writeScript(
         folder + QStringLiteral("/zolvek"),
@@ -97,13 +122,8 @@ void TestKioskWrapper::keepsWindowStatus() {
     QVERIFY(writeScript(bin + QStringLiteral("/cage"), fakeCage(cageStatus, cageRunsClient)));
 
     QProcess kiosk;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("TMPDIR"), dir.path());
+    QProcessEnvironment env = standInEnvironment(dir, bin);
     kiosk.setProcessEnvironment(env);
-    const QString wrapper = folder + QStringLiteral("/zolvek-kiosk");
-    QVERIFY(QFile::setPermissions(wrapper,
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     kiosk.start(wrapper, {});
     QVERIFY(kiosk.waitForFinished(30000));
     QCOMPARE(kiosk.exitStatus(), QProcess::NormalExit);
@@ -119,19 +139,89 @@ void TestKioskWrapper::keepsWindowStatus() {
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("tmp.*")}, QDir::Files), QStringList());
 }
 
+void TestKioskWrapper::rotatesForEitherCage_data() {
+    QTest::addColumn<bool>("cageHasR"); // Debian 12's cage 0.1 has -r; Debian 13's 0.2 has not
+    QTest::addColumn<QString>("rotation");
+    QTest::addColumn<QString>("cageOptions"); // what cage was given before "--"
+    QTest::addColumn<QString>("randr");       // the wlr-randr calls that changed something, in order
+
+    QTest::newRow("unset") << true << QString() << "-d" << QString();
+    QTest::newRow("0, old cage") << true << "0" << "-d" << QString();
+    QTest::newRow("0, new cage") << false << "0" << "-d" << QString();
+    QTest::newRow("90, old cage") << true << "90" << "-d -r" << QString();
+    QTest::newRow("180, old cage") << true << "180" << "-d -r -r" << QString();
+    QTest::newRow("270, old cage") << true << "270" << "-d -r -r -r" << QString();
+    // Both screens turned, before the window starts.
+    const QString both = QStringLiteral("--output HDMI-A-1 --transform %1;--output X11-2 --transform %1;");
+    QTest::newRow("90, new cage") << false << "90" << "-d" << both.arg(90);
+    QTest::newRow("180, new cage") << false << "180" << "-d" << both.arg(180);
+    QTest::newRow("270, new cage") << false << "270" << "-d" << both.arg(270);
+    // Anything else turns nothing, and the kiosk still starts.
+    QTest::newRow("45") << false << "45" << "-d" << QString();
+    QTest::newRow("-90") << true << "-90" << "-d" << QString();
+    QTest::newRow("90 and a command") << false << "90;touch x" << "-d" << QString();
+}
+
+void TestKioskWrapper::rotatesForEitherCage() {
+    QFETCH(bool, cageHasR);
+    QFETCH(QString, rotation);
+    QFETCH(QString, cageOptions);
+    QFETCH(QString, randr);
+
+    QTemporaryDir dir;
+    const auto [wrapper, folder, bin] = installWrapper(dir);
+    QVERIFY(!wrapper.isEmpty());
+    const QByteArray state = QFile::encodeName(dir.path());
+    // The window notes that it ran, after any turn of the screen.
+    QVERIFY(writeScript(folder + QStringLiteral("/zolvek"), "printf window >> '" + state + "/randr'\nexit 0\n"));
+    // cage's help lists -r or not, as the two versions do; a run notes its options.
+    QVERIFY(writeScript(bin + QStringLiteral("/cage"),
+                        "if [ \"$1\" = -h ]; then\n"
+                        "  echo 'Usage: cage [OPTIONS] [--] APPLICATION'; echo ' -d\t Don'\\''t draw client side decorations'\n" +
+                            QByteArray(cageHasR ? "  echo ' -r\t Rotate the output 90 degrees clockwise'\n" : "") +
+                            "  echo ' -s\t Allow VT switching'; exit 0\nfi\n"
+                            "options=; while [ \"$1\" != -- ]; do options=\"$options $1\"; shift; done; shift\n"
+                            "echo $options > '" + state + "/options'\n\"$@\"\nexit 0\n"));
+    // wlr-randr: two screens as it lists them; each change noted.
+    QVERIFY(writeScript(bin + QStringLiteral("/wlr-randr"),
+                        "if [ $# -eq 0 ]; then\n"
+                        "  printf 'HDMI-A-1 \"Dell Inc. P2419H (HDMI-A-1)\"\\n  Enabled: yes\\n  Modes:\\n"
+                        "    1920x1080 px, 60.000000 Hz (preferred, current)\\n  Transform: normal\\n'\n"
+                        "  printf 'X11-2 \"X11 output 2\"\\n  Enabled: yes\\n'\n"
+                        "else printf '%s;' \"$*\" >> '" + state + "/randr'; fi\n"));
+
+    QProcess kiosk;
+    QProcessEnvironment env = standInEnvironment(dir, bin);
+    env.remove(QStringLiteral("ZOLVEK_TURN_OUTPUTS"));
+    if (rotation.isNull())
+        env.remove(QStringLiteral("ZOLVEK_ROTATION"));
+    else
+        env.insert(QStringLiteral("ZOLVEK_ROTATION"), rotation);
+    kiosk.setProcessEnvironment(env);
+    kiosk.setWorkingDirectory(dir.path());
+    kiosk.start(wrapper, {});
+    QVERIFY(kiosk.waitForFinished(30000));
+    QCOMPARE(kiosk.exitCode(), 0);
+
+    QFile options(dir.filePath(QStringLiteral("options")));
+    QVERIFY(options.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(options.readAll()).trimmed(), cageOptions);
+    QFile calls(dir.filePath(QStringLiteral("randr")));
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(calls.readAll()), randr + QStringLiteral("window"));
+    // A value that is no angle is named on the wrapper's standard error (the journal).
+    const bool angle = rotation.isNull() || QStringList{"0", "90", "180", "270"}.contains(rotation);
+    QCOMPARE(kiosk.readAllStandardError().contains("is not 0, 90, 180 or 270"), !angle);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x"))));
+}
+
 void TestKioskWrapper::stopEndsCageAndWindow() {
     // SIGTERM to the wrapper alone, as systemctl stop sends it first: the wrapper passes it on to
     // cage, cage closes its display, the window ends with it, and the wrapper ends by SIGTERM (a
     // clean stop for systemd, never restarted) once cage has, not before.
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("opt"));
-    const QString bin = dir.filePath(QStringLiteral("bin"));
-    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(bin));
-    QVERIFY(QFile::copy(QStringLiteral(ZOLVEK_PACKAGING_DIR "/zolvek-kiosk"),
-                        folder + QStringLiteral("/zolvek-kiosk")));
-    const QString wrapper = folder + QStringLiteral("/zolvek-kiosk");
-    QVERIFY(QFile::setPermissions(wrapper,
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const auto [wrapper, folder, bin] = installWrapper(dir);
+    QVERIFY(!wrapper.isEmpty());
     const QByteArray state = QFile::encodeName(dir.path());
     // The window runs until the display goes, then fails as a Wayland client does.
     QVERIFY(writeScript(folder + QStringLiteral("/zolvek"),
