@@ -72,6 +72,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The programs go in stripped; their debug symbols in zolvek-dbgsym (a .ddeb beside the .deb),
 # for a crash report from a shop. Needs a build with debug information (RelWithDebInfo).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+# The binutils of the compiler, which know a cross build's programs as the build machine's do not.
+if(CMAKE_OBJCOPY AND CMAKE_READELF)
+  set(CPACK_OBJCOPY_EXECUTABLE ${CMAKE_OBJCOPY})
+  set(CPACK_READELF_EXECUTABLE ${CMAKE_READELF})
+endif()
 # What is only loaded at run time: Qt's Wayland platform, the fonts the window asks for, the kiosk
 # compositor with Xwayland, the seat daemon that gives it the display, the Turkish locale, the
 # tools of the maintainer scripts and wrappers, and wlr-randr, which turns the screen where cage

@@ -7,3 +7,8 @@ add_dependencies(zolvektestsupport zolvek-mkdb)
 target_compile_definitions(zolvektestsupport PRIVATE ZOLVEK_TEST_SERVER_ROOT="${CMAKE_BINARY_DIR}/test-servers")
 # The slow share that tests mount with FUSE.
 target_compile_definitions(zolvektestsupport PRIVATE ZOLVEK_SLOW_MOUNT_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/slowmount.py")
+# A cross build's programs, the helpers the tests start among them, run through its emulator.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  string(REPLACE ";" " " emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  target_compile_definitions(zolvektestsupport PUBLIC ZOLVEK_TEST_EMULATOR="${emulator}")
+endif()
