@@ -7,6 +7,7 @@
 #include "screenink.h"
 #include "slidefiles.h"
 #include "tempprogramfolder.h"
+#include "turnedscreen.h"
 #include "xvfbkiosk.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTransform>
 #include <functional>
 #include <csignal>
 #include <pwd.h>
@@ -178,35 +178,6 @@ void runKiosk(const QString& rotation, const std::function<bool(const QImage&)>&
         run.found.save(QStringLiteral(ZOLVEK_BINARY_DIR "/e2e-cage-rotation-%1.png").arg(rotation));
 }
 
-// A label's place in the window (design twips of a 9285 x 5790 client area, each axis scaled by
-// its own ratio) for a window of the given size.
-QRect labelIn(const QSize& window, int left, int top, int width, int height) {
-    const double x = window.width() / 9285.0;
-    const double y = window.height() / 5790.0;
-    return QRect(QPoint(int(left * x), int(top * y)), QPoint(int((left + width) * x), int((top + height) * y)));
-}
-
-// A rectangle of the window on the 1024 x 768 screen turned by cage's -r (wl_output transform
-// 90 a step: the picture turned 90 degrees counter-clockwise, upright on a screen that was
-// turned 90 degrees clockwise) once, twice or three times: the window is 768 x 1024 at 90 and 270.
-QRect onScreen(const QRect& inWindow, int rotation) {
-    QTransform turn;
-    switch (rotation) {
-    case 90: // the window's top along the screen's left edge
-        turn = QTransform(0, -1, 1, 0, 0, screen.height());
-        break;
-    case 180:
-        turn = QTransform(-1, 0, 0, -1, screen.width(), screen.height());
-        break;
-    case 270: // the window's top along the screen's right edge
-        turn = QTransform(0, 1, -1, 0, screen.width(), 0);
-        break;
-    default:
-        break;
-    }
-    return turn.mapRect(inWindow);
-}
-
 } // namespace
 
 class E2eCageTest : public QObject {
@@ -252,24 +223,8 @@ void E2eCageTest::rotatedScreen_data() {
 
 void E2eCageTest::rotatedScreen() {
     QFETCH(int, rotation);
-    const QSize window = rotation % 180 ? screen.transposed() : screen;
-    // The price "1.249,90" across the middle of its label as the window lays it out for its
-    // turned size, found where the turn puts that label on the screen; the title band along
-    // the window's top edge, wherever the turn put that edge.
-    const QRect price = labelIn(window, 1440, 3240, 5895, 2415);
-    const QRect name = labelIn(window, 120, 1800, 9015, 1695);
-    const QRect priceOnScreen = onScreen(price, rotation);
-    const QRect nameOnScreen = onScreen(name, rotation);
-    const QPoint titleOnScreen = onScreen(QRect(window.width() / 2, 20, 1, 1), rotation).topLeft();
-    const bool across = rotation % 180 == 0; // the text runs across the screen, or up or down it
-    auto run_ = [across](const QRect& ink) { return across ? ink.width() : ink.height(); };
-    // The product, not "STOK ADI" and "0,00": a name across most of its label, a price across
-    // most of its own.
-    auto rotatedShown = [&](const QImage& image) {
-        return image.size() == screen && image.pixelColor(titleOnScreen) == QColor(0x40, 0x40, 0x40) &&
-               run_(inkBounds(image, nameOnScreen)) > name.width() * 6 / 10 &&
-               run_(inkBounds(image, priceOnScreen)) > price.width() * 8 / 10;
-    };
+    const zolvek::testsupport::TurnedLayout layout = zolvek::testsupport::turnedLayout(screen, rotation);
+    auto rotatedShown = [&](const QImage& image) { return zolvek::testsupport::turnedProductShown(image, layout); };
     KioskRun run;
     runKiosk(QString::number(rotation), rotatedShown, run);
     if (QTest::currentTestFailed())
@@ -282,9 +237,9 @@ void E2eCageTest::rotatedScreen() {
     QVERIFY2(run.foundSeen, qPrintable(QStringLiteral("no rotated price after the scan (last screenshot in "
                                                       ZOLVEK_BINARY_DIR "):\n") + run.output));
     // The price stands centred in its label, as unturned.
-    const QRect ink = inkBounds(run.found, priceOnScreen);
-    const QPoint centre = onScreen(QRect(price.center(), QSize(1, 1)), rotation).topLeft();
-    QVERIFY2(std::abs(across ? ink.center().x() - centre.x() : ink.center().y() - centre.y()) < 40,
+    const QRect ink = inkBounds(run.found, layout.price);
+    const QPoint centre = layout.priceCentre;
+    QVERIFY2(std::abs(layout.across ? ink.center().x() - centre.x() : ink.center().y() - centre.y()) < 40,
              qPrintable(QStringLiteral("price ink %1,%2 %3x%4, label centre %5,%6")
                             .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
                             .arg(centre.x()).arg(centre.y())));

@@ -20,11 +20,12 @@ done
 [[ $(id -u) -eq 0 ]] || skip "booting a container with systemd-nspawn needs root"
 
 # What the tree holds: the package's dependencies (the first of each set of alternatives), the
-# init system, and the test's display and typing tools. mesa-utils: OpenGL on llvmpipe.
+# init system, and the test's display and typing tools. mesa-utils: OpenGL on llvmpipe; x11-apps:
+# xwd, for a screenshot.
 depends=$(dpkg-deb --field "$deb" Depends) || fail "cannot read the package's dependencies"
 packages=$(printf '%s\n' "$depends" | tr ',' '\n' | sed -e 's/|.*//' -e 's/(.*)//' -e 's/[[:space:]]//g' |
     grep -v '^$' | sort -u | tr '\n' ',')
-packages+="systemd-sysv,dbus,xvfb,xdotool,mesa-utils"
+packages+="systemd-sysv,dbus,xvfb,xdotool,mesa-utils,x11-apps"
 mapfile -t sources < <(debian_sources "$suite")
 tree_options=()
 cached_tree "$cache" "$suite-boot" "$packages" "${sources[@]}"
@@ -253,6 +254,24 @@ say "scan-log-without-network=$(scan "$started" | head -n1)"
 inside systemctl stop zolvek.service
 rm "$root/etc/systemd/system/zolvek.service.d/no-network.conf"
 inside systemctl daemon-reload
+
+# A portrait screen, set as the README has it: ZOLVEK_ROTATION=90 in /etc/default/zolvek. The
+# turn cage's output reports (wlr-randr, as the kiosk user), and a screenshot of the X screen
+# once the product shows, in the work folder as PNG, for the test to read.
+sed -i 's/^ZOLVEK_ROTATION=.*/ZOLVEK_ROTATION=90/' "$root/etc/default/zolvek"
+started=$(inside date '+%Y-%m-%d %H:%M:%S')
+inside systemctl start zolvek.service
+wait_window
+say "scan-log-rotated=$(scan "$started" | head -n1)"
+inside env DISPLAY=:5 xwd -root -silent >"$work/rotated.$$.xwd"
+rm -f "$work/rotated.png"
+convert "xwd:$work/rotated.$$.xwd" "$work/rotated.png" 2>/dev/null && say "rotated-screenshot=$work/rotated.png"
+rm -f "$work/rotated.$$.xwd"
+socket=$(inside sh -c 'for s in /run/zolvek/wayland-*; do case $s in *.lock) ;; *) echo "${s##*/}"; break ;; esac; done')
+say "rotated-transform=$(inside runuser -u zolvek -- env XDG_RUNTIME_DIR=/run/zolvek WAYLAND_DISPLAY="$socket" wlr-randr |
+    sed -n 's/^ *Transform: *//p' | head -n1)"
+inside systemctl stop zolvek.service
+sed -i 's/^ZOLVEK_ROTATION=.*/ZOLVEK_ROTATION=0/' "$root/etc/default/zolvek"
 
 say "exposure=$(inside systemd-analyze security zolvek.service 2>&1 | sed -n 's/.*Overall exposure level for zolvek.service: \([0-9.]*\).*/\1/p')"
 exit 0

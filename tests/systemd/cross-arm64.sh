@@ -4,8 +4,8 @@
 # programs and the look-up tests with crossbuild-essential-arm64 and the :arm64 -dev packages,
 # runs those tests under qemu-user (ctest starts them through it), makes the package with cpack
 # and installs it in the tree, where its zolvek-check answers a scan. Prints what it saw, one
-# "key=value" line at a time, then ctest's own lines; exits 0 when every step passed, 77 when it
-# could not run here (the reason on a "skip:" line), 1 on a failure.
+# "key=value" line at a time, and ctest's own lines; exits 0 when every step passed, 77 when it
+# could not run here (the reason on a "skip:" line), 1 on a failure (named on an "error:" line).
 # Usage: cross-arm64.sh SOURCE CACHE OUT [SHARED_TESTDATA]
 set -uo pipefail
 source=$1 cache=$2 out=$3 shared=${4:-}
@@ -29,7 +29,9 @@ done
 
 # The build machine's tools, every -dev package of scripts/packages.txt for arm64, the servers
 # and fonts the tests use (the servers are the build machine's own: they run natively).
+# systemd: the package's maintainer scripts (systemd-sysusers makes the kiosk user).
 packages=crossbuild-essential-arm64,cmake,pkg-config,file,dpkg-dev,qemu-user-static,postgresql,mariadb-server,openssl,locales
+packages+=,systemd
 packages+=,fonts-liberation,fonts-crosextra-carlito,fonts-dejavu-core,fonts-dejavu-extra
 packages+=,$(grep -E -e '-dev$' "$source/scripts/packages.txt" | grep -v -e '^build-essential$' -e '^libbenchmark-dev$' |
     sed 's/$/:arm64/' | sort -u | tr '\n' ',')
@@ -47,7 +49,7 @@ rm -rf "$out/build" "$out/deb" && mkdir -p "$out/build" "$out/deb" || fail "cann
 binds=(--bind-ro="$source":/src --bind="$out/build":/build --bind="$out/deb":/deb)
 [[ -n $shared && -d $shared ]] && binds+=(--bind-ro="$shared":/shared/testdata)
 in_tree() {
-    systemd-nspawn --quiet --register=no --keep-unit --private-network --directory="$root" "${binds[@]}" \
+    systemd-nspawn --quiet --pipe --register=no --keep-unit --private-network --directory="$root" "${binds[@]}" \
         --setenv=LANG=C.UTF-8 --setenv=QT_QPA_PLATFORM=offscreen "$@" </dev/null
 }
 # The tests' Turkish settings.
@@ -82,13 +84,19 @@ fi
 deb=$(find "$out/deb" -maxdepth 1 -name 'zolvek_*.deb' | head -n1)
 [[ -n $deb ]] || fail "cpack made no package in the arm64 tree"
 say "deb=$deb"
-say "deb-architecture=$(dpkg-deb --field "$deb" Architecture)"
+architecture=$(dpkg-deb --field "$deb" Architecture)
+say "deb-architecture=$architecture"
 scan=$(in_tree /bin/sh -c "dpkg --force-depends -i /deb/$(basename "$deb") >/dev/null 2>&1 || exit 10
     cd /opt/zolvek && printf 'barkod;urun;satis\n8690504012345;Kavrulmuş Fındık İçi 1 kg;1249.9\n' >/tmp/fiyat.csv &&
     printf '[ayar]\r\nip=/opt/zolvek/urunler.mdb\r\n' >QEL.dll &&
     $qemu ./zolvek-mkdb /tmp/fiyat.csv urunler.mdb >/dev/null || exit 11
     LANG=tr_TR.UTF-8 $qemu ./zolvek-check --barcode 8690504012345 ." 2>&1)
-say "installed-check-status=$?"
-say "installed-check-price=$(grep -m1 'Fiyat:' <<<"$scan" | sed 's/^ *//')"
-[[ $tests -eq 0 ]] || exit 1
-exit 0
+check=$?
+price=$(grep -m1 'Fiyat:' <<<"$scan" | sed 's/^ *//')
+say "installed-check-status=$check"
+say "installed-check-price=$price"
+
+[[ $tests -eq 0 ]] || fail "tests failed under emulation"
+[[ $architecture == arm64 ]] || fail "the package is labelled $architecture, not arm64"
+[[ $check -eq 0 && $price == "Fiyat:  1.249,90" ]] || fail "the installed zolvek-check did not answer the scan: $scan"
+say "passed"

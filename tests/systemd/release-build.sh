@@ -31,7 +31,7 @@ mkdir -p "$out/build-deb" "$out/deb"
 
 # The README's package build, as a shop's technician runs it on that release.
 log=$out/build.log
-if ! systemd-nspawn --quiet --register=no --keep-unit --private-network --directory="$root" \
+if ! systemd-nspawn --quiet --pipe --register=no --keep-unit --private-network --directory="$root" \
     --bind-ro="$source":/src --bind="$out/build-deb":/build --bind="$out/deb":/deb --setenv=LANG=C.UTF-8 \
     /bin/sh -c 'cmake -S /src -B /build -DZOLVEK_TESTS=OFF -DZOLVEK_BENCH=OFF &&
         cmake --build /build -j"$(nproc)" && cd /build && cpack -G DEB -B /deb' </dev/null >"$log" 2>&1; then

@@ -4,13 +4,16 @@
 // with cage in an Xvfb of the container. What it saw is judged here: a typed barcode is answered
 // and logged under the unit, restart leaves one kiosk, a killed window comes back, stop leaves no
 // cage and no window, Space leaves the unit down, OpenGL on llvmpipe runs in the unit's sandbox,
-// and systemd-analyze rates the unit's exposure at 3.0 or less.
+// a screen turned by ZOLVEK_ROTATION shows the product turned, and systemd-analyze rates the
+// unit's exposure at 3.0 or less.
 
 #include "tempprogramfolder.h"
+#include "turnedscreen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -39,6 +42,7 @@ private slots:
     void spaceLeavesUnitDown();
     void openGlRunsInSandbox();
     void databaseFileNeedsNoNetwork();
+    void rotatedScreen();
     void exposure();
 
 private:
@@ -237,6 +241,24 @@ void TestSystemdKiosk::databaseFileNeedsNoNetwork() {
     QVERIFY2(fact(QStringLiteral("scan-log-without-network="))
                  .startsWith(QStringLiteral("scan barcode=\"%1\" result=found ms=").arg(kBarcode)),
              qPrintable(report_));
+}
+
+void TestSystemdKiosk::rotatedScreen() {
+    // ZOLVEK_ROTATION=90 in /etc/default/zolvek: cage's output turned (by -r on Debian 12, by
+    // wlr-randr on Debian 13), a scan answered, and the name and price on the 1024 x 768 screen
+    // where the portrait layout, turned, puts them.
+    // Where cage offers output management (not Debian 12's), it reports the turn itself.
+    const QString transform = fact(QStringLiteral("rotated-transform="));
+    qInfo().noquote() << "cage's output transform:" << (transform.isEmpty() ? QStringLiteral("(not reported)") : transform);
+    if (!transform.isEmpty())
+        QCOMPARE(transform, QStringLiteral("90"));
+    QVERIFY2(fact(QStringLiteral("scan-log-rotated="))
+                 .startsWith(QStringLiteral("scan barcode=\"%1\" result=found ms=").arg(kBarcode)),
+             qPrintable(report_));
+    const QImage shot(fact(QStringLiteral("rotated-screenshot=")));
+    QCOMPARE(shot.size(), QSize(1024, 768));
+    QVERIFY2(zolvek::testsupport::turnedProductShown(shot, zolvek::testsupport::turnedLayout(shot.size(), 90)),
+             qPrintable(fact(QStringLiteral("rotated-screenshot="))));
 }
 
 void TestSystemdKiosk::exposure() {
