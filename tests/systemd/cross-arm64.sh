@@ -11,10 +11,7 @@ set -uo pipefail
 source=$1 cache=$2 out=$3 shared=${4:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/tree.sh"
-skip() {
-    say "skip: $*"
-    exit 77
-}
+skip_status=77
 # The tests that run emulated: the look-up over files and over real servers, and scans typed into
 # the real window on Qt's offscreen platform.
 emulated_tests='^(tst_priceformat|tst_lookup|tst_serverlookup|tst_windowlookup)$'

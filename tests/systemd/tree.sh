@@ -4,9 +4,10 @@
 tree_tar= tree_root=
 
 say() { printf '%s\n' "$*"; }
+# A script that ctest runs itself sets skip_status=77 (its SKIP_RETURN_CODE).
 skip() {
     say "skip: $*"
-    exit 0
+    exit "${skip_status:-0}"
 }
 fail() {
     say "error: $*"
