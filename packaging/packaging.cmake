@@ -59,8 +59,13 @@ if(EXISTS /etc/os-release)
   string(REGEX REPLACE "^VERSION_ID=\"?([^\"]*)\"?$" "\\1" zolvek_os_version "${zolvek_os_version}")
   set(zolvek_release "${zolvek_os_id}${zolvek_os_version}")
 endif()
-execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
-  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+# A cross toolchain file names its Debian architecture (ZOLVEK_DEB_ARCHITECTURE).
+if(ZOLVEK_DEB_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZOLVEK_DEB_ARCHITECTURE})
+else()
+  execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
 if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
   execute_process(COMMAND dpkg --print-architecture
     OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -69,6 +74,11 @@ set(CPACK_DEBIAN_FILE_NAME
   "zolvek_${PROJECT_VERSION}_${zolvek_release}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without dpkg-shlibdeps cpack makes a package that names none of the libraries it needs.
+find_program(ZOLVEK_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(NOT ZOLVEK_DPKG_SHLIBDEPS)
+  message(WARNING "dpkg-shlibdeps is missing (package dpkg-dev): a package made here would not depend on its libraries")
+endif()
 # The programs go in stripped; their debug symbols in zolvek-dbgsym (a .ddeb beside the .deb),
 # for a crash report from a shop. Needs a build with debug information (RelWithDebInfo).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)

@@ -27,7 +27,7 @@ done
 # The build machine's tools, every -dev package of scripts/packages.txt for arm64, the servers
 # and fonts the tests use (the servers are the build machine's own: they run natively).
 # systemd: the package's maintainer scripts (systemd-sysusers makes the kiosk user).
-packages=crossbuild-essential-arm64,cmake,pkg-config,file,dpkg-dev,qemu-user-static,postgresql,mariadb-server,openssl,locales
+packages=crossbuild-essential-arm64,make,cmake,pkg-config,file,dpkg-dev,qemu-user-static,postgresql,mariadb-server,openssl,locales
 packages+=,systemd
 packages+=,fonts-liberation,fonts-crosextra-carlito,fonts-dejavu-core,fonts-dejavu-extra
 packages+=,$(grep -E -e '-dev$' "$source/scripts/packages.txt" | grep -v -e '^build-essential$' -e '^libbenchmark-dev$' |
