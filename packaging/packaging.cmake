@@ -40,20 +40,59 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zolvek)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "zolvek <zolvek@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Self-service price checker for shops (Jet 4.0 product database)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Self-service price checker for shops (Access files, PostgreSQL, MariaDB)")
 set(CPACK_PACKAGE_DESCRIPTION "A full-screen kiosk window: a barcode scanner types a barcode and\n\
-zolvek shows the product's name and price from the shop's Jet 4.0 .mdb database,\n\
-with an idle slideshow. Includes zolvek-check, the installation check, and\n\
-zolvek-mkdb, which makes the product database from a spreadsheet saved as CSV.")
+zolvek shows the product's name and price from the shop's product list, with an\n\
+idle slideshow. It reads Access files (.mdb of Access 97 and 2000-2003, .accdb of\n\
+Access 2007-2019, password-encrypted ones too) and PostgreSQL and MariaDB/MySQL\n\
+servers. Includes zolvek-check, the installation check, and zolvek-mkdb, which\n\
+makes the product database from a spreadsheet saved as CSV.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /opt/zolvek)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# One package per release and architecture, as their dependencies differ (Debian 13 names its
+# libraries ...t64): zolvek_0.1.0_debian12_amd64.deb. The release is the one this tree builds on;
+# the architecture the compiler's (a cross build's target), not the build machine's.
+set(zolvek_release unknown)
+if(EXISTS /etc/os-release)
+  file(STRINGS /etc/os-release zolvek_os_id REGEX "^ID=")
+  file(STRINGS /etc/os-release zolvek_os_version REGEX "^VERSION_ID=")
+  string(REGEX REPLACE "^ID=\"?([^\"]*)\"?$" "\\1" zolvek_os_id "${zolvek_os_id}")
+  string(REGEX REPLACE "^VERSION_ID=\"?([^\"]*)\"?$" "\\1" zolvek_os_version "${zolvek_os_version}")
+  set(zolvek_release "${zolvek_os_id}${zolvek_os_version}")
+endif()
+# A cross toolchain file names its Debian architecture (ZOLVEK_DEB_ARCHITECTURE).
+if(ZOLVEK_DEB_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZOLVEK_DEB_ARCHITECTURE})
+else()
+  execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  execute_process(COMMAND dpkg --print-architecture
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+set(CPACK_DEBIAN_FILE_NAME
+  "zolvek_${PROJECT_VERSION}_${zolvek_release}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without dpkg-shlibdeps cpack makes a package that names none of the libraries it needs.
+find_program(ZOLVEK_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(NOT ZOLVEK_DPKG_SHLIBDEPS)
+  message(WARNING "dpkg-shlibdeps is missing (package dpkg-dev): a package made here would not depend on its libraries")
+endif()
+# The programs go in stripped; their debug symbols in zolvek-dbgsym (a .ddeb beside the .deb),
+# for a crash report from a shop. Needs a build with debug information (RelWithDebInfo).
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+# The binutils of the compiler, which know a cross build's programs as the build machine's do not.
+if(CMAKE_OBJCOPY AND CMAKE_READELF)
+  set(CPACK_OBJCOPY_EXECUTABLE ${CMAKE_OBJCOPY})
+  set(CPACK_READELF_EXECUTABLE ${CMAKE_READELF})
+endif()
 # What is only loaded at run time: Qt's Wayland platform, the fonts the window asks for, the kiosk
-# compositor with Xwayland, the seat daemon that gives it the display, the Turkish locale, and the
-# tools of the maintainer scripts and wrappers.
+# compositor with Xwayland, the seat daemon that gives it the display, the Turkish locale, the
+# tools of the maintainer scripts and wrappers, and wlr-randr, which turns the screen where cage
+# has no -r (Debian 13).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, cage, xwayland, fonts-liberation, fonts-crosextra-carlito, \
-fonts-dejavu-core, fonts-dejavu-extra, locales | locales-all, systemd, seatd")
+fonts-dejavu-core, fonts-dejavu-extra, locales | locales-all, systemd, seatd, wlr-randr")
 # xset for the desktop autostart; mount.cifs for the sales PC's share in /etc/fstab.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-xserver-utils, cifs-utils")
 # ODBC drivers are loaded by the driver manager when ip=odbc: names them: SQL Server through

@@ -197,7 +197,7 @@ Opened readDescriptor(View info, Descriptor& d) {
     d.verifierInput = std::move(*input);
     d.verifierValue = std::move(*value);
     d.keyValue = std::move(*key);
-    return Opened{Status::Ok, {}, nullptr};
+    return Opened{Status::Ok, {}, nullptr, {}};
 }
 
 // Rounds between two looks at the stop request: some milliseconds of hashing.
@@ -308,12 +308,12 @@ Opened openAgile(View info, std::uint32_t databaseKey, View password, std::stop_
     const Buffer expected = hashOf(*d.password.hash, {input});
     const bool right = std::equal(expected.begin(), expected.end(), value.begin());
 
-    Opened out{Status::WrongPassword, "the password does not open the file", nullptr};
+    Opened out{Status::WrongPassword, "the password does not open the file", nullptr, {}};
     if (right) {
         key = keyFor(d.password, iterated, kKeyValueBlock);
         Buffer pageKey = cbc(d.password, key, d.keyValue, false);
         pageKey.resize(d.data.keyBytes);
-        out = Opened{Status::Ok, {}, std::make_shared<AgileCipher>(d.data, pageKey, databaseKey)};
+        out = Opened{Status::Ok, {}, std::make_shared<AgileCipher>(d.data, pageKey, databaseKey), {}};
         wipe(pageKey);
     }
     wipe(iterated);

@@ -132,7 +132,7 @@ Opened readHeader(View info, Header& h) {
     h.verifier.assign(v.begin() + 4 + kSaltSize, v.begin() + 4 + kSaltSize + kVerifierSize);
     const std::size_t hashAt = 4 + kSaltSize + kVerifierSize + 4;
     h.verifierHash.assign(v.begin() + hashAt, v.begin() + hashAt + hashSize);
-    return Opened{Status::Ok, {}, nullptr};
+    return Opened{Status::Ok, {}, nullptr, {}};
 }
 
 class Rc4Cipher final : public PageCipher {
@@ -263,8 +263,8 @@ Opened openCryptoApi(View info, std::uint32_t databaseKey, View password) {
         return failed(Status::WrongPassword, "the password does not open the file");
     }
     if (h.cipher == Cipher::Rc4)
-        return Opened{Status::Ok, {}, std::make_shared<Rc4Cipher>(std::move(baseHash), keyBytes, databaseKey)};
-    return Opened{Status::Ok, {}, std::make_shared<AesEcbCipher>(std::move(baseHash), keyBytes, databaseKey)};
+        return Opened{Status::Ok, {}, std::make_shared<Rc4Cipher>(std::move(baseHash), keyBytes, databaseKey), {}};
+    return Opened{Status::Ok, {}, std::make_shared<AesEcbCipher>(std::move(baseHash), keyBytes, databaseKey), {}};
 }
 
 } // namespace jet::office

@@ -16,7 +16,7 @@ Description describeCryptoApi(View info);
 Opened openCryptoApi(View info, std::uint32_t databaseKey, View password);
 
 inline Opened failed(Status status, std::string detail) {
-    return Opened{status, std::move(detail), nullptr};
+    return Opened{status, std::move(detail), nullptr, {}};
 }
 
 } // namespace jet::office

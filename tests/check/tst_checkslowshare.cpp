@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using zolvek::testsupport::fuseMissing;
 using zolvek::testsupport::SlowMount;
 using zolvek::testsupport::TempProgramFolder;
@@ -44,25 +46,25 @@ void CheckSlowShare::scanCost_data() {
     const QStringList rows{"--generate", "10000"};
     QTest::newRow("indexed, 2 Mbit/s")
         << rows << 0.0005 << 250e3 << 0
-        << u"  TAMAM Bir barkod araması bu bilgisayardan \\d+ ms sürüyor\\.\n"_qs
+        << u"  TAMAM Bir barkod araması bu bilgisayardan \\d+ ms sürüyor\\.\n"_s
         << QStringList{"Deneme: 0000000000001"};
     QTest::newRow("Access 97, indexed, 2 Mbit/s")
         << rows + QStringList{"--format", "jet3"} << 0.0005 << 250e3 << 0
-        << u"  TAMAM Bir barkod araması bu bilgisayardan \\d+ ms sürüyor\\.\n"_qs
+        << u"  TAMAM Bir barkod araması bu bilgisayardan \\d+ ms sürüyor\\.\n"_s
         << QStringList{"Barkodlar barkod dizini üzerinden aranır"};
     // Slow scans: the reason is the whole table, the fix the index or a local copy.
     QTest::newRow("no index, 2 Mbit/s: a warning")
         << rows + QStringList{"--index", "none"} << 0.0005 << 250e3 << 0
         << u"  UYARI Bir barkod araması bu bilgisayardan [1-4],\\d saniye sürüyor: her aramada ürün "
            u"tablosunun "
-           "tamamı \\(0,7 MB\\) okunuyor"_qs
+           "tamamı \\(0,7 MB\\) okunuyor"_s
         << QStringList{"Müşteri her okutmada bu kadar bekler.", "barkod sütununa dizin ekleyin",
                        "bu bilgisayara kopyalayın", "Deneme: 0000000000001", "Sonuç: Fiyat gör ekranı çalışır"};
     QTest::newRow("no index, 0.5 Mbit/s: past the window's bound")
         << rows + QStringList{"--index", "none"} << 0.0005 << 60e3 << 2
         << u"  HATA  Bir barkod araması bu bilgisayardan \\d+,\\d saniye sürüyor: her aramada ürün "
            u"tablosunun "
-           "tamamı \\(0,7 MB\\) okunuyor"_qs
+           "tamamı \\(0,7 MB\\) okunuyor"_s
         << QStringList{"Pencere 5 saniye sonra vazgeçer; okutulan her üründe ad boş, fiyat 0,00 kalır.",
                        "barkod sütununa dizin ekleyin", "bu bilgisayara kopyalayın",
                        "Sonuç: Fiyat gör ekranı ürünleri gösteremez"};
@@ -71,7 +73,7 @@ void CheckSlowShare::scanCost_data() {
         << QStringList{"--generate", "200"} << 0.25 << 12.5e6 << 0
         << u"  UYARI Bir barkod araması bu bilgisayardan [1-4],\\d saniye sürüyor: arama veritabanından "
            u"yalnızca "
-           "\\d+ KB okuyor, ama veritabanına ulaşmak yavaş"_qs
+           "\\d+ KB okuyor, ama veritabanına ulaşmak yavaş"_s
         << QStringList{"bu bilgisayara kopyalayın", "Sonuç: Fiyat gör ekranı çalışır"};
 }
 

@@ -12,11 +12,13 @@ echo "x-server-ready"
 install -m 600 -o "$user" "$XAUTHORITY" "$runtime/Xauthority" || exit 1
 run_as=()
 [[ $(id -un) != "$user" ]] && run_as=(runuser -u "$user" --)
-# As the unit starts it: a clean environment, the kiosk's own runtime folder and locale; Qt
+# As the unit starts it: a clean environment, the kiosk's own runtime folder, locale and rotation
+# (ZOLVEK_ROTATION, as /etc/default/zolvek gives it); Qt
 # picks its platform as the wrapper tells it.
 "${run_as[@]}" env -i PATH=/usr/bin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
     DISPLAY="$DISPLAY" XAUTHORITY="$runtime/Xauthority" WLR_BACKENDS=x11 WLR_RENDERER=pixman \
     WLR_LIBINPUT_NO_DEVICES=1 LANG=tr_TR.UTF-8 QT_LOGGING_RULES=qt.qpa.wayland=true \
+    ZOLVEK_ROTATION="${ZOLVEK_ROTATION:-0}" \
     "$folder/zolvek-kiosk" &
 kiosk=$!
 echo "started"

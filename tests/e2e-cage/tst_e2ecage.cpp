@@ -7,6 +7,7 @@
 #include "screenink.h"
 #include "slidefiles.h"
 #include "tempprogramfolder.h"
+#include "turnedscreen.h"
 #include "xvfbkiosk.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <csignal>
 #include <pwd.h>
 #include <unistd.h>
@@ -65,30 +67,39 @@ QStringList platformPlugins(const QString& program) {
     return plugins;
 }
 
-} // namespace
-
-class E2eCageTest : public QObject {
-    Q_OBJECT
-private slots:
-    void kioskUnderCage();
+// What one run of the kiosk under cage showed and said.
+struct KioskRun {
+    QString skip; // why the run could not be made here; empty when it was
+    QString output;
+    bool startSeen = false;
+    bool foundSeen = false;
+    QStringList pluginsWhileShown;
+    QImage found;
 };
 
-void E2eCageTest::kioskUnderCage() {
+// The program folder as the package lays it out, with a shop's files in it, run through the
+// installed wrapper under cage on a 1024 x 768 virtual X screen with ZOLVEK_ROTATION=rotation;
+// a barcode is scanned once the slideshow shows, and screenshots are taken until productShown
+// accepts one (or the script gives up). Any QVERIFY failure ends the calling test.
+void runKiosk(const QString& rotation, const std::function<bool(const QImage&)>& productShown, KioskRun& run) {
     if (const QString tool =
             zolvek::testsupport::missingTool({"cage", "xvfb-run", "Xvfb", "xauth", "xdotool", "import"});
-        !tool.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(tool)));
+        !tool.isEmpty()) {
+        run.skip = QStringLiteral("%1 is not installed").arg(tool);
+        return;
+    }
     // cage refuses to run as root: the kiosk user stands in as nobody.
     QString user = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
     const struct passwd* kioskUser = ::getpwuid(::geteuid());
     if (::geteuid() == 0) {
         kioskUser = ::getpwnam("nobody");
-        if (!kioskUser || !zolvek::testsupport::missingTool({"runuser"}).isEmpty())
-            QSKIP("cage refuses root, and there is no user nobody to run it as");
+        if (!kioskUser || !zolvek::testsupport::missingTool({"runuser"}).isEmpty()) {
+            run.skip = QStringLiteral("cage refuses root, and there is no user nobody to run it as");
+            return;
+        }
         user = QStringLiteral("nobody");
     }
 
-    // The program folder as the package lays it out, with a shop's files in it.
     zolvek::testsupport::TempProgramFolder folder;
     QVERIFY2(folder.install(QStringLiteral("barkod;urun;satis\n"
                                            "8690504012345;Kavrulmuş Fındık İçi 1 kg;1249.9\n"
@@ -129,6 +140,7 @@ void E2eCageTest::kioskUnderCage() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("ZOLVEK_ROTATION"), rotation);
     xvfb.setProcessEnvironment(environment);
     xvfb.setProcessChannelMode(QProcess::MergedChannels);
     // Its own process group, so that nothing of cage's outlives the test whatever happens.
@@ -141,46 +153,97 @@ void E2eCageTest::kioskUnderCage() {
     const pid_t group = static_cast<pid_t>(xvfb.processId());
     const auto cleanup = qScopeGuard([group] { ::kill(-group, SIGKILL); });
 
-    QString output;
-    QStringList pluginsWhileShown;
-    bool startSeen = false;
-    bool foundSeen = false;
     while (xvfb.waitForReadyRead(90000) || xvfb.canReadLine()) {
         while (xvfb.canReadLine()) {
             const QString line = QString::fromLocal8Bit(xvfb.readLine());
-            output += line;
+            run.output += line;
             if (line.startsWith(QLatin1String("shot=start"))) {
-                startSeen = slideShown(QImage(shot + QStringLiteral("-start.png")));
-                xvfb.write(startSeen ? "done\n" : "again\n");
+                run.startSeen = slideShown(QImage(shot + QStringLiteral("-start.png")));
+                xvfb.write(run.startSeen ? "done\n" : "again\n");
             } else if (line.startsWith(QLatin1String("shot=found"))) {
-                foundSeen = productShown(QImage(shot + QStringLiteral("-found.png")));
-                if (foundSeen)
-                    pluginsWhileShown = platformPlugins(program);
-                xvfb.write(foundSeen ? "done\n" : "again\n");
+                run.found = QImage(shot + QStringLiteral("-found.png"));
+                run.foundSeen = productShown(run.found);
+                if (run.foundSeen)
+                    run.pluginsWhileShown = platformPlugins(program);
+                xvfb.write(run.foundSeen ? "done\n" : "again\n");
             }
         }
     }
     QVERIFY(xvfb.state() == QProcess::NotRunning || xvfb.waitForFinished(30000));
-    output += QString::fromLocal8Bit(xvfb.readAll());
-    if (!output.contains(QLatin1String("x-server-ready")))
-        QSKIP(qPrintable(QStringLiteral("no X server can be started here: ") + output.trimmed()));
+    run.output += QString::fromLocal8Bit(xvfb.readAll());
+    if (!run.output.contains(QLatin1String("x-server-ready")))
+        run.skip = QStringLiteral("no X server can be started here: ") + run.output.trimmed();
+    // The last screenshot of the product, for a look when a check fails.
+    if (!run.found.isNull())
+        run.found.save(QStringLiteral(ZOLVEK_BINARY_DIR "/e2e-cage-rotation-%1.png").arg(rotation));
+}
 
-    QVERIFY2(startSeen, qPrintable(QStringLiteral("no slideshow at start:\n") + output));
-    QVERIFY2(foundSeen, qPrintable(QStringLiteral("no product after the scan:\n") + output));
+} // namespace
+
+class E2eCageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void kioskUnderCage();
+    void rotatedScreen_data();
+    void rotatedScreen();
+};
+
+void E2eCageTest::kioskUnderCage() {
+    KioskRun run;
+    runKiosk(QStringLiteral("0"), productShown, run);
+    if (QTest::currentTestFailed())
+        return;
+    if (!run.skip.isEmpty())
+        QSKIP(qPrintable(run.skip));
+    const QString& output = run.output;
+
+    QVERIFY2(run.startSeen, qPrintable(QStringLiteral("no slideshow at start:\n") + output));
+    QVERIFY2(run.foundSeen, qPrintable(QStringLiteral("no product after the scan:\n") + output));
     // Space ended the window, and the wrapper passed on its status 0.
     QVERIFY2(output.contains(QLatin1String("\nstatus=0")), qPrintable(output));
     QVERIFY2(!output.contains(QLatin1String("still-running")), qPrintable(output));
     // Qt's own Wayland client, not its X11 one through Xwayland.
     QVERIFY2(output.contains(QLatin1String("Using the 'xdg-shell' shell integration")), qPrintable(output));
-    QVERIFY2(!pluginsWhileShown.isEmpty(), "the window's process was not found while it showed the product");
-    QVERIFY2(std::all_of(pluginsWhileShown.begin(), pluginsWhileShown.end(),
+    QVERIFY2(!run.pluginsWhileShown.isEmpty(), "the window's process was not found while it showed the product");
+    QVERIFY2(std::all_of(run.pluginsWhileShown.begin(), run.pluginsWhileShown.end(),
                          [](const QString& p) { return p.startsWith(QLatin1String("libqwayland")); }),
-             qPrintable(pluginsWhileShown.join(u' ')));
+             qPrintable(run.pluginsWhileShown.join(u' ')));
 
     // What the screen showed, read again from the files.
-    const QImage found(shot + QStringLiteral("-found.png"));
-    QCOMPARE(slideNumberOf(found.pixel(512, 384)), 0); // the slideshow has gone
-    QVERIFY(inkBounds(found, QRect(30, 150, 964, 70)).width() <= 3); // the box: at most the text cursor
+    QCOMPARE(slideNumberOf(run.found.pixel(512, 384)), 0); // the slideshow has gone
+    QVERIFY(inkBounds(run.found, QRect(30, 150, 964, 70)).width() <= 3); // the box: at most the text cursor
+}
+
+void E2eCageTest::rotatedScreen_data() {
+    QTest::addColumn<int>("rotation");
+    QTest::newRow("portrait, 90") << 90;
+    QTest::newRow("upside down, 180") << 180;
+    QTest::newRow("portrait, 270") << 270;
+}
+
+void E2eCageTest::rotatedScreen() {
+    QFETCH(int, rotation);
+    const zolvek::testsupport::TurnedLayout layout = zolvek::testsupport::turnedLayout(screen, rotation);
+    auto rotatedShown = [&](const QImage& image) { return zolvek::testsupport::turnedProductShown(image, layout); };
+    KioskRun run;
+    runKiosk(QString::number(rotation), rotatedShown, run);
+    if (QTest::currentTestFailed())
+        return;
+    if (!run.skip.isEmpty())
+        QSKIP(qPrintable(run.skip));
+    if (!run.foundSeen)
+        qInfo().noquote() << run.output;
+    QVERIFY2(run.startSeen, qPrintable(QStringLiteral("no slideshow at start:\n") + run.output));
+    QVERIFY2(run.foundSeen, qPrintable(QStringLiteral("no rotated price after the scan (last screenshot in "
+                                                      ZOLVEK_BINARY_DIR "):\n") + run.output));
+    // The price stands centred in its label, as unturned.
+    const QRect ink = inkBounds(run.found, layout.price);
+    const QPoint centre = layout.priceCentre;
+    QVERIFY2(std::abs(layout.across ? ink.center().x() - centre.x() : ink.center().y() - centre.y()) < 40,
+             qPrintable(QStringLiteral("price ink %1,%2 %3x%4, label centre %5,%6")
+                            .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                            .arg(centre.x()).arg(centre.y())));
+    QVERIFY2(run.output.contains(QLatin1String("\nstatus=0")), qPrintable(run.output));
 }
 
 QTEST_GUILESS_MAIN(E2eCageTest)

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <set>
 
+using namespace Qt::StringLiterals;
+
 class LibmdbIndexWalk : public QObject {
     Q_OBJECT
 
@@ -25,17 +27,17 @@ void LibmdbIndexWalk::accessMadeIndexes_data() {
     QTest::addColumn<int>("leaves");
 
     QTest::newRow("descending, a tail leaf")
-        << u"compIndexTestV2000.mdb"_qs << u"Table1"_qs << u"CD_AGENTE"_qs << 2;
-    QTest::newRow("text") << u"access2000-test.mdb"_qs << u"Table1"_qs << u"B"_qs << 1;
-    QTest::newRow("text primary key") << u"access2000-test.mdb"_qs << u"Table1"_qs << u"PrimaryKey"_qs << 1;
-    QTest::newRow("long primary key") << u"indexTest.mdb"_qs << u"Table1"_qs << u"PrimaryKey"_qs << 1;
-    QTest::newRow("text with spaces") << u"fixedText.mdb"_qs << u"users"_qs << u"Users2_4_idx"_qs << 1;
+        << u"compIndexTestV2000.mdb"_s << u"Table1"_s << u"CD_AGENTE"_s << 2;
+    QTest::newRow("text") << u"access2000-test.mdb"_s << u"Table1"_s << u"B"_s << 1;
+    QTest::newRow("text primary key") << u"access2000-test.mdb"_s << u"Table1"_s << u"PrimaryKey"_s << 1;
+    QTest::newRow("long primary key") << u"indexTest.mdb"_s << u"Table1"_s << u"PrimaryKey"_s << 1;
+    QTest::newRow("text with spaces") << u"fixedText.mdb"_s << u"users"_s << u"Users2_4_idx"_s << 1;
     QTest::newRow("Access 97, descending, a tail leaf")
-        << u"compIndexTestV1997.mdb"_qs << u"Table1"_qs << u"CD_AGENTE"_qs << 3;
+        << u"compIndexTestV1997.mdb"_s << u"Table1"_s << u"CD_AGENTE"_s << 3;
     QTest::newRow("Access 97, text, two leaves")
-        << u"testIndexCodesV1997.mdb"_qs << u"Table1"_qs << u"DataIndex"_qs << 2;
+        << u"testIndexCodesV1997.mdb"_s << u"Table1"_s << u"DataIndex"_s << 2;
     QTest::newRow("Access 97, long primary key")
-        << u"indexTestV1997.mdb"_qs << u"Table1"_qs << u"PrimaryKey"_qs << 1;
+        << u"indexTestV1997.mdb"_s << u"Table1"_s << u"PrimaryKey"_s << 1;
 }
 
 void LibmdbIndexWalk::accessMadeIndexes() {
@@ -66,7 +68,7 @@ void LibmdbIndexWalk::accessMadeIndexes() {
 }
 
 void LibmdbIndexWalk::notAnIndex() {
-    const QString path = zolvek::testsupport::sharedTestFile(u"access2000-test.mdb"_qs);
+    const QString path = zolvek::testsupport::sharedTestFile(u"access2000-test.mdb"_s);
     if (path.isEmpty())
         QSKIP("the Access-made test files are not there");
     QCOMPARE(libmdbindex::walkIndex(path.toStdString(), "Table1", "C").error, std::string("no index C"));

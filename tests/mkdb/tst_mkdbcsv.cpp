@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using Fields = QList<QStringList>; // each record's fields; a leading '\x01' marks a quoted field
 
 namespace {
@@ -55,25 +57,25 @@ void MkdbCsv::parse_data() {
     QTest::addColumn<Fields>("fields");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("plain") << u"a;b;c\n1;2;3\n"_qs << Fields{{"a", "b", "c"}, {"1", "2", "3"}} << QString();
+    QTest::newRow("plain") << u"a;b;c\n1;2;3\n"_s << Fields{{"a", "b", "c"}, {"1", "2", "3"}} << QString();
     QTest::newRow("CRLF and no final line end")
-        << u"a;b\r\n1;2"_qs << Fields{{"a", "b"}, {"1", "2"}} << QString();
-    QTest::newRow("empty fields") << u";;\n"_qs << Fields{{"", "", ""}} << QString();
+        << u"a;b\r\n1;2"_s << Fields{{"a", "b"}, {"1", "2"}} << QString();
+    QTest::newRow("empty fields") << u";;\n"_s << Fields{{"", "", ""}} << QString();
     QTest::newRow("quoted separator, quote and line breaks")
-        << u"\"a;b\";\"say \"\"hi\"\"\";\"x\r\ny\nz\"\n"_qs
+        << u"\"a;b\";\"say \"\"hi\"\"\";\"x\r\ny\nz\"\n"_s
         << Fields{{q + "a;b", q + "say \"hi\"", q + "x\r\ny\nz"}} << QString();
-    QTest::newRow("quoted empty") << u"\"\";x;\"\""_qs << Fields{{q, "x", q}} << QString();
-    QTest::newRow("quote inside a plain field stays") << u"5\"5;b\n"_qs << Fields{{"5\"5", "b"}} << QString();
-    QTest::newRow("blank lines skipped") << u"\n\r\na\n\n\nb\n\n"_qs << Fields{{"a"}, {"b"}} << QString();
-    QTest::newRow("a lone CR is text") << u"a\rb;c\n"_qs << Fields{{"a\rb", "c"}} << QString();
-    QTest::newRow("spaces kept") << u" a ; b \n"_qs << Fields{{" a ", " b "}} << QString();
-    QTest::newRow("Turkish") << u"çğıöşü;ÇĞİÖŞÜ\n"_qs << Fields{{"çğıöşü", "ÇĞİÖŞÜ"}} << QString();
-    QTest::newRow("never closed") << u"a\n\"b;c\nd\n"_qs << Fields{}
-                                  << u"2. satır: a sütunu: tırnakla açılan alan kapanmıyor"_qs;
+    QTest::newRow("quoted empty") << u"\"\";x;\"\""_s << Fields{{q, "x", q}} << QString();
+    QTest::newRow("quote inside a plain field stays") << u"5\"5;b\n"_s << Fields{{"5\"5", "b"}} << QString();
+    QTest::newRow("blank lines skipped") << u"\n\r\na\n\n\nb\n\n"_s << Fields{{"a"}, {"b"}} << QString();
+    QTest::newRow("a lone CR is text") << u"a\rb;c\n"_s << Fields{{"a\rb", "c"}} << QString();
+    QTest::newRow("spaces kept") << u" a ; b \n"_s << Fields{{" a ", " b "}} << QString();
+    QTest::newRow("Turkish") << u"çğıöşü;ÇĞİÖŞÜ\n"_s << Fields{{"çğıöşü", "ÇĞİÖŞÜ"}} << QString();
+    QTest::newRow("never closed") << u"a\n\"b;c\nd\n"_s << Fields{}
+                                  << u"2. satır: a sütunu: tırnakla açılan alan kapanmıyor"_s;
     QTest::newRow("text after the quote")
-        << u"a\nb\n\"c\"d;e\n"_qs << Fields{} << u"3. satır: a sütunu: kapanan tırnaktan sonra metin var"_qs;
+        << u"a\nb\n\"c\"d;e\n"_s << Fields{} << u"3. satır: a sütunu: kapanan tırnaktan sonra metin var"_s;
     QTest::newRow("line counted inside quotes")
-        << u"\"a\nb\" ;c\n"_qs << Fields{} << u"2. satır: 1. sütun: kapanan tırnaktan sonra metin var"_qs;
+        << u"\"a\nb\" ;c\n"_s << Fields{} << u"2. satır: 1. sütun: kapanan tırnaktan sonra metin var"_s;
 }
 
 void MkdbCsv::parse() {
@@ -88,7 +90,7 @@ void MkdbCsv::parse() {
 
 void MkdbCsv::recordLines() {
     // Records name the line they start on, counting line breaks inside quotes and blank lines.
-    const CsvParse result = parseCsv(u"h\n\"a\nb\nc\"\n\nd\r\ne\n"_qs);
+    const CsvParse result = parseCsv(u"h\n\"a\nb\nc\"\n\nd\r\ne\n"_s);
     QCOMPARE(result.records.size(), 4);
     QCOMPARE(result.records[0].line, 1);
     QCOMPARE(result.records[1].line, 2);
@@ -101,26 +103,26 @@ void MkdbCsv::currency_data() {
     QTest::addColumn<bool>("valid");
     QTest::addColumn<qint64>("tenThousandths");
 
-    QTest::newRow("whole") << u"12"_qs << true << qint64(120000);
-    QTest::newRow("two decimals") << u"12.50"_qs << true << qint64(125000);
-    QTest::newRow("four decimals") << u"0.0001"_qs << true << qint64(1);
-    QTest::newRow("negative") << u"-12000.5"_qs << true << qint64(-120005000);
-    QTest::newRow("negative zero") << u"-0"_qs << true << qint64(0);
-    QTest::newRow("leading zeros") << u"000000000000000000000012.5"_qs << true << qint64(125000);
-    QTest::newRow("largest") << u"922337203685477.5807"_qs << true << std::numeric_limits<qint64>::max();
-    QTest::newRow("smallest") << u"-922337203685477.5808"_qs << true << std::numeric_limits<qint64>::min();
-    QTest::newRow("one past largest") << u"922337203685477.5808"_qs << false << qint64(0);
-    QTest::newRow("one past smallest") << u"-922337203685477.5809"_qs << false << qint64(0);
-    QTest::newRow("far too large") << u"99999999999999999999999"_qs << false << qint64(0);
-    QTest::newRow("five decimals") << u"1.00001"_qs << false << qint64(0);
-    QTest::newRow("decimal comma") << u"12,50"_qs << false << qint64(0);
-    QTest::newRow("group separator") << u"12,000.50"_qs << false << qint64(0);
-    QTest::newRow("no digits before the point") << u".5"_qs << false << qint64(0);
-    QTest::newRow("no digits after the point") << u"5."_qs << false << qint64(0);
-    QTest::newRow("plus sign") << u"+5"_qs << false << qint64(0);
-    QTest::newRow("blank around") << u" 5"_qs << false << qint64(0);
-    QTest::newRow("exponent") << u"1e3"_qs << false << qint64(0);
-    QTest::newRow("Arabic-Indic digits") << u"٥"_qs << false << qint64(0);
+    QTest::newRow("whole") << u"12"_s << true << qint64(120000);
+    QTest::newRow("two decimals") << u"12.50"_s << true << qint64(125000);
+    QTest::newRow("four decimals") << u"0.0001"_s << true << qint64(1);
+    QTest::newRow("negative") << u"-12000.5"_s << true << qint64(-120005000);
+    QTest::newRow("negative zero") << u"-0"_s << true << qint64(0);
+    QTest::newRow("leading zeros") << u"000000000000000000000012.5"_s << true << qint64(125000);
+    QTest::newRow("largest") << u"922337203685477.5807"_s << true << std::numeric_limits<qint64>::max();
+    QTest::newRow("smallest") << u"-922337203685477.5808"_s << true << std::numeric_limits<qint64>::min();
+    QTest::newRow("one past largest") << u"922337203685477.5808"_s << false << qint64(0);
+    QTest::newRow("one past smallest") << u"-922337203685477.5809"_s << false << qint64(0);
+    QTest::newRow("far too large") << u"99999999999999999999999"_s << false << qint64(0);
+    QTest::newRow("five decimals") << u"1.00001"_s << false << qint64(0);
+    QTest::newRow("decimal comma") << u"12,50"_s << false << qint64(0);
+    QTest::newRow("group separator") << u"12,000.50"_s << false << qint64(0);
+    QTest::newRow("no digits before the point") << u".5"_s << false << qint64(0);
+    QTest::newRow("no digits after the point") << u"5."_s << false << qint64(0);
+    QTest::newRow("plus sign") << u"+5"_s << false << qint64(0);
+    QTest::newRow("blank around") << u" 5"_s << false << qint64(0);
+    QTest::newRow("exponent") << u"1e3"_s << false << qint64(0);
+    QTest::newRow("Arabic-Indic digits") << u"٥"_s << false << qint64(0);
 }
 
 void MkdbCsv::currency() {
@@ -139,21 +141,21 @@ void MkdbCsv::priceWithMark_data() {
     QTest::addColumn<QString>("withComma"); // null: not a price with ',' as decimal mark
     QTest::addColumn<QString>("withDot");
 
-    QTest::newRow("whole") << u"12"_qs << u"12"_qs << u"12"_qs;
-    QTest::newRow("Turkish, grouped") << u"12.000,50"_qs << u"12000.50"_qs << QString();
-    QTest::newRow("Turkish, ungrouped") << u"12000,50"_qs << u"12000.50"_qs << QString();
-    QTest::newRow("point decimals") << u"12000.50"_qs << QString() << u"12000.50"_qs;
-    QTest::newRow("English, grouped") << u"12,000.50"_qs << QString() << u"12000.50"_qs;
-    QTest::newRow("thousands only: both ways") << u"1.500"_qs << u"1500"_qs << u"1.500"_qs;
-    QTest::newRow("millions") << u"-1.234.567,8"_qs << u"-1234567.8"_qs << QString();
-    QTest::newRow("blanks around") << u" 7,25 "_qs << u"7.25"_qs << QString();
-    QTest::newRow("group of two") << u"1.50,00"_qs << QString() << QString();
-    QTest::newRow("first group of four") << u"1234.567,00"_qs << QString() << QString();
-    QTest::newRow("both marks twice") << u"1,2,3"_qs << QString() << QString();
-    QTest::newRow("no digits before the mark") << u",5"_qs << QString() << QString();
-    QTest::newRow("mark at the end") << u"5,"_qs << QString() << QString();
-    QTest::newRow("currency sign") << u"12,50 TL"_qs << QString() << QString();
-    QTest::newRow("blank inside") << u"12 000,50"_qs << QString() << QString();
+    QTest::newRow("whole") << u"12"_s << u"12"_s << u"12"_s;
+    QTest::newRow("Turkish, grouped") << u"12.000,50"_s << u"12000.50"_s << QString();
+    QTest::newRow("Turkish, ungrouped") << u"12000,50"_s << u"12000.50"_s << QString();
+    QTest::newRow("point decimals") << u"12000.50"_s << QString() << u"12000.50"_s;
+    QTest::newRow("English, grouped") << u"12,000.50"_s << QString() << u"12000.50"_s;
+    QTest::newRow("thousands only: both ways") << u"1.500"_s << u"1500"_s << u"1.500"_s;
+    QTest::newRow("millions") << u"-1.234.567,8"_s << u"-1234567.8"_s << QString();
+    QTest::newRow("blanks around") << u" 7,25 "_s << u"7.25"_s << QString();
+    QTest::newRow("group of two") << u"1.50,00"_s << QString() << QString();
+    QTest::newRow("first group of four") << u"1234.567,00"_s << QString() << QString();
+    QTest::newRow("both marks twice") << u"1,2,3"_s << QString() << QString();
+    QTest::newRow("no digits before the mark") << u",5"_s << QString() << QString();
+    QTest::newRow("mark at the end") << u"5,"_s << QString() << QString();
+    QTest::newRow("currency sign") << u"12,50 TL"_s << QString() << QString();
+    QTest::newRow("blank inside") << u"12 000,50"_s << QString() << QString();
 }
 
 void MkdbCsv::priceWithMark() {
@@ -166,11 +168,11 @@ void MkdbCsv::priceWithMark() {
 }
 
 void MkdbCsv::separatorFromHeader() {
-    QCOMPARE(detectSeparator(u"barkod;urun;satis\n1;a,b;2\n"_qs), QChar(u';'));
-    QCOMPARE(detectSeparator(u"barkod,urun,satis\n1;a;2\n"_qs), QChar(u','));
-    QCOMPARE(detectSeparator(u"barkod,urun;satis\n"_qs), QChar(u';'));
-    QCOMPARE(detectSeparator(u"barkod,urun,satis"_qs), QChar(u','));
-    QCOMPARE(detectSeparator(u"tek\n1,2\n"_qs), QChar(u';'));
+    QCOMPARE(detectSeparator(u"barkod;urun;satis\n1;a,b;2\n"_s), QChar(u';'));
+    QCOMPARE(detectSeparator(u"barkod,urun,satis\n1;a;2\n"_s), QChar(u','));
+    QCOMPARE(detectSeparator(u"barkod,urun;satis\n"_s), QChar(u';'));
+    QCOMPARE(detectSeparator(u"barkod,urun,satis"_s), QChar(u','));
+    QCOMPARE(detectSeparator(u"tek\n1,2\n"_s), QChar(u';'));
 }
 
 void MkdbCsv::number_data() {
@@ -178,14 +180,14 @@ void MkdbCsv::number_data() {
     QTest::addColumn<bool>("valid");
     QTest::addColumn<double>("value");
 
-    QTest::newRow("decimal") << u"12000.5"_qs << true << 12000.5;
-    QTest::newRow("nearest double") << u"0.07"_qs << true << 0.07;
-    QTest::newRow("negative") << u"-0.99"_qs << true << -0.99;
-    QTest::newRow("many decimals") << u"3.14159265358979323846"_qs << true << 3.14159265358979323846;
-    QTest::newRow("decimal comma") << u"0,5"_qs << false << 0.0;
-    QTest::newRow("exponent") << u"1e5"_qs << false << 0.0;
-    QTest::newRow("too large") << (u"1"_qs + QString(400, u'0')) << false << 0.0;
-    QTest::newRow("nan") << u"nan"_qs << false << 0.0;
+    QTest::newRow("decimal") << u"12000.5"_s << true << 12000.5;
+    QTest::newRow("nearest double") << u"0.07"_s << true << 0.07;
+    QTest::newRow("negative") << u"-0.99"_s << true << -0.99;
+    QTest::newRow("many decimals") << u"3.14159265358979323846"_s << true << 3.14159265358979323846;
+    QTest::newRow("decimal comma") << u"0,5"_s << false << 0.0;
+    QTest::newRow("exponent") << u"1e5"_s << false << 0.0;
+    QTest::newRow("too large") << (u"1"_s + QString(400, u'0')) << false << 0.0;
+    QTest::newRow("nan") << u"nan"_s << false << 0.0;
 }
 
 void MkdbCsv::number() {
@@ -220,7 +222,7 @@ void MkdbCsv::nullsAndFieldCount() {
     QVERIFY(std::holds_alternative<std::monostate>(std::get<jet::WriteRow>(numberPrice)[2]));
 
     const auto shortRow = productRow({}, record({empty, empty}));
-    QCOMPARE(std::get<QString>(shortRow), u"2 alan var, barkod;urun;satis ise 3 alan ister"_qs);
+    QCOMPARE(std::get<QString>(shortRow), u"2 alan var, barkod;urun;satis ise 3 alan ister"_s);
 }
 
 void MkdbCsv::generatedRows() {
@@ -239,18 +241,18 @@ void MkdbCsv::exponentBarcode_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("exponent");
 
-    QTest::newRow("Turkish settings") << u"8,69E+12"_qs << true;
-    QTest::newRow("decimal point") << u"8.69E+12"_qs << true;
-    QTest::newRow("small e, negative exponent") << u"1.5e-3"_qs << true;
-    QTest::newRow("whole mantissa") << u"9E+12"_qs << true;
-    QTest::newRow("blanks around") << u" 8,69E+12 "_qs << true;
-    QTest::newRow("barcode") << u"8690000000011"_qs << false;
-    QTest::newRow("no sign: a shop's own code") << u"12E45"_qs << false;
-    QTest::newRow("letters after") << u"8,69E+12A"_qs << false;
-    QTest::newRow("no exponent digits") << u"8,69E+"_qs << false;
-    QTest::newRow("no mantissa") << u"E+12"_qs << false;
-    QTest::newRow("mark without fraction") << u"8,E+12"_qs << false;
-    QTest::newRow("two marks") << u"1,2,3E+4"_qs << false;
+    QTest::newRow("Turkish settings") << u"8,69E+12"_s << true;
+    QTest::newRow("decimal point") << u"8.69E+12"_s << true;
+    QTest::newRow("small e, negative exponent") << u"1.5e-3"_s << true;
+    QTest::newRow("whole mantissa") << u"9E+12"_s << true;
+    QTest::newRow("blanks around") << u" 8,69E+12 "_s << true;
+    QTest::newRow("barcode") << u"8690000000011"_s << false;
+    QTest::newRow("no sign: a shop's own code") << u"12E45"_s << false;
+    QTest::newRow("letters after") << u"8,69E+12A"_s << false;
+    QTest::newRow("no exponent digits") << u"8,69E+"_s << false;
+    QTest::newRow("no mantissa") << u"E+12"_s << false;
+    QTest::newRow("mark without fraction") << u"8,E+12"_s << false;
+    QTest::newRow("two marks") << u"1,2,3E+4"_s << false;
     QTest::newRow("empty") << QString() << false;
 }
 
@@ -265,15 +267,15 @@ void MkdbCsv::lookAlikeColumn_data() {
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<QString>("like"); // empty: none
 
-    QTest::newRow("satis as fiyat") << u"satis"_qs << QStringList{"barkod", "urun", "fiyat"} << u"fiyat"_qs;
-    QTest::newRow("satis in Turkish letters") << u"satis"_qs << QStringList{"SATIŞ", "fiyat"} << u"SATIŞ"_qs;
+    QTest::newRow("satis as fiyat") << u"satis"_s << QStringList{"barkod", "urun", "fiyat"} << u"fiyat"_s;
+    QTest::newRow("satis in Turkish letters") << u"satis"_s << QStringList{"SATIŞ", "fiyat"} << u"SATIŞ"_s;
     QTest::newRow("satis as part of a name")
-        << u"satis"_qs << QStringList{"alis_fiyati", "Satış Fiyatı"} << u"Satış Fiyatı"_qs;
-    QTest::newRow("urun as stok adı") << u"urun"_qs << QStringList{"Barkod", "Stok_Adı", "Fiyat"} << u"Stok_Adı"_qs;
-    QTest::newRow("urun as Ürün") << u"urun"_qs << QStringList{"Ürün", "ad"} << u"Ürün"_qs;
-    QTest::newRow("barkod as EAN") << u"barkod"_qs << QStringList{"EAN", "ad", "satis"} << u"EAN"_qs;
-    QTest::newRow("short names only whole") << u"barkod"_qs << QStringList{"kodlama", "eandır"} << QString();
-    QTest::newRow("nothing like it") << u"urun"_qs << QStringList{"kod", "fiyat"} << QString();
+        << u"satis"_s << QStringList{"alis_fiyati", "Satış Fiyatı"} << u"Satış Fiyatı"_s;
+    QTest::newRow("urun as stok adı") << u"urun"_s << QStringList{"Barkod", "Stok_Adı", "Fiyat"} << u"Stok_Adı"_s;
+    QTest::newRow("urun as Ürün") << u"urun"_s << QStringList{"Ürün", "ad"} << u"Ürün"_s;
+    QTest::newRow("barkod as EAN") << u"barkod"_s << QStringList{"EAN", "ad", "satis"} << u"EAN"_s;
+    QTest::newRow("short names only whole") << u"barkod"_s << QStringList{"kodlama", "eandır"} << QString();
+    QTest::newRow("nothing like it") << u"urun"_s << QStringList{"kod", "fiyat"} << QString();
 }
 
 void MkdbCsv::lookAlikeColumn() {

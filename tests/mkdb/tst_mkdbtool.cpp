@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Run {
@@ -351,26 +353,26 @@ void MkdbTool::password_data() {
 
     QTest::newRow("none") << QStringList{} << QByteArray() << QString() << QByteArray();
     QTest::newRow("on the command line")
-        << QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_qs << QByteArray();
+        << QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_s << QByteArray();
     QTest::newRow("twenty characters")
         << QStringList{"--password", QString(20, u'ı')} << QByteArray() << QString(20, u'ı') << QByteArray();
     QTest::newRow("from a file") << QStringList{"--password-file"}
-                                 << QByteArray("dosya;=\"şifre\r\nsecond line\n") << u"dosya;=\"şifre"_qs
+                                 << QByteArray("dosya;=\"şifre\r\nsecond line\n") << u"dosya;=\"şifre"_s
                                  << QByteArray();
     QTest::newRow("with encoding") << QStringList{"--encode", "--password", "password"} << QByteArray()
-                                   << u"password"_qs << QByteArray();
+                                   << u"password"_s << QByteArray();
     const QStringList jet3{"--format", "jet3"};
     QTest::newRow("jet3 none") << jet3 << QByteArray() << QString() << QByteArray();
     QTest::newRow("jet3 on the command line")
-        << jet3 + QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_qs
+        << jet3 + QStringList{"--password", "Gizli Şifre"} << QByteArray() << u"Gizli Şifre"_s
         << QByteArray("Gizli \xDE"
                       "ifre");
     QTest::newRow("jet3 twenty characters") << jet3 + QStringList{"--password", QString(20, u'ı')}
                                             << QByteArray() << QString(20, u'ı') << QByteArray(20, '\xFD');
     QTest::newRow("jet3 from a file") << jet3 + QStringList{"--password-file"} << QByteArray("Ğİæ€\r\n")
-                                      << u"Ğİæ€"_qs << QByteArray("\xD0\xDD\xE6\x80");
+                                      << u"Ğİæ€"_s << QByteArray("\xD0\xDD\xE6\x80");
     QTest::newRow("jet3 with encoding")
-        << jet3 + QStringList{"--encode", "--password", "şifre"} << QByteArray() << u"şifre"_qs
+        << jet3 + QStringList{"--encode", "--password", "şifre"} << QByteArray() << u"şifre"_s
         << QByteArray("\xFE"
                       "ifre");
 }
@@ -396,7 +398,7 @@ void MkdbTool::password() {
     const auto header = headerOf(file);
     QVERIFY(header);
     QCOMPARE(QString::fromStdU16String(header->password), password);
-    QCOMPARE(header->version, options.contains(u"jet3"_qs) ? jet::kVersionJet3 : jet::kVersionJet4);
+    QCOMPARE(header->version, options.contains(u"jet3"_s) ? jet::kVersionJet3 : jet::kVersionJet4);
     if (!password.isEmpty())
         QVERIFY2(!file.contains(utf16(password)) && !file.contains(password.toUtf8()) &&
                      (codePageBytes.isEmpty() || !file.contains(codePageBytes)),
@@ -418,7 +420,7 @@ void MkdbTool::encodedPages_data() {
     QTest::addColumn<QList<QByteArray>>("clearText"); // stored in the plain file, never in the encoded one
 
     QTest::newRow("jet4") << QStringList{} << 4096
-                          << QList<QByteArray>{utf16(u"urunler"_qs), utf16(u"Çay 500 g"_qs)};
+                          << QList<QByteArray>{utf16(u"urunler"_s), utf16(u"Çay 500 g"_s)};
     QTest::newRow("jet3") << QStringList{"--format", "jet3"} << 2048
                           << QList<QByteArray>{"urunler",
                                                "\xC7"
@@ -472,39 +474,39 @@ void MkdbTool::generate_data() {
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("last");
 
-    QTest::newRow("none") << QStringList{} << u"currency"_qs << u"text"_qs << 0 << QByteArray()
+    QTest::newRow("none") << QStringList{} << u"currency"_s << u"text"_s << 0 << QByteArray()
                           << QByteArray();
-    QTest::newRow("one") << QStringList{} << u"currency"_qs << u"text"_qs << 1
+    QTest::newRow("one") << QStringList{} << u"currency"_s << u"text"_s << 1
                          << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
                          << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100");
     // Past 512 data pages, where the table's usage map changes form.
-    QTest::newRow("currency, past 512 pages") << QStringList{} << u"currency"_qs << u"text"_qs << 40000
+    QTest::newRow("currency, past 512 pages") << QStringList{} << u"currency"_s << u"text"_s << 40000
                                               << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
                                               << QByteArray("\"0000000040000\",\"Ürün 40000\",400.0000");
-    QTest::newRow("double") << QStringList{} << u"double"_qs << u"text"_qs << 40001
+    QTest::newRow("double") << QStringList{} << u"double"_s << u"text"_s << 40001
                             << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
                             << QByteArray("\"0000000040001\",\"Ürün 40001\",400.01");
-    QTest::newRow("text") << QStringList{} << u"text"_qs << u"text"_qs << 40005
+    QTest::newRow("text") << QStringList{} << u"text"_s << u"text"_s << 40005
                           << QByteArray("\"0000000000001\",\"Ürün 1\",\"0.01\"")
                           << QByteArray("\"0000000040005\",\"Ürün 40005\",\"400.05\"");
-    QTest::newRow("long barcode") << QStringList{} << u"currency"_qs << u"long"_qs << 3000
+    QTest::newRow("long barcode") << QStringList{} << u"currency"_s << u"long"_s << 3000
                                   << QByteArray("1,\"Ürün 1\",0.0100")
                                   << QByteArray("3000,\"Ürün 3000\",30.0000");
-    QTest::newRow("decimal barcode") << QStringList{} << u"currency"_qs << u"decimal"_qs << 3000
+    QTest::newRow("decimal barcode") << QStringList{} << u"currency"_s << u"decimal"_s << 3000
                                      << QByteArray("1,\"Ürün 1\",0.0100")
                                      << QByteArray("3000,\"Ürün 3000\",30.0000");
     // Jet 3 pages are half the size, and an inline usage map covers 1024 of them.
     const QStringList jet3{"--format", "jet3"};
-    QTest::newRow("jet3 none") << jet3 << u"currency"_qs << u"text"_qs << 0 << QByteArray() << QByteArray();
+    QTest::newRow("jet3 none") << jet3 << u"currency"_s << u"text"_s << 0 << QByteArray() << QByteArray();
     QTest::newRow("jet3 currency, past 1024 pages")
-        << jet3 << u"currency"_qs << u"text"_qs << 60000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
+        << jet3 << u"currency"_s << u"text"_s << 60000 << QByteArray("\"0000000000001\",\"Ürün 1\",0.0100")
         << QByteArray("\"0000000060000\",\"Ürün 60000\",600.0000");
     QTest::newRow("jet3 double, code page 1252")
-        << jet3 + QStringList{"--codepage", "1252"} << u"double"_qs << u"text"_qs << 3001
+        << jet3 + QStringList{"--codepage", "1252"} << u"double"_s << u"text"_s << 3001
         << QByteArray("\"0000000000001\",\"Ürün 1\",0.01")
         << QByteArray("\"0000000003001\",\"Ürün 3001\",30.01");
     QTest::newRow("jet3 text, memo name, long barcode")
-        << jet3 + QStringList{"--name-type", "memo"} << u"text"_qs << u"long"_qs << 3005
+        << jet3 + QStringList{"--name-type", "memo"} << u"text"_s << u"long"_s << 3005
         << QByteArray("1,\"Ürün 1\",\"0.01\"") << QByteArray("3005,\"Ürün 3005\",\"30.05\"");
 }
 
@@ -587,7 +589,7 @@ void MkdbTool::badInput_data() {
     const QByteArray header = "barkod;urun;satis\n";
     // Excel's General format writes a 13-digit barcode so; the last digits are gone.
     const QString exponentFix = u"Excel'de barkod sütununu seçip Hücreleri Biçimlendir'den Metin (ya da 0 ondalıklı "
-                                "Sayı) yapın ve dosyayı yeniden CSV olarak kaydedin"_qs;
+                                "Sayı) yapın ve dosyayı yeniden CSV olarak kaydedin"_s;
     const struct {
         const char* name;
         QStringList options;
@@ -603,198 +605,198 @@ void MkdbTool::badInput_data() {
     };
     for (const auto& row : exponentBarcodes)
         QTest::newRow(row.name) << row.options << header + "8690000000011;Çay;1\n" + row.barcode + ";Şeker;2\n" << 1
-                                << u"3. satır: barkod sütunu: \""_qs + QString::fromUtf8(row.barcode).remove(u'"').trimmed() +
+                                << u"3. satır: barkod sütunu: \""_s + QString::fromUtf8(row.barcode).remove(u'"').trimmed() +
                                        u"\" bir barkod değil, Excel'in bilimsel sayı biçimi: barkodun son haneleri "
-                                       "kaybolmuş, pencere bu ürünü bulamaz. Çözüm: "_qs + exponentFix;
+                                       "kaybolmuş, pencere bu ürünü bulamaz. Çözüm: "_s + exponentFix;
     QTest::newRow("missing CSV") << QStringList{"%dir/yok.csv", "%out"} << QByteArray() << 1
-                                 << u"yok.csv okunamıyor"_qs;
-    QTest::newRow("CSV is a folder") << QStringList{"%dir", "%out"} << QByteArray() << 1 << u"okunamıyor"_qs;
+                                 << u"yok.csv okunamıyor"_s;
+    QTest::newRow("CSV is a folder") << QStringList{"%dir", "%out"} << QByteArray() << 1 << u"okunamıyor"_s;
     QTest::newRow("empty CSV") << io << QByteArray() << 1
-                               << u"dosya boş; ilk satır sütunların adlarını vermeli, örneğin Barkod;Ürün;Satış"_qs;
+                               << u"dosya boş; ilk satır sütunların adlarını vermeli, örneğin Barkod;Ürün;Satış"_s;
     QTest::newRow("wrong header")
         << io << QByteArray("barkod|urun|satis\n1|a|2\n") << 1
         << u"1. satır: barkod, urun, satis sütunu yok; ilk satır sütunların adlarını vermeli, örneğin "
            "Barkod;Ürün;Satış. Sütunlar başka adlardaysa adlarını --barcode-column, --name-column ve "
-           "--price-column ile verin."_qs;
+           "--price-column ile verin."_s;
     QTest::newRow("price column missing")
-        << io << QByteArray("Barkod;Ürün;Fiyat\n1;a;2\n") << 1 << u"1. satır: satis sütunu yok"_qs;
+        << io << QByteArray("Barkod;Ürün;Fiyat\n1;a;2\n") << 1 << u"1. satır: satis sütunu yok"_s;
     QTest::newRow("column given by name, not in the header")
-        << QStringList{"--price-column", "Fiyatı", "%in", "%out"} << header << 1 << u"1. satır: Fiyatı sütunu yok"_qs;
+        << QStringList{"--price-column", "Fiyatı", "%in", "%out"} << header << 1 << u"1. satır: Fiyatı sütunu yok"_s;
     QTest::newRow("empty column name")
-        << QStringList{"--name-column", " ", "%in", "%out"} << header << 2 << u"--name-column bir sütun adı ister"_qs;
+        << QStringList{"--name-column", " ", "%in", "%out"} << header << 2 << u"--name-column bir sütun adı ister"_s;
     QTest::newRow("UTF-8, then a Windows-1254 line")
         << io << header + "1;Çay;2\n2;\xDE" "eker;3\n" << 1
-        << u"3. satır: UTF-8 olmayan bir bayt var, oysa önceki satırlar UTF-8; dosyayı tek bir kodlamayla, CSV UTF-8 olarak yeniden kaydedin"_qs;
+        << u"3. satır: UTF-8 olmayan bir bayt var, oysa önceki satırlar UTF-8; dosyayı tek bir kodlamayla, CSV UTF-8 olarak yeniden kaydedin"_s;
     QTest::newRow("byte order mark, then not UTF-8")
         << io << "\xEF\xBB\xBF" + header + "1;\xC7" "ay;2\n" << 1
-        << u"2. satır: UTF-8 olmayan bir bayt var, oysa dosya UTF-8'in bayt sırası işaretiyle başlıyor"_qs;
+        << u"2. satır: UTF-8 olmayan bir bayt var, oysa dosya UTF-8'in bayt sırası işaretiyle başlıyor"_s;
     QTest::newRow("quote never closed") << io << header + "1;\"a;2\n3;b;4\n"
-                                        << 1 << u"2. satır: urun sütunu: tırnakla açılan alan kapanmıyor"_qs;
+                                        << 1 << u"2. satır: urun sütunu: tırnakla açılan alan kapanmıyor"_s;
     QTest::newRow("text after a closing quote") << io << header + "1;\"a\"b;2\n"
-                                                << 1 << u"2. satır: urun sütunu: kapanan tırnaktan sonra metin var"_qs;
+                                                << 1 << u"2. satır: urun sütunu: kapanan tırnaktan sonra metin var"_s;
     QTest::newRow("too few fields") << io << header + "1;2;3\n4;5\n" << 1
-                                    << u"3. satır: 2 alan var, ilk satırda ise 3 sütun"_qs;
+                                    << u"3. satır: 2 alan var, ilk satırda ise 3 sütun"_s;
     QTest::newRow("too many fields") << io << header + "1;2;3;4\n" << 1
-                                     << u"2. satır: 4 alan var, ilk satırda ise 3 sütun"_qs;
+                                     << u"2. satır: 4 alan var, ilk satırda ise 3 sütun"_s;
     QTest::newRow("decimal comma and point in one file")
         << io << header + "1;a;12,50\n2;b;3\n3;c;7.25\n"
         << 1
         << u"4. satır: satis sütunu: \"7.25\" fiyatının ondalık işareti '.', ama 2. satırdaki \"12,50\" fiyatınınki "
-           "','; bir dosyadaki fiyatların hepsi aynı işareti kullanmalı"_qs;
+           "','; bir dosyadaki fiyatların hepsi aynı işareti kullanmalı"_s;
     QTest::newRow("thousands only, read both ways")
         << io << header + "1;a;1.500\n2;b;12\n3;c;2,250\n"
         << 1
         << u"2. satır: satis sütunu: \"1.500\" fiyatı ondalık işareti ',' ile 1500, '.' ile 1.500 okunur ve dosyadaki "
-           "hiçbir fiyat hangisi olduğunu göstermiyor; --decimal comma ya da --decimal dot verin"_qs;
+           "hiçbir fiyat hangisi olduğunu göstermiyor; --decimal comma ya da --decimal dot verin"_s;
     QTest::newRow("thousands in the wrong places")
         << io << header + "1;a;12,50\n2;b;1.50,00\n" << 1
-        << u"3. satır: satis sütunu: \"1.50,00\" bir para tutarı değil; tutar rakamlarla, ondalık işareti ','"_qs;
+        << u"3. satır: satis sütunu: \"1.50,00\" bir para tutarı değil; tutar rakamlarla, ondalık işareti ','"_s;
     QTest::newRow("comma-separated file, price not quoted")
-        << io << QByteArray("barkod,urun,satis\n1,a,12,50\n") << 1 << u"2. satır: 4 alan var"_qs;
+        << io << QByteArray("barkod,urun,satis\n1,a,12,50\n") << 1 << u"2. satır: 4 alan var"_s;
     QTest::newRow("currency sign") << io << header + "1;a;12,50 TL\n"
-                                   << 1 << u"2. satır: satis sütunu: \"12,50 TL\" bir para tutarı değil"_qs;
+                                   << 1 << u"2. satır: satis sütunu: \"12,50 TL\" bir para tutarı değil"_s;
     QTest::newRow("decimal mark given, a price written otherwise")
         << QStringList{"--decimal", "dot", "%in", "%out"} << header + "1;a;12,50\n"
-        << 1 << u"2. satır: satis sütunu: \"12,50\" bir para tutarı değil; tutar rakamlarla, ondalık işareti '.'"_qs;
+        << 1 << u"2. satır: satis sütunu: \"12,50\" bir para tutarı değil; tutar rakamlarla, ondalık işareti '.'"_s;
     QTest::newRow("unknown decimal mark") << QStringList{"--decimal", "point", "%in", "%out"} << header << 2
-                                          << u"--decimal comma ya da dot alır, point değil"_qs;
+                                          << u"--decimal comma ya da dot alır, point değil"_s;
     QTest::newRow("five decimals in a currency") << io << header + "1;a;1.00001\n"
-                                                 << 1 << u"bir para tutarı değil"_qs;
+                                                 << 1 << u"bir para tutarı değil"_s;
     QTest::newRow("currency out of range") << io << header + "1;a;922337203685477.5808\n"
-                                           << 1 << u"bir para tutarı değil"_qs;
+                                           << 1 << u"bir para tutarı değil"_s;
     QTest::newRow("letters in a double")
         << QStringList{"--price-type", "double", "%in", "%out"} << header + "1;a;on iki\n"
-        << 1 << u"bir sayı değil"_qs;
+        << 1 << u"bir sayı değil"_s;
     QTest::newRow("barkod too long") << io << header + QByteArray(51, '1') + ";a;1\n"
-                                     << 1 << u"2. satır: barkod sütunu: 51 karakterlik metin, sütunun alabileceği 50 karakterden uzun"_qs;
+                                     << 1 << u"2. satır: barkod sütunu: 51 karakterlik metin, sütunun alabileceği 50 karakterden uzun"_s;
     QTest::newRow("urun too long") << io << header + "1;" + QString(256, u'ü').toUtf8() + ";1\n"
-                                   << 1 << u"2. satır: urun sütunu: 256 karakterlik metin, sütunun alabileceği 255 karakterden uzun"_qs;
+                                   << 1 << u"2. satır: urun sütunu: 256 karakterlik metin, sütunun alabileceği 255 karakterden uzun"_s;
     QTest::newRow("text price too long")
         << QStringList{"--price-type", "text", "%in", "%out"} << header + "1;a;" + QByteArray(51, '9') + "\n"
-        << 1 << u"satis sütunu: 51 karakterlik metin"_qs;
+        << 1 << u"satis sütunu: 51 karakterlik metin"_s;
     QTest::newRow("memo too long") << QStringList{"--name-type", "memo", "%in", "%out"}
                                    << header + "1;" + QByteArray(int(jet::kMaxMemoLength) + 1, 'm') + ";1\n"
-                                   << 1 << u"urun sütunu: 1048577 karakterlik metin"_qs;
+                                   << 1 << u"urun sütunu: 1048577 karakterlik metin"_s;
     QTest::newRow("password over 20 characters")
         << QStringList{"--password", "cokuzunbirsifre-21-ch", "%in", "%out"} << header << 1
-        << u"veritabanı yazılamadı: the password is longer than 20 characters"_qs;
+        << u"veritabanı yazılamadı: the password is longer than 20 characters"_s;
     QTest::newRow("password file missing") << QStringList{"--password-file", "%dir/yok.txt", "%in", "%out"}
-                                           << header << 2 << u"parola dosyası"_qs;
+                                           << header << 2 << u"parola dosyası"_s;
     QTest::newRow("two passwords") << QStringList{"--password", "a", "--password", "b", "%in", "%out"}
-                                   << header << 2 << u"parolayı bir kez verin"_qs;
+                                   << header << 2 << u"parolayı bir kez verin"_s;
     QTest::newRow("unknown option") << QStringList{"--sifre", "x", "%in", "%out"} << header << 2
-                                    << u"bilinmeyen seçenek --sifre"_qs;
+                                    << u"bilinmeyen seçenek --sifre"_s;
     QTest::newRow("unknown price type") << QStringList{"--price-type", "money", "%in", "%out"} << header << 2
-                                        << u"--price-type currency, double ya da text alır, money değil"_qs;
+                                        << u"--price-type currency, double ya da text alır, money değil"_s;
     const QStringList asLong{"--barcode-type", "long", "%in", "%out"};
     QTest::newRow("letters in a number barcode")
         << asLong << header + "1;a;1\n86A;b;2\n"
-        << 1 << u"3. satır: barkod sütunu: \"86A\" bir tam sayı değil; Long türündeki barkod tam sayı ister"_qs;
+        << 1 << u"3. satır: barkod sütunu: \"86A\" bir tam sayı değil; Long türündeki barkod tam sayı ister"_s;
     QTest::newRow("fraction in a currency barcode")
         << QStringList{"--barcode-type", "currency", "%in", "%out"} << header + "12.5;a;1\n"
-        << 1 << u"\"12.5\" bir tam sayı değil; Currency türündeki barkod tam sayı ister"_qs;
+        << 1 << u"\"12.5\" bir tam sayı değil; Currency türündeki barkod tam sayı ister"_s;
     QTest::newRow("sign alone as a barcode") << asLong << header + "-;a;1\n"
-                                             << 1 << u"bir tam sayı değil"_qs;
+                                             << 1 << u"bir tam sayı değil"_s;
     QTest::newRow("spaces around a number barcode") << asLong << header + " 5;a;1\n"
-                                                    << 1 << u"bir tam sayı değil"_qs;
+                                                    << 1 << u"bir tam sayı değil"_s;
     QTest::newRow("long barcode too large")
         << asLong << header + "2147483648;a;1\n"
         << 1
-        << u"\"2147483648\" Long türündeki barkoda sığmaz; bu tür -2147483648 ile 2147483647 arasındaki tam sayıları alır"_qs;
+        << u"\"2147483648\" Long türündeki barkoda sığmaz; bu tür -2147483648 ile 2147483647 arasındaki tam sayıları alır"_s;
     QTest::newRow("long barcode too small") << asLong << header + "-2147483649;a;1\n"
-                                            << 1 << u"Long türündeki barkoda sığmaz"_qs;
+                                            << 1 << u"Long türündeki barkoda sığmaz"_s;
     QTest::newRow("double barcode past exact whole numbers")
         << QStringList{"--barcode-type", "double", "%in", "%out"} << header + "9007199254740993;a;1\n"
-        << 1 << u"Double türündeki barkoda sığmaz"_qs;
+        << 1 << u"Double türündeki barkoda sığmaz"_s;
     QTest::newRow("currency barcode too large")
         << QStringList{"--barcode-type", "currency", "%in", "%out"} << header + "922337203685478;a;1\n"
-        << 1 << u"Currency türündeki barkoda sığmaz"_qs;
+        << 1 << u"Currency türündeki barkoda sığmaz"_s;
     QTest::newRow("decimal barcode of 19 digits")
         << QStringList{"--barcode-type", "decimal", "%in", "%out"} << header + "1000000000000000000;a;1\n"
-        << 1 << u"Decimal türündeki barkoda sığmaz"_qs;
+        << 1 << u"Decimal türündeki barkoda sığmaz"_s;
     QTest::newRow("decimal barcode of 30 digits")
         << QStringList{"--barcode-type", "decimal", "%in", "%out"} << header + QByteArray(30, '7') + ";a;1\n"
-        << 1 << u"Decimal türündeki barkoda sığmaz"_qs;
+        << 1 << u"Decimal türündeki barkoda sığmaz"_s;
     QTest::newRow("unknown barcode type")
         << QStringList{"--barcode-type", "integer", "%in", "%out"} << header << 2
-        << u"--barcode-type text, long, double, currency ya da decimal alır, integer değil"_qs;
+        << u"--barcode-type text, long, double, currency ya da decimal alır, integer değil"_s;
     QTest::newRow("barcode twice in a unique index, letter case aside")
         << QStringList{"--index", "unique", "%in", "%out"} << header + "ab;a;1\n1;b;2\nAB;c;3\n"
         << 1
         << u"4. satır: barkod sütunu: \"AB\" barkodu 2. satırda \"ab\" olarak da var: dizin her barkodu bir kez alır "
-           "ve büyük/küçük harf fark etmez"_qs;
+           "ve büyük/küçük harf fark etmez"_s;
     QTest::newRow("number barcode twice in a primary key")
         << QStringList{"--barcode-type", "long", "--index", "primary", "%in", "%out"}
         << header + "01;a;1\n1;b;2\n"
         << 1
         << u"3. satır: barkod sütunu: \"1\" barkodu 2. satırda \"01\" olarak da var: birincil anahtar her barkodu bir "
-           "kez alır ve sayı olarak ikisi eşit"_qs;
+           "kez alır ve sayı olarak ikisi eşit"_s;
     QTest::newRow("same barcode twice in a primary key")
         << QStringList{"--index", "primary", "%in", "%out"} << header + "7;a;1\n8;b;2\n7;c;3\n"
         << 1
-        << u"4. satır: barkod sütunu: \"7\" barkodu 2. satırda da var; birincil anahtar her barkodu bir kez alır"_qs;
+        << u"4. satır: barkod sütunu: \"7\" barkodu 2. satırda da var; birincil anahtar her barkodu bir kez alır"_s;
     QTest::newRow("no barcode in a primary key")
         << QStringList{"--index", "primary", "%in", "%out"} << header + "7;a;1\n;b;2\n"
-        << 1 << u"3. satır: barkod sütunu: barkod boş, ama birincil anahtar her satırda bir barkod ister"_qs;
+        << 1 << u"3. satır: barkod sütunu: barkod boş, ama birincil anahtar her satırda bir barkod ister"_s;
     QTest::newRow("index chosen, a barcode without a known key")
         << QStringList{"--index", "plain", "%in", "%out"} << header + "7;a;1\n\"8-6\";b;2\n"
-        << 1 << u"3. satır: barkod sütunu: \"8-6\" barkodunun dizin anahtarı bilinmiyor; dosyayı --index none ile dizinsiz yazın"_qs;
+        << 1 << u"3. satır: barkod sütunu: \"8-6\" barkodunun dizin anahtarı bilinmiyor; dosyayı --index none ile dizinsiz yazın"_s;
     QTest::newRow("unique index on decimal barcodes")
         << QStringList{"--barcode-type", "decimal", "--index", "unique", "%in", "%out"} << header + "1;a;1\n"
-        << 1 << u"Decimal türünde bir barkodun dizin anahtarları bilinmiyor; dosyayı --index none ile dizinsiz yazın"_qs;
+        << 1 << u"Decimal türünde bir barkodun dizin anahtarları bilinmiyor; dosyayı --index none ile dizinsiz yazın"_s;
     QTest::newRow("unknown index") << QStringList{"--index", "yes", "%in", "%out"} << header << 2
-                                   << u"--index plain, unique, primary ya da none alır, yes değil"_qs;
+                                   << u"--index plain, unique, primary ya da none alır, yes değil"_s;
     QTest::newRow("unknown name type") << QStringList{"--name-type", "long", "%in", "%out"} << header << 2
-                                       << u"--name-type text ya da memo alır"_qs;
+                                       << u"--name-type text ya da memo alır"_s;
     QTest::newRow("option without its value")
-        << QStringList{"%in", "%out", "--price-type"} << header << 2 << u"--price-type bir değer ister"_qs;
+        << QStringList{"%in", "%out", "--price-type"} << header << 2 << u"--price-type bir değer ister"_s;
     QTest::newRow("no output") << QStringList{"%in"} << header << 2
-                               << u"bir girdi CSV dosyası ve bir çıktı dosyası verin"_qs;
+                               << u"bir girdi CSV dosyası ve bir çıktı dosyası verin"_s;
     QTest::newRow("row count not a number") << QStringList{"--generate", "bin", "%out"} << QByteArray() << 2
-                                            << u"--generate 0 ile 100000000 arasında bir satır sayısı alır"_qs;
+                                            << u"--generate 0 ile 100000000 arasında bir satır sayısı alır"_s;
     QTest::newRow("negative row count")
-        << QStringList{"--generate", "-5", "%out"} << QByteArray() << 2 << u"--generate 0 ile 100000000 arasında bir satır sayısı alır"_qs;
+        << QStringList{"--generate", "-5", "%out"} << QByteArray() << 2 << u"--generate 0 ile 100000000 arasında bir satır sayısı alır"_s;
     QTest::newRow("generate and a CSV") << QStringList{"--generate", "5", "%in", "%out"} << header << 2
-                                        << u"--generate N ardından çıktı dosyasını verin"_qs;
+                                        << u"--generate N ardından çıktı dosyasını verin"_s;
     QTest::newRow("jet3 letter not in code page 1252")
         << QStringList{"--format", "jet3", "--codepage", "1252", "%in", "%out"} << header + "1;Işık;2\n"
-        << 1 << u"2. satır: yazılamadı: table urunler: column urun: \"ş\" is not in code page 1252"_qs;
+        << 1 << u"2. satır: yazılamadı: table urunler: column urun: \"ş\" is not in code page 1252"_s;
     QTest::newRow("jet3 letter not in code page 1254")
         << QStringList{"--format", "jet3", "%in", "%out"} << header + "Ð;x;2\n"
-        << 1 << u"2. satır: yazılamadı: table urunler: column barkod: \"Ð\" is not in code page 1254"_qs;
+        << 1 << u"2. satır: yazılamadı: table urunler: column barkod: \"Ð\" is not in code page 1254"_s;
     QTest::newRow("jet3 memo letter not in the code page")
         << QStringList{"--format", "jet3", "--name-type", "memo", "%in", "%out"} << header + "1;чай;2\n"
-        << 1 << u"column urun: \"ч\" is not in code page 1254"_qs;
+        << 1 << u"column urun: \"ч\" is not in code page 1254"_s;
     QTest::newRow("jet3 password letter not in the code page")
         << QStringList{"--format", "jet3", "--codepage", "1252", "--password", "şifre", "%in", "%out"}
-        << header << 1 << u"veritabanı yazılamadı: the password holds a character that is not in code page 1252"_qs;
+        << header << 1 << u"veritabanı yazılamadı: the password holds a character that is not in code page 1252"_s;
     QTest::newRow("unknown format") << QStringList{"--format", "jet5", "%in", "%out"} << header << 2
-                                    << u"--format jet4, jet3 ya da accdb alır, jet5 değil"_qs;
+                                    << u"--format jet4, jet3 ya da accdb alır, jet5 değil"_s;
     QTest::newRow("unknown code page") << QStringList{"--format", "jet3", "--codepage", "1250", "%in", "%out"}
-                                       << header << 2 << u"--codepage 1254 ya da 1252 alır, 1250 değil"_qs;
+                                       << header << 2 << u"--codepage 1254 ya da 1252 alır, 1250 değil"_s;
     QTest::newRow("code page for jet4") << QStringList{"--codepage", "1254", "%in", "%out"} << header << 2
-                                        << u"--codepage, --format jet3 ister"_qs;
+                                        << u"--codepage, --format jet3 ister"_s;
     QTest::newRow("jet3 barcode without an index key, index chosen")
         << QStringList{"--format", "jet3", "--index", "unique", "%in", "%out"} << header + "1;a;1\nğ;b;2\n"
-        << 1 << u"3. satır: barkod sütunu: \"ğ\" barkodunun dizin anahtarı bilinmiyor; dosyayı --index none ile dizinsiz yazın"_qs;
+        << 1 << u"3. satır: barkod sütunu: \"ğ\" barkodunun dizin anahtarı bilinmiyor; dosyayı --index none ile dizinsiz yazın"_s;
     QTest::newRow("decimal barcode for jet3")
         << QStringList{"--format", "jet3", "--barcode-type", "decimal", "%in", "%out"} << header << 2
-        << u"--barcode-type decimal, --format jet4 ister"_qs;
+        << u"--barcode-type decimal, --format jet4 ister"_s;
     QTest::newRow("compressed text for jet3")
         << QStringList{"--format", "jet3", "--compress-text", "%in", "%out"} << header << 2
-        << u"--compress-text, --format jet4 ister"_qs;
+        << u"--compress-text, --format jet4 ister"_s;
     QTest::newRow("RC4 encoding for accdb")
         << QStringList{"--format", "accdb", "--encode", "%in", "%out"} << header << 2
-        << u"--encode, --format jet4 ya da jet3 ister"_qs;
+        << u"--encode, --format jet4 ya da jet3 ister"_s;
     QTest::newRow("accdb password longer than Access takes")
         << QStringList{"--format", "accdb", "--password", QString(256, u'x'), "%in", "%out"} << header << 1
-        << u"veritabanı yazılamadı: the password is longer than 255 characters"_qs;
+        << u"veritabanı yazılamadı: the password is longer than 255 characters"_s;
     QTest::newRow("output is the input")
-        << QStringList{"%in", "%dir/./in.csv"} << header << 1 << u"girdi dosyasının kendisi"_qs;
+        << QStringList{"%in", "%dir/./in.csv"} << header << 1 << u"girdi dosyasının kendisi"_s;
     QTest::newRow("output is a folder")
-        << QStringList{"%in", "%dir"} << header << 1 << u"veritabanı kaydedilemedi: cannot rename to"_qs;
+        << QStringList{"%in", "%dir"} << header << 1 << u"veritabanı kaydedilemedi: cannot rename to"_s;
     QTest::newRow("output folder missing")
-        << QStringList{"%in", "%dir/yok/out.mdb"} << header << 1 << u"veritabanı kaydedilemedi: cannot create"_qs;
+        << QStringList{"%in", "%dir/yok/out.mdb"} << header << 1 << u"veritabanı kaydedilemedi: cannot create"_s;
 }
 
 void MkdbTool::badInput() {

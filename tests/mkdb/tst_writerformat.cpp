@@ -12,6 +12,8 @@
 #include <limits>
 #include <set>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(jet::TableSpec)
 Q_DECLARE_METATYPE(jet::WriteRow)
 
@@ -116,25 +118,25 @@ void WriterFormat::text_data() {
     QTest::addColumn<bool>("compress");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("plain") << u"Ab"_qs << false << QByteArray::fromHex("41006200");
-    QTest::newRow("plain Turkish") << u"ış"_qs << false << QByteArray::fromHex("31015f01");
+    QTest::newRow("plain") << u"Ab"_s << false << QByteArray::fromHex("41006200");
+    QTest::newRow("plain Turkish") << u"ış"_s << false << QByteArray::fromHex("31015f01");
     QTest::newRow("compressed Latin-1")
-        << u"Çay ürün"_qs << true << QByteArray::fromHex("fffec7617920fc72fc6e");
-    QTest::newRow("two-byte run inside") << u"abcdeışfgh"_qs << true
+        << u"Çay ürün"_s << true << QByteArray::fromHex("fffec7617920fc72fc6e");
+    QTest::newRow("two-byte run inside") << u"abcdeışfgh"_s << true
                                          << QByteArray::fromHex("fffe616263646500"
                                                                 "31015f01"
                                                                 "00666768");
     QTest::newRow("ends in a two-byte run")
-        << u"abcdeı"_qs << true << QByteArray::fromHex("fffe6162636465003101");
-    QTest::newRow("starts with a two-byte run") << u"ıabcde"_qs << true
+        << u"abcdeı"_s << true << QByteArray::fromHex("fffe6162636465003101");
+    QTest::newRow("starts with a two-byte run") << u"ıabcde"_s << true
                                                 << QByteArray::fromHex("fffe0031010061626364"
                                                                        "65");
-    QTest::newRow("not shorter, so plain") << u"A"_qs << true << QByteArray::fromHex("4100");
-    QTest::newRow("mostly two-byte, so plain") << u"ığa"_qs << true << QByteArray::fromHex("31011f016100");
-    QTest::newRow("low byte 0 cannot compress") << u"abcdefĀ"_qs << true
+    QTest::newRow("not shorter, so plain") << u"A"_s << true << QByteArray::fromHex("4100");
+    QTest::newRow("mostly two-byte, so plain") << u"ığa"_s << true << QByteArray::fromHex("31011f016100");
+    QTest::newRow("low byte 0 cannot compress") << u"abcdefĀ"_s << true
                                                 << QByteArray::fromHex("610062006300640065006600"
                                                                        "0001");
-    QTest::newRow("NUL cannot compress") << u"abcdef"_qs + QChar(u'\0') << true
+    QTest::newRow("NUL cannot compress") << u"abcdef"_s + QChar(u'\0') << true
                                          << QByteArray::fromHex("610062006300640065006600"
                                                                 "0000");
     QTest::newRow("empty") << QString() << true << QByteArray();
@@ -485,44 +487,44 @@ void WriterFormat::refused_data() {
     };
 
     QTest::newRow("password of 21") << QString(21, u'p') << products << good
-                                    << u"the password is longer than 20"_qs << quint16(0);
-    QTest::newRow("NUL in the password") << u"a\0b"_qs << products << good << u"NUL"_qs << quint16(0);
+                                    << u"the password is longer than 20"_s << quint16(0);
+    QTest::newRow("NUL in the password") << u"a\0b"_s << products << good << u"NUL"_s << quint16(0);
     QTest::newRow("no table name") << QString() << jet::TableSpec{u"", products.columns} << good
-                                   << u"a table name"_qs << quint16(0);
+                                   << u"a table name"_s << quint16(0);
     QTest::newRow("table name too long")
         << QString() << jet::TableSpec{std::u16string(65, u't'), products.columns} << good
-        << u"a table name"_qs << quint16(0);
+        << u"a table name"_s << quint16(0);
     QTest::newRow("the catalog's name") << QString() << jet::TableSpec{u"msysOBJECTS", products.columns}
-                                        << good << u"already a table msysOBJECTS"_qs << quint16(0);
+                                        << good << u"already a table msysOBJECTS"_s << quint16(0);
     QTest::newRow("no columns") << QString() << jet::TableSpec{u"t", {}} << jet::WriteRow{}
-                                << u"1 to 255 columns"_qs << quint16(0);
+                                << u"1 to 255 columns"_s << quint16(0);
     QTest::newRow("one column twice")
         << QString() << jet::TableSpec{u"t", {{u"Ad", jet::ColumnType::Text}, {u"aD", jet::ColumnType::Long}}}
-        << good << u"two columns aD"_qs << quint16(0);
+        << good << u"two columns aD"_s << quint16(0);
     QTest::newRow("text of no characters")
         << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Text, 0}}} << good
-        << u"column c: a text column holds 1 to 255"_qs << quint16(0);
+        << u"column c: a text column holds 1 to 255"_s << quint16(0);
     QTest::newRow("text of 256") << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Text, 256}}}
-                                 << good << u"column c: a text column holds 1 to 255"_qs << quint16(0);
+                                 << good << u"column c: a text column holds 1 to 255"_s << quint16(0);
     QTest::newRow("Boolean") << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Boolean}}} << good
-                             << u"column c: type not supported"_qs << quint16(0);
+                             << u"column c: type not supported"_s << quint16(0);
     std::vector<jet::ColumnSpec> wide;
     for (int i = 0; i < 8; ++i)
         wide.push_back({QString::number(i).toStdU16String(), jet::ColumnType::Text, 255});
     QTest::newRow("row wider than a page")
-        << QString() << jet::TableSpec{u"t", wide} << good << u"does not fit on a page"_qs << quint16(0);
+        << QString() << jet::TableSpec{u"t", wide} << good << u"does not fit on a page"_s << quint16(0);
 
     QTest::newRow("too few values") << QString() << products << jet::WriteRow(2)
-                                    << u"2 values for 3 columns"_qs << quint16(0);
+                                    << u"2 values for 3 columns"_s << quint16(0);
     QTest::newRow("barkod of 51")
         << QString() << products
         << jet::WriteRow{std::u16string(51, u'1'), jet::WriteValue{}, jet::WriteValue{}}
-        << u"table urunler: column barkod: text of 51 characters is longer than the 50"_qs << quint16(0);
+        << u"table urunler: column barkod: text of 51 characters is longer than the 50"_s << quint16(0);
     QTest::newRow("number for text") << QString() << products
                                      << jet::WriteRow{1.5, jet::WriteValue{}, jet::WriteValue{}}
-                                     << u"column barkod: expects text"_qs << quint16(0);
+                                     << u"column barkod: expects text"_s << quint16(0);
     QTest::newRow("double for currency") << QString() << products << withPrice(1.5)
-                                         << u"column satis: expects a currency amount"_qs << quint16(0);
+                                         << u"column satis: expects a currency amount"_s << quint16(0);
     const std::pair<jet::ColumnType, jet::WriteValue> values[] = {
         {jet::ColumnType::Byte, std::int64_t(256)},
         {jet::ColumnType::Byte, std::int64_t(-1)},
@@ -534,62 +536,62 @@ void WriterFormat::refused_data() {
     };
     const char* const names[] = {"Byte 256",      "Byte -1",    "Integer 32768",    "Long 2^31",
                                  "Single 3.5e38", "Double NaN", "DateTime infinite"};
-    const QString messages[] = {u"out of range"_qs,
-                                u"out of range"_qs,
-                                u"out of range"_qs,
-                                u"out of range"_qs,
-                                u"out of range for Single"_qs,
-                                u"not a finite number"_qs,
-                                u"not a finite number"_qs};
+    const QString messages[] = {u"out of range"_s,
+                                u"out of range"_s,
+                                u"out of range"_s,
+                                u"out of range"_s,
+                                u"out of range for Single"_s,
+                                u"not a finite number"_s,
+                                u"not a finite number"_s};
     for (std::size_t i = 0; i < std::size(values); ++i) {
         const auto [table, row] = one(values[i].first, values[i].second);
         QTest::newRow(names[i]) << QString() << table << row << messages[i] << quint16(0);
     }
     const auto [longText, longRow] =
         one(jet::ColumnType::Memo, std::u16string(jet::kMaxMemoLength + 1, u'm'));
-    QTest::newRow("memo too long") << QString() << longText << longRow << u"column c: text of 1048577"_qs
+    QTest::newRow("memo too long") << QString() << longText << longRow << u"column c: text of 1048577"_s
                                    << quint16(0);
 
     // Jet 3 stores names, text and the password in its code page, and has no compressed text.
     QTest::newRow("jet3 letter not in the code page")
         << QString() << products
         << jet::WriteRow{std::u16string(u"чай"), jet::WriteValue{}, jet::WriteValue{}}
-        << u"table urunler: column barkod: \"ч\" is not in code page 1254"_qs << quint16(1254);
+        << u"table urunler: column barkod: \"ч\" is not in code page 1254"_s << quint16(1254);
     QTest::newRow("jet3 C1 control") << QString() << products
                                      << jet::WriteRow{std::u16string(u"a\u0081"), jet::WriteValue{},
                                                       jet::WriteValue{}}
-                                     << u"column barkod: \"\u0081\" is not in code page 1254"_qs
+                                     << u"column barkod: \"\u0081\" is not in code page 1254"_s
                                      << quint16(1254);
     QTest::newRow("jet3 memo letter not in 1252")
         << QString() << productTable({PriceType::Currency, NameType::Memo})
         << jet::WriteRow{jet::WriteValue{}, std::u16string(u"yağ"), jet::WriteValue{}}
-        << u"column urun: \"ğ\" is not in code page 1252"_qs << quint16(1252);
+        << u"column urun: \"ğ\" is not in code page 1252"_s << quint16(1252);
     QTest::newRow("jet3 table name not in the code page")
         << QString() << jet::TableSpec{u"ürün€ж", products.columns} << good
-        << u"table ürün€ж: \"ж\" is not in code page 1254"_qs << quint16(1254);
+        << u"table ürün€ж: \"ж\" is not in code page 1254"_s << quint16(1254);
     QTest::newRow("jet3 column name not in 1252")
         << QString() << jet::TableSpec{u"t", {{u"fiyatı", jet::ColumnType::Currency}}} << good
-        << u"table t: column fiyatı: \"ı\" is not in code page 1252"_qs << quint16(1252);
+        << u"table t: column fiyatı: \"ı\" is not in code page 1252"_s << quint16(1252);
     QTest::newRow("jet3 password not in 1252")
-        << u"şifre"_qs << products << good
-        << u"the password holds a character that is not in code page 1252"_qs << quint16(1252);
+        << u"şifre"_s << products << good
+        << u"the password holds a character that is not in code page 1252"_s << quint16(1252);
     QTest::newRow("jet3 unknown code page")
-        << QString() << products << good << u"code page 1250 is not one the writer knows"_qs << quint16(1250);
+        << QString() << products << good << u"code page 1250 is not one the writer knows"_s << quint16(1250);
     QTest::newRow("jet3 index name not in the code page")
         << QString() << jet::TableSpec{u"t", products.columns, {{u"ixж", u"barkod", jet::IndexKind::Plain}}}
-        << good << u"table t: index ixж: \"ж\" is not in code page 1254"_qs << quint16(1254);
+        << good << u"table t: index ixж: \"ж\" is not in code page 1254"_s << quint16(1254);
     QTest::newRow("jet3 barcode without an index key")
         << QString() << jet::TableSpec{u"t", products.columns, {{u"ix", u"barkod", jet::IndexKind::Plain}}}
         << jet::WriteRow{std::u16string(u"ğ1"), std::u16string(u"a"), jet::WriteValue{}}
-        << u"column barkod: no index key is known for this value"_qs << quint16(1254);
+        << u"column barkod: no index key is known for this value"_s << quint16(1254);
     QTest::newRow("jet3 Decimal") << QString() << jet::TableSpec{u"t", {{u"c", jet::ColumnType::Numeric}}}
-                                  << good << u"column c: Access 97 (Jet 3) files have no Decimal columns"_qs
+                                  << good << u"column c: Access 97 (Jet 3) files have no Decimal columns"_s
                                   << quint16(1254);
     std::vector<jet::ColumnSpec> jet3Wide;
     for (int i = 0; i < 8; ++i)
         jet3Wide.push_back({QString::number(i).toStdU16String(), jet::ColumnType::Text, 255});
     QTest::newRow("jet3 row wider than a page") << QString() << jet::TableSpec{u"t", jet3Wide} << good
-                                                << u"does not fit on a page"_qs << quint16(1254);
+                                                << u"does not fit on a page"_s << quint16(1254);
 }
 
 void WriterFormat::refused() {

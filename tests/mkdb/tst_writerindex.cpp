@@ -21,6 +21,8 @@
 #include <map>
 #include <set>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The format a file is written in, from its header's version byte.
@@ -292,14 +294,14 @@ void WriterIndex::walk() {
     QString error;
     const QString path = jettest::runMkdb(dir_, QStringLiteral("walk.mdb"), options, csv, &error);
     QVERIFY2(!path.isEmpty(), qPrintable(error));
-    const bool jet3 = options.contains(u"jet3"_qs);
+    const bool jet3 = options.contains(u"jet3"_s);
     const auto& format = formatOfFile(path);
     QCOMPARE(format.version, jet3 ? jet::kVersionJet3 : jet::kVersionJet4);
-    const auto type = options.contains(u"long"_qs)     ? BarcodeType::Long
-                      : options.contains(u"double"_qs) ? BarcodeType::Double
+    const auto type = options.contains(u"long"_s)     ? BarcodeType::Long
+                      : options.contains(u"double"_s) ? BarcodeType::Double
                                                        : BarcodeType::Text;
-    const bool primary = options.contains(u"primary"_qs);
-    const bool unique = options.contains(u"unique"_qs);
+    const bool primary = options.contains(u"primary"_s);
+    const bool unique = options.contains(u"unique"_s);
     const auto walk =
         libmdbindex::walkIndex(path.toStdString(), "urunler", primary ? "PrimaryKey" : "barkod");
     QVERIFY2(walk.error.empty(), qPrintable(fileDescription(walk)));
@@ -354,7 +356,7 @@ void WriterIndex::usageMapNamesTheIndexPages() {
     auto source = jet::openFileSource(path.toStdString());
     QVERIFY(std::holds_alternative<std::unique_ptr<jet::PageSource>>(source));
     jet::PageReader reader(std::get<std::unique_ptr<jet::PageSource>>(std::move(source)), 0, format);
-    const auto described = indexBytes(definitionOf(path, u"urunler"_qs), u"barkod"_qs, format);
+    const auto described = indexBytes(definitionOf(path, u"urunler"_s), u"barkod"_s, format);
     QVERIFY(described);
     const auto map = jet::readUsageMap(
         reader, *jet::readLE<std::uint32_t>(
@@ -383,9 +385,9 @@ void WriterIndex::definitionCounts() {
     QString error;
     const QString path =
         jettest::runMkdb(dir_, QStringLiteral("counts.mdb"), options,
-                         u"barkod;urun;satis\na1;a;1\n7;b;1\nA1;c;1\n;d;1\nb;e;1\n;f;1\n7;g;1\n"_qs, &error);
+                         u"barkod;urun;satis\na1;a;1\n7;b;1\nA1;c;1\n;d;1\nb;e;1\n;f;1\n7;g;1\n"_s, &error);
     QVERIFY2(!path.isEmpty(), qPrintable(error));
-    const auto described = indexBytes(definitionOf(path, u"urunler"_qs), u"barkod"_qs, formatOfFile(path));
+    const auto described = indexBytes(definitionOf(path, u"urunler"_s), u"barkod"_s, formatOfFile(path));
     QVERIFY(described);
     QCOMPARE(described->entryRows, 7u);
     QCOMPARE(described->entryKeys, 4u);
@@ -398,19 +400,19 @@ void WriterIndex::definitionAsAccessWritesIt_data() {
     QTest::addColumn<QString>("accessTable");
     QTest::addColumn<QString>("accessIndex");
 
-    QTest::newRow("plain") << QStringList{"--index", "plain"} << u"barkod"_qs << u"access2000-test.mdb"_qs
-                           << u"Table1"_qs << u"B"_qs;
-    QTest::newRow("primary key") << QStringList{"--index", "primary"} << u"PrimaryKey"_qs
-                                 << u"access2000-test.mdb"_qs << u"Table1"_qs << u"PrimaryKey"_qs;
-    QTest::newRow("unique") << QStringList{"--index", "unique"} << u"barkod"_qs
-                            << u"testIndexPropertiesV2000.mdb"_qs << u"TableUnique1_temp"_qs
-                            << u"DataIndex"_qs;
+    QTest::newRow("plain") << QStringList{"--index", "plain"} << u"barkod"_s << u"access2000-test.mdb"_s
+                           << u"Table1"_s << u"B"_s;
+    QTest::newRow("primary key") << QStringList{"--index", "primary"} << u"PrimaryKey"_s
+                                 << u"access2000-test.mdb"_s << u"Table1"_s << u"PrimaryKey"_s;
+    QTest::newRow("unique") << QStringList{"--index", "unique"} << u"barkod"_s
+                            << u"testIndexPropertiesV2000.mdb"_s << u"TableUnique1_temp"_s
+                            << u"DataIndex"_s;
     // The Access 97 files hold no unique index over one column outside the system tables.
-    QTest::newRow("Access 97, plain") << QStringList{"--format", "jet3", "--index", "plain"} << u"barkod"_qs
-                                      << u"testIndexCodesV1997.mdb"_qs << u"Table1"_qs << u"DataIndex"_qs;
+    QTest::newRow("Access 97, plain") << QStringList{"--format", "jet3", "--index", "plain"} << u"barkod"_s
+                                      << u"testIndexCodesV1997.mdb"_s << u"Table1"_s << u"DataIndex"_s;
     QTest::newRow("Access 97, primary key")
-        << QStringList{"--format", "jet3", "--index", "primary"} << u"PrimaryKey"_qs
-        << u"testIndexCodesV1997.mdb"_qs << u"Table1"_qs << u"PrimaryKey"_qs;
+        << QStringList{"--format", "jet3", "--index", "primary"} << u"PrimaryKey"_s
+        << u"testIndexCodesV1997.mdb"_s << u"Table1"_s << u"PrimaryKey"_s;
 }
 
 void WriterIndex::definitionAsAccessWritesIt() {
@@ -431,7 +433,7 @@ void WriterIndex::definitionAsAccessWritesIt() {
                                           options + QStringList{"--generate", "10"}, QString(), &error);
     QVERIFY2(!path.isEmpty(), qPrintable(error));
     QCOMPARE(formatOfFile(path).version, format.version);
-    const auto ours = indexBytes(definitionOf(path, u"urunler"_qs), name, format);
+    const auto ours = indexBytes(definitionOf(path, u"urunler"_s), name, format);
     QVERIFY(ours);
 
     // The fields that do not name pages, rows or columns, and that Access does not leave
@@ -533,23 +535,23 @@ void WriterIndex::refused_data() {
     const jet::WriteValue a = std::u16string(u"a1");
 
     QTest::newRow("no such column") << withIndex({{u"i", u"fiyat"}}) << QList<jet::WriteValue>{}
-                                    << u"table urunler: index i: no column fiyat"_qs;
+                                    << u"table urunler: index i: no column fiyat"_s;
     QTest::newRow("a type without index keys") << withIndex({{u"i", u"satis"}}) << QList<jet::WriteValue>{}
-                                               << u"no index keys are known for the type of column satis"_qs;
+                                               << u"no index keys are known for the type of column satis"_s;
     QTest::newRow("two primary keys") << withIndex({primary, {u"p2", u"urun", jet::IndexKind::PrimaryKey}})
-                                      << QList<jet::WriteValue>{} << u"a table has one primary key"_qs;
+                                      << QList<jet::WriteValue>{} << u"a table has one primary key"_s;
     QTest::newRow("two indexes of one name")
-        << withIndex({plain, unique}) << QList<jet::WriteValue>{} << u"two indexes barkod"_qs;
+        << withIndex({plain, unique}) << QList<jet::WriteValue>{} << u"two indexes barkod"_s;
     QTest::newRow("no name") << withIndex({{u"", u"barkod"}}) << QList<jet::WriteValue>{}
-                             << u"an index name needs 1 to 64 characters"_qs;
+                             << u"an index name needs 1 to 64 characters"_s;
     QTest::newRow("a key that is not known")
         << withIndex({plain}) << QList<jet::WriteValue>{std::u16string(u"a-1")}
-        << u"column barkod: no index key is known for this value"_qs;
+        << u"column barkod: no index key is known for this value"_s;
     QTest::newRow("null in a primary key") << withIndex({primary}) << QList<jet::WriteValue>{a, none}
-                                           << u"column barkod: the primary key needs a value"_qs;
+                                           << u"column barkod: the primary key needs a value"_s;
     QTest::newRow("equal keys in a unique index")
         << withIndex({unique}) << QList<jet::WriteValue>{a, none, std::u16string(u"A1")}
-        << u"index barkod is unique, but two rows have the same key"_qs;
+        << u"index barkod is unique, but two rows have the same key"_s;
     QTest::newRow("nulls in a unique index")
         << withIndex({unique}) << QList<jet::WriteValue>{none, a, none} << QString();
     QTest::newRow("equal keys in a plain index")

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Product {
@@ -27,26 +29,26 @@ struct Product {
 // letters of their code page (codePage not 0).
 const QList<Product>& products(std::uint16_t codePage = 0) {
     static const QList<Product> unicode{
-        {u"8690000000011"_qs, u"Çay 500 g"_qs, u"12.50"_qs},
-        {u"86'90\"1"_qs, u"Süt \"tam\" yağlı; 1 L"_qs, u"0.99"_qs},
-        {u"123"_qs, std::nullopt, std::nullopt},
-        {std::nullopt, u"İĞÜŞÖÇ ığüşöç"_qs, u"-12000.5"_qs},
-        {u""_qs, u""_qs, u"0"_qs},
-        {u"x"_qs, u"€ 价 plain"_qs, u"922337203685477.5807"_qs},
-        {u"A"_qs, u"Ābc"_qs, u"0.0001"_qs},
-        {QString(50, u'9'), QString(255, u'ş'), u"-922337203685477.5808"_qs},
+        {u"8690000000011"_s, u"Çay 500 g"_s, u"12.50"_s},
+        {u"86'90\"1"_s, u"Süt \"tam\" yağlı; 1 L"_s, u"0.99"_s},
+        {u"123"_s, std::nullopt, std::nullopt},
+        {std::nullopt, u"İĞÜŞÖÇ ığüşöç"_s, u"-12000.5"_s},
+        {u""_s, u""_s, u"0"_s},
+        {u"x"_s, u"€ 价 plain"_s, u"922337203685477.5807"_s},
+        {u"A"_s, u"Ābc"_s, u"0.0001"_s},
+        {QString(50, u'9'), QString(255, u'ş'), u"-922337203685477.5808"_s},
     };
     static const QList<Product> turkish = [] {
         auto list = unicode;
-        list[5].urun = u"€ ‰ Œ š plain"_qs;
-        list[6].urun = u"Ÿbc"_qs;
+        list[5].urun = u"€ ‰ Œ š plain"_s;
+        list[6].urun = u"Ÿbc"_s;
         return list;
     }();
     static const QList<Product> western = [] {
         auto list = turkish;
-        list[1].urun = u"Süt \"tam\" Þór; 1 L"_qs;
-        list[3].urun = u"ÐÝÞÜÖÇ ðýþüöç"_qs;
-        list[5].urun = u"€ ‰ Œ Ž plain"_qs;
+        list[1].urun = u"Süt \"tam\" Þór; 1 L"_s;
+        list[3].urun = u"ÐÝÞÜÖÇ ðýþüöç"_s;
+        list[5].urun = u"€ ‰ Œ Ž plain"_s;
         list[7].urun = QString(255, u'ð');
         return list;
     }();
@@ -165,13 +167,13 @@ void WriterLibmdb::productValues_data() {
     QTest::newRow("text price") << jet4 << none << PriceType::Text << NameType::Text << false << QString()
                                 << 0u;
     QTest::newRow("password") << jet4 << none << PriceType::Currency << NameType::Text << false
-                              << u"Gizli_Şifre1"_qs << 0u;
+                              << u"Gizli_Şifre1"_s << 0u;
     QTest::newRow("longest password")
         << jet4 << none << PriceType::Currency << NameType::Text << false << QString(20, u'z') << 0u;
     QTest::newRow("encoded") << jet4 << none << PriceType::Currency << NameType::Text << false << QString()
                              << 0x12345678u;
     QTest::newRow("encoded, password, double")
-        << jet4 << none << PriceType::Double << NameType::Text << false << u"password"_qs << 0xFEDCBA98u;
+        << jet4 << none << PriceType::Double << NameType::Text << false << u"password"_s << 0xFEDCBA98u;
     QTest::newRow("compressed text") << jet4 << none << PriceType::Text << NameType::Text << true << QString()
                                      << 0u;
     QTest::newRow("memo name") << jet4 << none << PriceType::Currency << NameType::Memo << false << QString()
@@ -188,11 +190,11 @@ void WriterLibmdb::productValues_data() {
     QTest::newRow("jet3 longest password")
         << jet3 << quint16(1254) << PriceType::Currency << NameType::Text << false << QString(20, u'ğ') << 0u;
     QTest::newRow("jet3 encoded, password, double") << jet3 << quint16(1254) << PriceType::Double
-                                                    << NameType::Text << false << u"Şifre"_qs << 0xFEDCBA98u;
+                                                    << NameType::Text << false << u"Şifre"_s << 0xFEDCBA98u;
     QTest::newRow("jet3 memo name") << jet3 << quint16(1254) << PriceType::Currency << NameType::Memo << false
                                     << QString() << 0u;
     QTest::newRow("jet3 memo name, encoded, 1252, password")
-        << jet3 << quint16(1252) << PriceType::Text << NameType::Memo << false << u"Þór"_qs << 0x0BADF00Du;
+        << jet3 << quint16(1252) << PriceType::Text << NameType::Memo << false << u"Þór"_s << 0x0BADF00Du;
 }
 
 void WriterLibmdb::productValues() {
@@ -508,7 +510,7 @@ void WriterLibmdb::severalTablesAndTypes() {
     };
     for (auto& row : typeRows)
         row.resize(std::size_t(columns));
-    const QString decimalTexts[] = {u"-999999999.999"_qs, u"0.005"_qs};
+    const QString decimalTexts[] = {u"-999999999.999"_s, u"0.005"_s};
     // Rows of the two tables alternate, so their data pages interleave.
     for (int i = 0; i < 300; ++i) {
         QVERIFY(!writer.addRow(products, generatedProductRow({}, std::uint64_t(i + 1))));

@@ -72,6 +72,9 @@ private slots:
     void fileList_data();
     void fileList();
     void conffiles();
+    void fileName();
+    void programsStripped_data();
+    void programsStripped();
     void shopFilesSurvive_data();
     void shopFilesSurvive();
     void oldPamSessionGoes_data();
@@ -81,6 +84,7 @@ private:
     QTemporaryDir output_;
     QString deb_;
     QString fileList_;
+    QString dbgsym_;
 };
 
 void TestDebPackage::initTestCase() {
@@ -96,6 +100,9 @@ void TestDebPackage::initTestCase() {
     const QStringList debs = QDir(output_.path()).entryList({QStringLiteral("zolvek_*.deb")}, QDir::Files);
     QCOMPARE(debs.size(), 1);
     deb_ = output_.filePath(debs.first());
+    const QStringList dbgsyms = QDir(output_.path()).entryList({QStringLiteral("zolvek_*-dbgsym.ddeb")}, QDir::Files);
+    QCOMPARE(dbgsyms.size(), 1);
+    dbgsym_ = output_.filePath(dbgsyms.first());
     const Run contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb_});
     QCOMPARE(contents.status, 0);
     fileList_ = contents.out;
@@ -116,8 +123,11 @@ void TestDebPackage::controlData_data() {
     // Only loaded at run time, so no shared-library scan can find them.
     for (const char* runtime :
          {"qt6-wayland", "cage", "xwayland", "fonts-liberation", "fonts-crosextra-carlito",
-          "fonts-dejavu-core", "fonts-dejavu-extra", "seatd", "locales | locales-all"})
+          "fonts-dejavu-core", "fonts-dejavu-extra", "seatd", "locales | locales-all", "wlr-randr"})
         QTest::newRow(runtime) << "Depends" << runtime;
+    // Every kind of product list the window reads is named where apt show puts it.
+    for (const char* source : {".mdb", ".accdb", "Access 97", "Access 2007-2019", "PostgreSQL", "MariaDB/MySQL", "CSV"})
+        QTest::newRow(source) << "Description" << source;
     // The share of the sales PC, mounted through /etc/fstab, needs mount.cifs.
     QTest::newRow("cifs-utils") << "Recommends"
                                 << "cifs-utils";
@@ -188,6 +198,58 @@ void TestDebPackage::conffiles() {
     QCOMPARE(listed, (QStringList{"/etc/default/zolvek"}));
     for (const char* script : {"preinst", "postinst", "prerm", "postrm"})
         QVERIFY2(QFileInfo(control.filePath(QString::fromLatin1(script))).isExecutable(), script);
+}
+
+void TestDebPackage::fileName() {
+    // The release and the architecture the package was built for, as one package fits one
+    // release (their library names differ): zolvek_0.1.0_debian12_amd64.deb.
+    const Run arch = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb_, QStringLiteral("Architecture")});
+    QCOMPARE(arch.status, 0);
+    QFile osRelease(QStringLiteral("/etc/os-release"));
+    QVERIFY(osRelease.open(QIODevice::ReadOnly));
+    const QString release = QString::fromUtf8(osRelease.readAll());
+    auto field = [&](const QString& key) {
+        return QRegularExpression(QStringLiteral("^%1=\"?([^\"\n]*)").arg(key), QRegularExpression::MultilineOption)
+            .match(release)
+            .captured(1);
+    };
+    QCOMPARE(QFileInfo(deb_).fileName(), QStringLiteral("zolvek_%1_%2%3_%4.deb")
+                                             .arg(QStringLiteral(ZOLVEK_VERSION), field(QStringLiteral("ID")),
+                                                  field(QStringLiteral("VERSION_ID")), arch.out.trimmed()));
+}
+
+void TestDebPackage::programsStripped_data() {
+    QTest::addColumn<QString>("program");
+    if (ZOLVEK_HAS_WINDOW)
+        QTest::newRow("window") << "zolvek";
+    for (const char* program : {"zolvek-check", "zolvek-jet", "zolvek-mkdb"})
+        QTest::newRow(program) << program;
+}
+
+void TestDebPackage::programsStripped() {
+    QFETCH(QString, program);
+    if (QStandardPaths::findExecutable(QStringLiteral("readelf")).isEmpty())
+        QSKIP("readelf is not installed (package binutils)");
+    QTemporaryDir unpacked;
+    QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb_, unpacked.path()}).status, 0);
+    QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), dbgsym_, unpacked.path()}).status, 0);
+    const QString shipped = unpacked.path() + QStringLiteral("/opt/zolvek/") + program;
+
+    // The shipped program holds no debug information and no symbol table...
+    const Run sections = run(QStringLiteral("readelf"), {QStringLiteral("-S"), QStringLiteral("-W"), shipped});
+    QCOMPARE(sections.status, 0);
+    QVERIFY2(!sections.out.contains(QStringLiteral(".debug_info")), qPrintable(sections.out));
+    QVERIFY2(!sections.out.contains(QStringLiteral(".symtab")), qPrintable(sections.out));
+
+    // ...and the dbgsym package holds them under the program's build id, where gdb looks.
+    const Run notes = run(QStringLiteral("readelf"), {QStringLiteral("-n"), shipped});
+    const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("Build ID: ([0-9a-f]{2})([0-9a-f]+)")).match(notes.out);
+    QVERIFY2(id.hasMatch(), qPrintable(notes.out));
+    const QString debug =
+        unpacked.path() + QStringLiteral("/usr/lib/debug/.build-id/%1/%2.debug").arg(id.captured(1), id.captured(2));
+    const Run debugSections = run(QStringLiteral("readelf"), {QStringLiteral("-S"), QStringLiteral("-W"), debug});
+    QCOMPARE(debugSections.status, 0);
+    QVERIFY2(debugSections.out.contains(QStringLiteral(".debug_info")), qPrintable(debug + debugSections.err));
 }
 
 void TestDebPackage::shopFilesSurvive_data() {

@@ -51,6 +51,15 @@ struct WrapperTree {
     // in its environment; its exit status, -1 when it did not end by itself.
     int run(const QStringList& settings = {}, const QStringList& removed = {}) {
         QProcess kiosk;
+        kiosk.setProcessEnvironment(environment(settings, removed));
+        kiosk.start(wrapper, {});
+        if (!kiosk.waitForFinished(30000) || kiosk.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return kiosk.exitCode();
+    }
+
+    // The environment of a run: the stand-ins first on PATH, temporary files in dir.
+    QProcessEnvironment environment(const QStringList& settings = {}, const QStringList& removed = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& name : removed)
             env.remove(name);
@@ -58,11 +67,7 @@ struct WrapperTree {
             env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
         env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("TMPDIR"), dir.path());
-        kiosk.setProcessEnvironment(env);
-        kiosk.start(wrapper, {});
-        if (!kiosk.waitForFinished(30000) || kiosk.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return kiosk.exitCode();
+        return env;
     }
 
     QTemporaryDir dir;
@@ -100,6 +105,8 @@ private slots:
     void stopEndsCageAndWindow();
     void keyboardLayoutHandedToCage_data();
     void keyboardLayoutHandedToCage();
+    void rotatesForEitherCage_data();
+    void rotatesForEitherCage();
     void desktopRestartsWhileDisplayLives_data();
     void desktopRestartsWhileDisplayLives();
 };
@@ -234,6 +241,83 @@ void TestKioskWrapper::keyboardLayoutHandedToCage() {
     QFile file(keymap);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), seen);
+}
+
+void TestKioskWrapper::rotatesForEitherCage_data() {
+    QTest::addColumn<bool>("cageHasR"); // Debian 12's cage 0.1 has -r; Debian 13's 0.2 has not
+    QTest::addColumn<QString>("rotation");
+    QTest::addColumn<QString>("cageOptions"); // what cage was given before "--"
+    QTest::addColumn<QString>("randr");       // the wlr-randr calls that changed something, in order
+
+    QTest::newRow("unset") << true << QString() << "-d" << QString();
+    QTest::newRow("0, old cage") << true << "0" << "-d" << QString();
+    QTest::newRow("0, new cage") << false << "0" << "-d" << QString();
+    QTest::newRow("90, old cage") << true << "90" << "-d -r" << QString();
+    QTest::newRow("180, old cage") << true << "180" << "-d -r -r" << QString();
+    QTest::newRow("270, old cage") << true << "270" << "-d -r -r -r" << QString();
+    // Both screens turned, before the window starts.
+    const QString both = QStringLiteral("--output HDMI-A-1 --transform %1;--output X11-2 --transform %1;");
+    QTest::newRow("90, new cage") << false << "90" << "-d" << both.arg(90);
+    QTest::newRow("180, new cage") << false << "180" << "-d" << both.arg(180);
+    QTest::newRow("270, new cage") << false << "270" << "-d" << both.arg(270);
+    // Anything else turns nothing, and the kiosk still starts.
+    QTest::newRow("45") << false << "45" << "-d" << QString();
+    QTest::newRow("-90") << true << "-90" << "-d" << QString();
+    QTest::newRow("90 and a command") << false << "90;touch x" << "-d" << QString();
+}
+
+void TestKioskWrapper::rotatesForEitherCage() {
+    QFETCH(bool, cageHasR);
+    QFETCH(QString, rotation);
+    QFETCH(QString, cageOptions);
+    QFETCH(QString, randr);
+
+    WrapperTree tree;
+    QVERIFY(tree.ok);
+    const QTemporaryDir& dir = tree.dir;
+    const QString& folder = tree.folder;
+    const QString& bin = tree.bin;
+    const QByteArray state = QFile::encodeName(dir.path());
+    // The window notes that it ran, after any turn of the screen.
+    QVERIFY(writeScript(folder + QStringLiteral("/zolvek"), "printf window >> '" + state + "/randr'\nexit 0\n"));
+    // cage's help lists -r or not, as the two versions do; a run notes its options.
+    QVERIFY(writeScript(bin + QStringLiteral("/cage"),
+                        "if [ \"$1\" = -h ]; then\n"
+                        "  echo 'Usage: cage [OPTIONS] [--] APPLICATION'; echo ' -d\t Don'\\''t draw client side decorations'\n" +
+                            QByteArray(cageHasR ? "  echo ' -r\t Rotate the output 90 degrees clockwise'\n" : "") +
+                            "  echo ' -s\t Allow VT switching'; exit 0\nfi\n"
+                            "options=; while [ \"$1\" != -- ]; do options=\"$options $1\"; shift; done; shift\n"
+                            "echo $options > '" + state + "/options'\n\"$@\"\nexit 0\n"));
+    // wlr-randr: two screens as it lists them; each change noted.
+    QVERIFY(writeScript(bin + QStringLiteral("/wlr-randr"),
+                        "if [ $# -eq 0 ]; then\n"
+                        "  printf 'HDMI-A-1 \"Dell Inc. P2419H (HDMI-A-1)\"\\n  Enabled: yes\\n  Modes:\\n"
+                        "    1920x1080 px, 60.000000 Hz (preferred, current)\\n  Transform: normal\\n'\n"
+                        "  printf 'X11-2 \"X11 output 2\"\\n  Enabled: yes\\n'\n"
+                        "else printf '%s;' \"$*\" >> '" + state + "/randr'; fi\n"));
+
+    QProcess kiosk;
+    QProcessEnvironment env = tree.environment({}, {QStringLiteral("ZOLVEK_TURN_OUTPUTS")});
+    if (rotation.isNull())
+        env.remove(QStringLiteral("ZOLVEK_ROTATION"));
+    else
+        env.insert(QStringLiteral("ZOLVEK_ROTATION"), rotation);
+    kiosk.setProcessEnvironment(env);
+    kiosk.setWorkingDirectory(dir.path());
+    kiosk.start(tree.wrapper, {});
+    QVERIFY(kiosk.waitForFinished(30000));
+    QCOMPARE(kiosk.exitCode(), 0);
+
+    QFile options(dir.filePath(QStringLiteral("options")));
+    QVERIFY(options.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(options.readAll()).trimmed(), cageOptions);
+    QFile calls(dir.filePath(QStringLiteral("randr")));
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(calls.readAll()), randr + QStringLiteral("window"));
+    // A value that is no angle is named on the wrapper's standard error (the journal).
+    const bool angle = rotation.isNull() || QStringList{"0", "90", "180", "270"}.contains(rotation);
+    QCOMPARE(kiosk.readAllStandardError().contains("is not 0, 90, 180 or 270"), !angle);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x"))));
 }
 
 void TestKioskWrapper::desktopRestartsWhileDisplayLives_data() {

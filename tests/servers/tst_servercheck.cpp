@@ -57,7 +57,7 @@ void ServerCheckTest::check_data() {
         const char* tag = pg ? "postgresql" : "mariadb";
         QTest::addRow("%s: a good server", tag)
             << kind << "magaza" << pw << QString() << 0
-            << QStringList{pg ? "Sunucu: PostgreSQL 15" : "Sunucu: MariaDB 10",
+            << QStringList{QStringLiteral("Sunucu: ") + TestServer::productName(kind),
                            pg ? "Bağlantı şifreli (TLS: TLSv1.3" : "Bağlantı şifrelenmemiş (TLS kapalı); sunucu bu bilgisayarda.",
                            pg ? "barkod sütununun türü: character varying(32)" : "barkod sütununun türü: varchar(32)",
                            pg ? "satis sütununun türü: numeric(12,2)" : "satis sütununun türü: decimal(12,2)",

@@ -10,3 +10,8 @@ target_compile_definitions(zolvektestsupport PRIVATE ZOLVEK_SLOW_MOUNT_SCRIPT="$
 # The rogue server's TLS, with Qt's own TLS backend.
 find_package(Qt6 REQUIRED COMPONENTS Network)
 target_link_libraries(zolvektestsupport PUBLIC Qt6::Network)
+# A cross build's programs, the helpers the tests start among them, run through its emulator.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  string(REPLACE ";" " " emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  target_compile_definitions(zolvektestsupport PUBLIC ZOLVEK_TEST_EMULATOR="${emulator}")
+endif()

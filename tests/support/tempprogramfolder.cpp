@@ -10,6 +10,14 @@ QString mkdbProgram() {
     return QStringLiteral(ZOLVEK_MKDB_PROGRAM);
 }
 
+void startBuiltProgram(QProcess& process, const QString& program, const QStringList& arguments) {
+#ifdef ZOLVEK_TEST_EMULATOR
+    process.start(QStringLiteral(ZOLVEK_TEST_EMULATOR), QStringList{program} + arguments);
+#else
+    process.start(program, arguments);
+#endif
+}
+
 TempProgramFolder::TempProgramFolder() {
     if (!dir_.isValid())
         error_ = dir_.errorString();
@@ -68,7 +76,7 @@ QString TempProgramFolder::writeDatabase(const QString& csv, const DatabaseOptio
               << QStringLiteral("--price-type") << options.priceType << csvPath << output;
 
     QProcess mkdb;
-    mkdb.start(mkdbProgram(), arguments);
+    startBuiltProgram(mkdb, mkdbProgram(), arguments);
     const bool finished = mkdb.waitForFinished(60000);
     QFile::remove(passwordPath);
     if (!finished || mkdb.exitStatus() != QProcess::NormalExit || mkdb.exitCode() != 0) {

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QProcess;
+
 namespace zolvek::testsupport {
 
 // How zolvek-mkdb stores the database.
@@ -55,5 +57,8 @@ private:
 
 // The zolvek-mkdb executable of this build.
 QString mkdbProgram();
+// Starts a program of this build as the build runs its own: through a cross build's emulator
+// (qemu-user) where it has one, so that no binfmt_misc handler is needed for it.
+void startBuiltProgram(QProcess& process, const QString& program, const QStringList& arguments);
 
 } // namespace zolvek::testsupport

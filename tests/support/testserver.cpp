@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <arpa/inet.h>
 #include <csignal>
@@ -18,7 +19,21 @@ namespace zolvek::testsupport {
 
 namespace {
 
-const QString kPgBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
+// The newest PostgreSQL of the machine: Debian keeps each major version in a folder of its own
+// (15 in Debian 12, 17 in Debian 13).
+QString findPgBin() {
+    int newest = 0;
+    const QDir versions(QStringLiteral("/usr/lib/postgresql"));
+    for (const QString& name : versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int version = name.toInt(&number);
+        if (number && version > newest && QFile::exists(versions.filePath(name) + QStringLiteral("/bin/postgres")))
+            newest = version;
+    }
+    return QStringLiteral("/usr/lib/postgresql/%1/bin/").arg(newest);
+}
+
+const QString kPgBin = findPgBin();
 const QString kAdminPassword = QStringLiteral("yonetici-parolasi");
 const char kServerUser[] = "nobody";
 const QString kFirebirdRoot = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
@@ -87,6 +102,23 @@ bool TestServer::installed(Kind kind) {
                ? QFile::exists(kPgBin + QStringLiteral("postgres")) && QFile::exists(kPgBin + QStringLiteral("initdb"))
                : QFile::exists(QStringLiteral("/usr/sbin/mariadbd")) &&
                      QFile::exists(QStringLiteral("/usr/bin/mariadb-install-db"));
+}
+
+QString TestServer::productName(Kind kind) {
+    // "postgres (PostgreSQL) 17.5 (Debian 17.5-1)", "mariadbd  Ver 11.8.2-MariaDB-1 from Debian ...".
+    QProcess version;
+    version.start(kind == Kind::PostgreSql ? kPgBin + QStringLiteral("postgres") : QStringLiteral("/usr/sbin/mariadbd"),
+                  {QStringLiteral("--version")});
+    const QString unknown = QStringLiteral("(no version from --version)");
+    if (!version.waitForFinished(30000))
+        return unknown;
+    const QString text = QString::fromUtf8(version.readAllStandardOutput());
+    const QRegularExpressionMatch major =
+        QRegularExpression(kind == Kind::PostgreSql ? QStringLiteral("\\(PostgreSQL\\) (\\d+)") : QStringLiteral("Ver (\\d+)\\."))
+            .match(text);
+    if (!major.hasMatch())
+        return unknown;
+    return (kind == Kind::PostgreSql ? QStringLiteral("PostgreSQL ") : QStringLiteral("MariaDB ")) + major.captured(1);
 }
 
 bool TestServer::fail(const QString& message) {
@@ -293,6 +325,9 @@ bool TestServer::start() {
                                 QStringLiteral("--pid-file=") + folder_ + QStringLiteral("/my.pid"),
                                 QStringLiteral("--skip-name-resolve"), QStringLiteral("--innodb-flush-log-at-trx-commit=0"),
                                 QStringLiteral("--skip-log-bin"), QStringLiteral("--tmpdir=") + folder_, QStringLiteral("--innodb-buffer-pool-size=64M")});
+        // Without TLS the server offers none: MariaDB 11 would otherwise make a certificate of its own.
+        if (!tls_)
+            command << QStringLiteral("--skip-ssl");
         if (tls_)
             command << QStringLiteral("--ssl-cert=") + tlsDir + QStringLiteral("server.pem")
                     << QStringLiteral("--ssl-key=") + tlsDir + QStringLiteral("server.key")

@@ -26,6 +26,9 @@ public:
     // Whether the server's programs are installed (and, for Firebird, its security database
     // readable: as root); the tests skip, saying so, when not.
     static bool installed(Kind kind);
+    // The server's name and major version as its own program gives them: "PostgreSQL 17",
+    // "MariaDB 11"; a text no server prints when it cannot be told.
+    static QString productName(Kind kind);
 
     // Creates the data folder at the first start. Waits until the server takes connections.
     bool start();

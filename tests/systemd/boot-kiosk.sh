@@ -1,24 +1,18 @@
 #!/usr/bin/env bash
-# Boots a minimal Debian 12 under its own systemd in a systemd-nspawn container, installs the
-# package there and runs zolvek.service as a shop PC does, with cage drawing into an Xvfb of the
-# container (its x11 backend) where xdotool types. Reports what it saw, one "key=value" or
-# "skip: why" line at a time, for the test to judge. The booted tree is removed on every path;
-# the tree as mmdebstrap made it is cached (a tar file, keyed by its package list) in CACHE.
+# Boots a minimal Debian (this machine's release, or ZOLVEK_TEST_SUITE's) under its own systemd in
+# a systemd-nspawn container, installs the package there and runs zolvek.service as a shop PC
+# does, with cage drawing into an Xvfb of the container (its x11 backend) where xdotool types.
+# Reports what it saw, one "key=value" or "skip: why" line at a time, for the test to judge. The
+# booted tree is removed on every path; the tree as mmdebstrap made it from Debian's mirror is
+# cached (a tar file, keyed by its package list) in CACHE.
 # Usage: boot-kiosk.sh DEB PROGRAM_FILES CACHE WORK
 #   PROGRAM_FILES: a folder whose files (QEL.dll, QEL.key, the database) go to /opt/zolvek.
 set -uo pipefail
 deb=$1 files=$2 cache=$3 work=$4
 barcode=${ZOLVEK_TEST_BARCODE:-8690504012345}
-
-say() { printf '%s\n' "$*"; }
-skip() {
-    say "skip: $*"
-    exit 0
-}
-fail() {
-    say "error: $*"
-    exit 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/tree.sh"
+suite=${ZOLVEK_TEST_SUITE:-$(host_suite)}
+[[ -n $suite ]] || skip "this machine's release has no code name in /etc/os-release"
 
 for tool in systemd-nspawn mmdebstrap nsenter dpkg-deb sha256sum; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (packages systemd-container, mmdebstrap)"
@@ -26,47 +20,19 @@ done
 [[ $(id -u) -eq 0 ]] || skip "booting a container with systemd-nspawn needs root"
 
 # What the tree holds: the package's dependencies (the first of each set of alternatives), the
-# init system, and the test's display and typing tools. mesa-utils: OpenGL on llvmpipe.
+# init system, and the test's display and typing tools. mesa-utils: OpenGL on llvmpipe; x11-apps:
+# xwd, for a screenshot.
 depends=$(dpkg-deb --field "$deb" Depends) || fail "cannot read the package's dependencies"
 packages=$(printf '%s\n' "$depends" | tr ',' '\n' | sed -e 's/|.*//' -e 's/(.*)//' -e 's/[[:space:]]//g' |
     grep -v '^$' | sort -u | tr '\n' ',')
-packages+="systemd-sysv,dbus,xvfb,xdotool,mesa-utils"
-sources=()
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [[ -s $file ]] && sources+=("$file")
-done
-((${#sources[@]})) || skip "this machine has no Debian package sources configured"
-key=$( (
-    printf '%s\n' "$packages"
-    cat "${sources[@]}"
-    mmdebstrap --version
-) | sha256sum | cut -c1-16)
-tarball=$cache/debian12-$key.tar
+packages+="systemd-sysv,dbus,xvfb,xdotool,mesa-utils,x11-apps"
+mapfile -t sources < <(debian_sources "$suite")
+tree_options=()
+cached_tree "$cache" "$suite-boot" "$packages" "${sources[@]}"
+tarball=$tree_tar
+say "suite=$suite"
 
-mkdir -p "$cache" "$work" || fail "cannot create $cache or $work"
-if [[ ! -s $tarball ]]; then
-    say "building the container tree (mmdebstrap, cached as $tarball)"
-    rm -rf "$cache"/debian12-*.tar "$cache"/partial-*.tar
-    if ! mmdebstrap --variant=minbase --format=tar --include="$packages" bookworm "$cache/partial-$key.tar" \
-        "${sources[@]}" \
-        >"$cache/mmdebstrap.log" 2>&1; then
-        rm -f "$cache/partial-$key.tar"
-        if grep -qE 'Failed to fetch|Temporary failure resolving|Could not connect|Unable to connect|apt-get update( -error-on=any)? failed' \
-            "$cache/mmdebstrap.log"; then
-            skip "the Debian package registry is not reachable: $(grep -m1 -E '^(E|W):' "$cache/mmdebstrap.log")"
-        fi
-        cat "$cache/mmdebstrap.log"
-        fail "mmdebstrap failed"
-    fi
-    mv "$cache/partial-$key.tar" "$tarball"
-fi
-
-# Trees of earlier runs that were killed before they could clean up.
-for old in "$work"/root.*; do
-    [[ -d $old ]] || continue
-    pid=${old##*.}
-    kill -0 "$pid" 2>/dev/null || rm -rf --one-file-system "$old"
-done
+mkdir -p "$work" || fail "cannot create $work"
 root=$work/root.$$
 console=$work/console.$$.log
 nspawn_pid=
@@ -98,7 +64,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
-mkdir "$root" && tar -C "$root" -xf "$tarball" || fail "cannot unpack the container tree"
+unpack_tree "$tarball" "$work"
 cp "$deb" "$root/root/zolvek.deb" && mkdir -p "$root/root/program" && cp -a "$files"/. "$root/root/program/" ||
     fail "cannot copy into the container tree"
 
@@ -151,12 +117,16 @@ if [[ $booted != running && $booted != degraded ]]; then
     skip "systemd-nspawn could not boot a container here (${booted:-no init}): $(tail -n 20 "$console")"
 fi
 say "booted=$booted"
+say "release=$(inside sh -c '. /etc/os-release && echo "$VERSION_CODENAME"')"
 
 # Installed as on a shop PC: dpkg with the dependencies already there, then the shop's files.
 install_log=$(inside dpkg -i /root/zolvek.deb 2>&1) || fail "dpkg -i failed: $install_log"
 inside sh -c 'cp /root/program/* /opt/zolvek/ && chown zolvek: /opt/zolvek/QEL.key && chmod 0600 /opt/zolvek/QEL.key' ||
     fail "cannot lay out the shop's files"
 inside systemctl daemon-reload
+# The kiosk's locale, as the README has a shop generate it where a minimal install lacks it.
+inside sh -c "sed -i 's/^# *\(tr_TR.UTF-8 UTF-8\)/\1/' /etc/locale.gen && locale-gen >/dev/null" ||
+    fail "cannot generate tr_TR.UTF-8"
 
 count() { # processes in the container running this executable
     inside sh -c "n=0; for e in /proc/[0-9]*/exe; do [ \"\$(readlink \$e)\" = $1 ] && n=\$((n+1)); done; echo \$n"
@@ -321,6 +291,24 @@ say "scan-log-without-network=$(scan "$started" | head -n1)"
 inside systemctl stop zolvek.service
 rm "$root/etc/systemd/system/zolvek.service.d/no-network.conf"
 inside systemctl daemon-reload
+
+# A portrait screen, set as the README has it: ZOLVEK_ROTATION=90 in /etc/default/zolvek. The
+# turn cage's output reports (wlr-randr, as the kiosk user), and a screenshot of the X screen
+# once the product shows, in the work folder as PNG, for the test to read.
+sed -i 's/^ZOLVEK_ROTATION=.*/ZOLVEK_ROTATION=90/' "$root/etc/default/zolvek"
+started=$(inside date '+%Y-%m-%d %H:%M:%S')
+inside systemctl start zolvek.service
+wait_window
+say "scan-log-rotated=$(scan "$started" | head -n1)"
+inside env DISPLAY=:5 xwd -root -silent >"$work/rotated.$$.xwd"
+rm -f "$work/rotated.png"
+convert "xwd:$work/rotated.$$.xwd" "$work/rotated.png" 2>/dev/null && say "rotated-screenshot=$work/rotated.png"
+rm -f "$work/rotated.$$.xwd"
+socket=$(inside sh -c 'for s in /run/zolvek/wayland-*; do case $s in *.lock) ;; *) echo "${s##*/}"; break ;; esac; done')
+say "rotated-transform=$(inside runuser -u zolvek -- env XDG_RUNTIME_DIR=/run/zolvek WAYLAND_DISPLAY="$socket" wlr-randr |
+    sed -n 's/^ *Transform: *//p' | head -n1)"
+inside systemctl stop zolvek.service
+sed -i 's/^ZOLVEK_ROTATION=.*/ZOLVEK_ROTATION=0/' "$root/etc/default/zolvek"
 
 say "exposure=$(inside systemd-analyze security zolvek.service 2>&1 | sed -n 's/.*Overall exposure level for zolvek.service: \([0-9.]*\).*/\1/p')"
 exit 0

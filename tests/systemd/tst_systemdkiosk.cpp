@@ -1,16 +1,20 @@
-// The Debian package under a real systemd: boot-kiosk.sh boots a minimal Debian 12 in a
-// systemd-nspawn container, installs the package built from this tree and runs zolvek.service
+// The Debian package under a real systemd: boot-kiosk.sh boots a minimal Debian (this machine's
+// release, or with ZOLVEK_TEST_SUITE another's, whose package release-build.sh builds in a tree
+// of that release) in a systemd-nspawn container, installs the package and runs zolvek.service
 // with cage in an Xvfb of the container. What it saw is judged here: a typed barcode is answered
 // and logged under the unit, restart leaves one kiosk, a killed window and Space both bring the
 // kiosk back, a Code 128 value typed on a PC set to a Turkish layout arrives as the scanner sent
 // it, stop leaves no cage and no window and nothing restarts them, OpenGL on llvmpipe runs in the
-// unit's sandbox, and systemd-analyze rates the unit's exposure at 3.0 or less.
+// unit's sandbox, a screen turned by ZOLVEK_ROTATION shows the product turned, and
+// systemd-analyze rates the unit's exposure at 3.0 or less.
 
 #include "tempprogramfolder.h"
+#include "turnedscreen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -31,6 +35,7 @@ class TestSystemdKiosk : public QObject {
 
 private slots:
     void initTestCase();
+    void bootedRelease();
     void scanAnsweredInUnitJournal();
     void kioskInItsUnit();
     void seatReachable();
@@ -41,6 +46,7 @@ private slots:
     void code128ThroughTurkishPc();
     void openGlRunsInSandbox();
     void databaseFileNeedsNoNetwork();
+    void rotatedScreen();
     void exposure();
 
 private:
@@ -49,9 +55,11 @@ private:
     QString fact(const QString& prefix, const QString& key = QString()) const;
 
     QString report_;
+    QString suite_; // empty: this machine's own release
 };
 
 void TestSystemdKiosk::initTestCase() {
+    suite_ = qEnvironmentVariable("ZOLVEK_TEST_SUITE");
     if (!ZOLVEK_HAS_WINDOW)
         QSKIP("the window is not part of this build");
     if (::geteuid() != 0)
@@ -61,18 +69,48 @@ void TestSystemdKiosk::initTestCase() {
             QSKIP(qPrintable(QStringLiteral("%1 is not installed (packages systemd-container, mmdebstrap)")
                                  .arg(QString::fromLatin1(tool))));
 
+    // The package of this machine's release, from this build tree; or, with ZOLVEK_TEST_SUITE
+    // naming another release, the package that release's tree builds from these sources.
     QTemporaryDir output;
     QVERIFY(output.isValid());
-    QProcess cpack;
-    cpack.setWorkingDirectory(QStringLiteral(ZOLVEK_BINARY_DIR));
-    cpack.setProcessChannelMode(QProcess::MergedChannels);
-    cpack.start(QStringLiteral(ZOLVEK_CPACK),
-                {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), output.path(),
-                 QStringLiteral("--config"), QStringLiteral(ZOLVEK_BINARY_DIR "/CPackConfig.cmake")});
-    QVERIFY(cpack.waitForFinished(280000));
-    QVERIFY2(cpack.exitCode() == 0, cpack.readAll().constData());
-    const QStringList debs = QDir(output.path()).entryList({QStringLiteral("zolvek_*.deb")}, QDir::Files);
-    QCOMPARE(debs.size(), 1);
+    QString deb;
+    if (suite_.isEmpty()) {
+        QProcess cpack;
+        cpack.setWorkingDirectory(QStringLiteral(ZOLVEK_BINARY_DIR));
+        cpack.setProcessChannelMode(QProcess::MergedChannels);
+        cpack.start(QStringLiteral(ZOLVEK_CPACK),
+                    {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), output.path(),
+                     QStringLiteral("--config"), QStringLiteral(ZOLVEK_BINARY_DIR "/CPackConfig.cmake")});
+        QVERIFY(cpack.waitForFinished(280000));
+        QVERIFY2(cpack.exitCode() == 0, cpack.readAll().constData());
+        const QStringList debs = QDir(output.path()).entryList({QStringLiteral("zolvek_*.deb")}, QDir::Files);
+        QCOMPARE(debs.size(), 1);
+        deb = output.filePath(debs.first());
+    } else {
+        QProcess build;
+        build.setProcessChannelMode(QProcess::MergedChannels);
+        build.start(QStringLiteral("bash"), {QStringLiteral(ZOLVEK_RELEASE_BUILD_SCRIPT), suite_,
+                                             QStringLiteral(ZOLVEK_SOURCE_DIR),
+                                             QStringLiteral(ZOLVEK_BINARY_DIR "/systemd-test/cache"),
+                                             QStringLiteral(ZOLVEK_BINARY_DIR "/systemd-test/") + suite_});
+        if (!build.waitForFinished(1500000)) {
+            build.terminate();
+            build.waitForFinished(60000);
+        }
+        const QString said = QString::fromUtf8(build.readAll());
+        qInfo().noquote() << said;
+        const QRegularExpressionMatch skip =
+            QRegularExpression(QStringLiteral("^skip: (.*)$"), QRegularExpression::MultilineOption).match(said);
+        if (skip.hasMatch())
+            QSKIP(qPrintable(skip.captured(1)));
+        QVERIFY2(build.exitStatus() == QProcess::NormalExit && build.exitCode() == 0, qPrintable(said));
+        deb = QRegularExpression(QStringLiteral("^deb=(.*)$"), QRegularExpression::MultilineOption)
+                  .match(said)
+                  .captured(1);
+        QVERIFY2(QFileInfo(deb).isFile(), qPrintable(said));
+        // Named for the release it was built on.
+        QVERIFY2(QFileInfo(deb).fileName().startsWith(QStringLiteral("zolvek_" ZOLVEK_VERSION "_debian")), qPrintable(deb));
+    }
 
     // The shop's files: a password-protected database written by zolvek-mkdb, QEL.dll naming it
     // where it will lie in the container, and QEL.key.
@@ -89,10 +127,12 @@ void TestSystemdKiosk::initTestCase() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZOLVEK_TEST_BARCODE"), kBarcode);
     environment.insert(QStringLiteral("ZOLVEK_TEST_CODE128"), kCode128);
+    if (!suite_.isEmpty())
+        environment.insert(QStringLiteral("ZOLVEK_TEST_SUITE"), suite_);
     boot.setProcessEnvironment(environment);
     boot.setProcessChannelMode(QProcess::MergedChannels);
     boot.start(QStringLiteral("bash"),
-               {QStringLiteral(ZOLVEK_BOOT_SCRIPT), output.filePath(debs.first()), files.path(),
+               {QStringLiteral(ZOLVEK_BOOT_SCRIPT), deb, files.path(),
                 QStringLiteral(ZOLVEK_BINARY_DIR "/systemd-test/cache"),
                 QStringLiteral(ZOLVEK_BINARY_DIR "/systemd-test/work")});
     // The script bounds each of its steps; this only catches a hang of the script itself.
@@ -125,6 +165,19 @@ QString TestSystemdKiosk::fact(const QString& prefix, const QString& key) const 
         return match.hasMatch() ? match.captured(1) : QString();
     }
     return QString();
+}
+
+void TestSystemdKiosk::bootedRelease() {
+    // The container ran the release asked for: this machine's own, or ZOLVEK_TEST_SUITE's.
+    QString expected = suite_;
+    if (expected.isEmpty()) {
+        QFile osRelease(QStringLiteral("/etc/os-release"));
+        QVERIFY(osRelease.open(QIODevice::ReadOnly));
+        expected = QRegularExpression(QStringLiteral("^VERSION_CODENAME=\"?([^\"\n]*)"), QRegularExpression::MultilineOption)
+                       .match(QString::fromUtf8(osRelease.readAll()))
+                       .captured(1);
+    }
+    QCOMPARE(fact(QStringLiteral("release=")), expected);
 }
 
 void TestSystemdKiosk::scanAnsweredInUnitJournal() {
@@ -212,13 +265,32 @@ void TestSystemdKiosk::databaseFileNeedsNoNetwork() {
              qPrintable(report_));
 }
 
+void TestSystemdKiosk::rotatedScreen() {
+    // ZOLVEK_ROTATION=90 in /etc/default/zolvek: cage's output turned (by -r on Debian 12, by
+    // wlr-randr on Debian 13), a scan answered, and the name and price on the 1024 x 768 screen
+    // where the portrait layout, turned, puts them.
+    // Where cage offers output management (not Debian 12's), it reports the turn itself.
+    const QString transform = fact(QStringLiteral("rotated-transform="));
+    qInfo().noquote() << "cage's output transform:" << (transform.isEmpty() ? QStringLiteral("(not reported)") : transform);
+    if (!transform.isEmpty())
+        QCOMPARE(transform, QStringLiteral("90"));
+    QVERIFY2(fact(QStringLiteral("scan-log-rotated="))
+                 .startsWith(QStringLiteral("scan barcode=\"%1\" result=found ms=").arg(kBarcode)),
+             qPrintable(report_));
+    const QImage shot(fact(QStringLiteral("rotated-screenshot=")));
+    QCOMPARE(shot.size(), QSize(1024, 768));
+    QVERIFY2(zolvek::testsupport::turnedProductShown(shot, zolvek::testsupport::turnedLayout(shot.size(), 90)),
+             qPrintable(fact(QStringLiteral("rotated-screenshot="))));
+}
+
 void TestSystemdKiosk::exposure() {
     const QString score = fact(QStringLiteral("exposure="));
     bool number = false;
     const double exposure = score.toDouble(&number);
     QVERIFY2(number, qPrintable(report_));
     qInfo().noquote() << "systemd-analyze security zolvek.service:" << score;
-    QFile record(QStringLiteral(ZOLVEK_BINARY_DIR "/systemd-test/exposure.txt"));
+    QFile record(QStringLiteral(ZOLVEK_BINARY_DIR "/systemd-test/exposure%1.txt")
+                     .arg(suite_.isEmpty() ? QString() : QLatin1Char('-') + suite_));
     QVERIFY(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
     record.write(score.toUtf8() + '\n');
     QVERIFY2(exposure <= 3.0, qPrintable(score));
