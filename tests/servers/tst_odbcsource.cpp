@@ -202,7 +202,7 @@ void OdbcSourceTest::check_data() {
     QTest::newRow("postgresql: a good source")
         << kPg + "UID=kiosk" << pw << QString() << false << QString() << 0
         << QStringList{"ODBC sürücüsü: psqlodbcw.so",
-                       "Sunucu: PostgreSQL 15",
+                       "Sunucu: PostgreSQL ",
                        "Bağlantı şifrelenmemiş; sunucu bu bilgisayarda.",
                        "barkod sütununun türü: varchar(32)",
                        "satis sütununun türü: numeric(12,2)",

@@ -19,7 +19,11 @@ for tool in systemd-nspawn mmdebstrap sha256sum; do
 done
 [[ $(id -u) -eq 0 ]] || skip "building in a container tree with systemd-nspawn needs root"
 
-packages=$(grep -v -e '^#' -e '^$' "$source/scripts/packages.txt" | sort -u | tr '\n' ',')
+# Not Firebird's server: the tests' private Firebird server does not start from Debian 13's
+# package (its engine opens the system's security database, not the one its root names), so the
+# Firebird cases skip there and run on the build machine's release.
+packages=$(grep -v -e '^#' -e '^$' -e '^firebird3\.0-server$' -e '^firebird3\.0-utils$' "$source/scripts/packages.txt" |
+    sort -u | tr '\n' ',')
 packages=${packages%,}
 mapfile -t sources < <(debian_sources "$suite")
 tree_options=()
