@@ -538,7 +538,8 @@ private slots:
     }
 
     // A damaged index never changes an answer: each look-up gives what the scan gives on the
-    // same bytes (a row, none, or a clean failure), and walking the index ends.
+    // same bytes (a row, none, or a clean failure), or fails as Damaged where an entry for the
+    // value names a row the table does not hold there; and walking the index ends.
     void damagedIndex() {
         QFETCH(QString, file);
         QFETCH(IndexDamage, damage);
@@ -664,11 +665,22 @@ private slots:
             return;
         }
         auto& db = std::get<jet::Database>(opened);
+        // An entry that leads to a deleted row: the row the index names for the value has lost
+        // its flag, which no scan sees, so the look-up fails. (Entries that lead to each
+        // other's rows are seen on the neighbours first, and the scan answers.)
+        const qsizetype contradicted = damage == IndexDamage::StaleEntry ? 1 : 0;
         for (const QString& value : subject.values) {
             db.setUseIndexes(false);
             auto scanned = lookUp(db, value);
             db.setUseIndexes(true);
             auto indexed = lookUp(db, value);
+            if (subject.values.indexOf(value) < contradicted) {
+                const jet::Error* e = jet::failure(indexed);
+                QVERIFY2(e, qPrintable(value));
+                QCOMPARE(int(e->kind), int(jet::ErrorKind::Damaged));
+                QVERIFY2(QString::fromStdString(e->detail).contains(QStringLiteral("index page")), e->detail.c_str());
+                continue;
+            }
             QCOMPARE(int(jet::failure(indexed) ? jet::failure(indexed)->kind : jet::ErrorKind::None),
                      int(jet::failure(scanned) ? jet::failure(scanned)->kind : jet::ErrorKind::None));
             if (jet::failure(scanned))
