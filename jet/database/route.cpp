@@ -175,14 +175,6 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
     // The scan meets rows in page order, then row order: the first live match in that order.
     std::sort(range.matches.begin(), range.matches.end(), inRowOrder);
     readAhead(pages, table, range, 0);
-    // The neighbours of the wanted keys stand for the index as a whole: their rows must exist
-    // and hold what their keys say.
-    for (const IndexEntry& e : range.around) {
-        if (entryAgrees(pages, table, index, key, e.view()) == false) {
-            answer.why = "an index entry does not match its row";
-            return;
-        }
-    }
     // Every entry for the value must lead to a live row of the table that holds what its key
     // says before any is taken: a garbled pointer sorts anywhere in row order, and the row it
     // stood for may come before the row a sound entry names. An entry that does not is damage,
@@ -244,6 +236,16 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
         if (matched && !answer.row) {
             answer.row = *view;
             answer.page = at;
+        }
+    }
+    // The neighbours of the wanted keys stand for the index as a whole: their rows must exist
+    // and hold what their keys say. One that does not may be an entry of the value whose key
+    // changed: the scan answers.
+    for (const IndexEntry& e : range.around) {
+        if (entryAgrees(pages, table, index, key, e.view()) == false) {
+            answer.why = "an index entry does not match its row";
+            answer.row.reset();
+            return;
         }
     }
     if (answer.row) {

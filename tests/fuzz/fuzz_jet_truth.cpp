@@ -28,6 +28,7 @@
 #include "jet/database/database.h"
 #include "jet/file/format.h"
 #include "jet/file/page_source.h"
+#include "jet/file/text.h"
 #include "jet/index/index_lookup.h"
 #include "jet/read/data_page.h"
 #include "jet/read/value_decode.h"
@@ -61,6 +62,8 @@ struct KnownRow {
     std::uint32_t page = 0;
     std::size_t start = 0, end = 0;
     std::size_t slotAt = 0; // its entry in the page's offset table
+    bool firstOnPage = false;
+    std::size_t barcodeAt = 0; // Jet 3: where its barcode's bytes begin in the page
 };
 
 std::u16string digits(std::uint64_t n, int width) {
@@ -156,6 +159,14 @@ void placeRows(Written& w, const std::vector<std::uint8_t>& clear) {
             r.start = std::size_t(slot->bytes.data() - page.data());
             r.end = r.start + slot->bytes.size();
             r.slotAt = format->dataPage.rowOffsets + s * jet::data_page::kRowOffsetSize;
+            r.firstOnPage = s == 0;
+            if (format->textKeys == jet::TextKeyLayout::Jet3) {
+                const std::string ascii(r.barcode.begin(), r.barcode.end());
+                const auto found =
+                    std::search(slot->bytes.begin(), slot->bytes.end(), ascii.begin(), ascii.end());
+                if (found != slot->bytes.end())
+                    r.barcodeAt = r.start + std::size_t(found - slot->bytes.begin());
+            }
         }
     }
     if (next != w.rows.size())
@@ -213,13 +224,16 @@ struct Damage {
     bool definitionTouched = false;   // the product table's definition page changed
     std::vector<std::uint32_t> pages; // the pages it changed
     std::vector<Changed> inPlace;     // bit flips: where they change decoded bytes
+    bool codePageChanged = false;     // the header's code page, with which Jet 3 text decodes
 };
 
-// A row, or its slot, that damage changed in place.
+// A row that damage changed in place: its bytes, its slot in the offset table or the slot
+// before it (where the row ends).
 bool hit(const Damage& d, const KnownRow& r) {
+    const std::size_t slots = r.slotAt - (r.firstOnPage ? 0 : jet::data_page::kRowOffsetSize);
     return std::any_of(d.inPlace.begin(), d.inPlace.end(), [&](const Changed& c) {
         return c.page == r.page && ((c.from < r.end && r.start < c.to) ||
-                                    (c.from < r.slotAt + jet::data_page::kRowOffsetSize && r.slotAt < c.to));
+                                    (c.from < r.slotAt + jet::data_page::kRowOffsetSize && slots < c.to));
     });
 }
 
@@ -254,6 +268,8 @@ void applyDamage(const Written& w, const std::uint8_t* data, std::size_t size,
             // and flips one bit of the next.
             const std::size_t from = w.aes ? bit / 8 / 16 * 16 : bit / 8;
             damage.inPlace.push_back({a, from, w.aes ? from + 33 : from + 1});
+            if (a == 0 && (bit / 8 == jet::kCodePageOffset || bit / 8 == jet::kCodePageOffset + 1))
+                damage.codePageChanged = true;
             if (std::getenv("FUZZ_TRUTH_VERBOSE"))
                 std::fprintf(stderr, "  flip byte %zu bit %zu\n", bit / 8, bit % 8);
         }
@@ -372,26 +388,22 @@ std::vector<std::u16string> chosenBarcodes(const Written& w, const Damage& damag
     return chosen;
 }
 
-// Whether the known row, read from the damaged Jet 3 file, holds a barcode other than its own
-// with the same index key: Jet 3 keys carry no marks for characters that share codes.
-bool sameKeyOnJet3(const Written& w, jet::Database& db, const KnownRow& known) {
-    if (w.layout != jet::TextKeyLayout::Jet3)
+// Whether the known row's barcode, as the damaged Jet 3 file stores it, is another text with the
+// same index key: Jet 3 keys carry no marks for characters that share codes (3 and a
+// superscript 3, one bit apart).
+bool sameKeyOnJet3(const Written& w, const std::vector<std::uint8_t>& bytes, const KnownRow& known) {
+    if (w.layout != jet::TextKeyLayout::Jet3 || known.barcodeAt == 0)
         return false;
-    auto t = db.table(u"urunler");
-    const auto* info = std::get_if<jet::TableInfo>(&t);
-    if (!info || info->columns.size() != 3)
+    const std::size_t at = known.page * w.pageSize + known.barcodeAt;
+    if (at + known.barcode.size() > bytes.size())
         return false;
-    bool same = false;
-    (void)db.scan(*info, [&](const jet::Row& row) {
-        if (row[1].kind == jet::Value::Kind::Text && row[1].text == known.name &&
-            row[0].kind == jet::Value::Kind::Text)
-            same = row[0].text != known.barcode && jet::onlyMarksApart(row[0].text, known.barcode, w.layout);
-        return !same;
-    });
-    return same;
+    const jet::Format& format = *jet::formatOf(jet::kVersionJet3);
+    const std::u16string now =
+        jet::decodeText(jet::Bytes(bytes.data() + at, known.barcode.size()), jet::textEncoding(format, 1254));
+    return now != known.barcode && jet::onlyMarksApart(now, known.barcode, w.layout);
 }
 
-void lookUp(const Written& w, jet::Database& db, const Damage& damage,
+void lookUp(const Written& w, const std::vector<std::uint8_t>& bytes, jet::Database& db, const Damage& damage,
             const std::vector<std::u16string>& barcodes) {
     static const std::u16string wanted[] = {u"urun", u"satis"};
     std::optional<bool> implausible; // asked only when a definition damage needs it
@@ -416,7 +428,7 @@ void lookUp(const Written& w, jet::Database& db, const Damage& damage,
         };
         if (!answer) {
             if (!truth || (scanned && hitWithBarcode()) || definitionExcuses() ||
-                (hit(damage, *truth) && sameKeyOnJet3(w, db, *truth)))
+                (hit(damage, *truth) && sameKeyOnJet3(w, bytes, *truth)))
                 continue;
             finding("a false \"not found\"", barcode, db, truth);
         }
@@ -427,9 +439,12 @@ void lookUp(const Written& w, jet::Database& db, const Damage& damage,
             (*answer)[1].exact == currencyText(truth->tenThousandths))
             continue;
         const KnownRow* from = identify(w, *answer);
+        // The header names another code page: the row's name decodes as other letters.
+        if (truth && from == truth && damage.codePageChanged)
+            continue;
         // On Jet 3 a barcode changed in place into one with the same key (a digit into its
         // superscript) is one the index names for the value, rightly.
-        if (truth && hit(damage, *truth) && sameKeyOnJet3(w, db, *truth))
+        if (truth && hit(damage, *truth) && sameKeyOnJet3(w, bytes, *truth))
             continue;
         // The known row itself, its name or price changed in place.
         if (truth && hit(damage, *truth) && (from == truth || !from))
@@ -500,6 +515,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto* db = std::get_if<jet::Database>(&opened);
     if (!db)
         return 0; // a clean failure
-    lookUp(w, *db, damage, chosenBarcodes(w, damage, data, size));
+    lookUp(w, bytes, *db, damage, chosenBarcodes(w, damage, data, size));
     return 0;
 }
