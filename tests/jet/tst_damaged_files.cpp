@@ -665,10 +665,9 @@ private slots:
             return;
         }
         auto& db = std::get<jet::Database>(opened);
-        // An entry that leads to a deleted row: the row the index names for the value has lost
-        // its flag, which no scan sees, so the look-up fails. (Entries that lead to each
-        // other's rows are seen on the neighbours first, and the scan answers.)
-        const qsizetype contradicted = damage == IndexDamage::StaleEntry ? 1 : 0;
+        // An entry that leads to a deleted row or to a row of another value: the row the index
+        // names for the value is not where it says, which no scan sees, so the look-up fails.
+        const qsizetype contradicted = damage == IndexDamage::StaleEntry ? 1 : damage == IndexDamage::WrongRow ? 2 : 0;
         for (const QString& value : subject.values) {
             db.setUseIndexes(false);
             auto scanned = lookUp(db, value);
