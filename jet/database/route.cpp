@@ -239,14 +239,16 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
         }
     }
     // The neighbours of the wanted keys stand for the index as a whole: their rows must exist
-    // and hold what their keys say. One that does not may be an entry of the value whose key
-    // changed: the scan answers.
+    // and hold what their keys say. One that does not is an entry whose key changed (perhaps
+    // one of the value's) or a row that changed under it, a page of the table written over
+    // with another (then a scan meets rows twice or in another order and may answer another
+    // row of the value): damage either way, which the look-up reports.
     for (const IndexEntry& e : range.around) {
-        if (entryAgrees(pages, table, index, key, e.view()) == false) {
-            answer.why = "an index entry does not match its row";
-            answer.row.reset();
-            return;
-        }
+        if (entryAgrees(pages, table, index, key, e.view()) == false)
+            return fail(
+                damaged(e.page, "index page " + std::to_string(e.leaf) + " names row " +
+                                    std::to_string(e.row) + " of data page " + std::to_string(e.page) +
+                                    " for a value beside the one looked up, and the row does not hold it"));
     }
     if (answer.row) {
         answer.kind = IndexAnswer::Kind::Found;

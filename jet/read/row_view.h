@@ -5,8 +5,8 @@
 // Defined here, inline: a scan cracks every row of a table and reads its key column.
 
 #include "jet/file/bytes.h"
-#include "table_info.h"
 #include "jet/file/format.h"
+#include "table_info.h"
 
 #include <algorithm>
 #include <optional>
@@ -27,6 +27,9 @@ public:
     // The column's stored bytes (a calculated column's value unwrapped); nullopt when null,
     // absent from this row or out of bounds.
     std::optional<Bytes> bytes(const ColumnInfo& column) const;
+    // Whether a fixed column's bytes run past the row's fixed area into its variable data or its
+    // offset table: a definition that places the column where no row has it.
+    bool fixedPastArea(const ColumnInfo& column) const;
 
 private:
     std::optional<Bytes> storedBytes(const ColumnInfo& column) const;
@@ -117,6 +120,18 @@ inline std::optional<Bytes> RowView::storedBytes(const ColumnInfo& column) const
     if (end < start || end > dataEnd)
         return std::nullopt;
     return row_.subspan(start, end - start);
+}
+
+inline bool RowView::fixedPastArea(const ColumnInfo& column) const {
+    std::size_t areaEnd = maskStart_;
+    if (variableTableEnd_ != 0) {
+        // Variable data begins where the fixed area ends: entry 0 (the end of data when the row
+        // holds no variable column).
+        areaEnd = offsetAt(variableTableEnd_ - offsetSize_);
+        if (jumps_ != 0)
+            areaEnd += jumpedPast(0);
+    }
+    return fixedStart_ + std::size_t(column.fixedOffset) + column.length > areaEnd;
 }
 
 // The value inside a calculated column's stored bytes (as stored when too short to be wrapped).

@@ -191,6 +191,8 @@ Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const Row
     const auto stored = row.bytes(column);
     if (!stored)
         return v;
+    if (column.fixed() && row.fixedPastArea(column))
+        return damaged(page, "a fixed column runs past the row's fixed area: the table definition is damaged");
     const Bytes b = *stored;
     const auto tooShort = [&] { return damaged(page, "value shorter than its column"); };
     const auto exact = [&](auto n) {

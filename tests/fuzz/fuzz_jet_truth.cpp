@@ -6,14 +6,19 @@
 // aborts as a finding.
 //
 // What no reader can catch, and so is excused:
-// - a row's own bytes changed in place (bit flips inside a row or its slot in the page's offset
-//   table; on the AES file, inside the cipher block that decrypts to them): a name or price read
-//   as another, a deleted row back alive or a live one deleted, and, for a look-up that had to
-//   scan (the index was damaged, or the look-up cannot use it), a barcode that changed. Through
-//   the index a changed barcode is caught: its entry then names a row of another value.
+// - a row's own bytes changed in place (bit flips inside a row, its slot in the page's offset
+//   table or the slot before it, where the row ends; on the AES file, inside the cipher block
+//   that decrypts to them): a name or price read as another, a deleted row back alive or a live
+//   one deleted, and, for a look-up that had to scan (the index was damaged, or the look-up
+//   cannot use it), a barcode that changed. Through the index a changed barcode is caught: its
+//   entry then names a row of another value. Except on Jet 3 where the barcode changed into one
+//   with the same key (a digit into its superscript, one bit apart): Jet 3 keys carry no marks
+//   for characters that share codes, so the entry rightly names the row for that text.
+// - the header's code page changed into another: Jet 3 text decodes as other letters.
 // - a table definition changed so that its rows read as no product list can be (barcodes or
 //   names missing from most rows, no price a shop asks): zolvek-check's "Veritabanı bozuk"
-//   (productplausibility.h) is what catches it, not the look-up.
+//   (productplausibility.h) is what catches it, not the look-up; what the definition's own
+//   checks can see (a type and length that do not fit, columns that overlap or repeat) fails.
 // One damage per input: one page with bit flips, one page zeroed, one page written over another
 // (a stale copy), two pages swapped, or the file cut short. It stands for one torn write, one bad
 // sector or one bad copy. Two independent damages, one that makes the index unusable and one
@@ -455,6 +460,10 @@ void lookUp(const Written& w, const std::vector<std::uint8_t>& bytes, jet::Datab
             continue;
         if (definitionExcuses())
             continue;
+        if (std::getenv("FUZZ_TRUTH_VERBOSE"))
+            std::fprintf(stderr, "answer: %s / %s\n",
+                         std::string((*answer)[0].text.begin(), (*answer)[0].text.end()).c_str(),
+                         (*answer)[1].exact.c_str());
         finding(truth ? "a wrong row" : "a row for a barcode no live row has", barcode, db, truth);
     }
 }

@@ -665,9 +665,11 @@ private slots:
             return;
         }
         auto& db = std::get<jet::Database>(opened);
-        // An entry that leads to a deleted row or to a row of another value: the row the index
-        // names for the value is not where it says, which no scan sees, so the look-up fails.
-        const qsizetype contradicted = damage == IndexDamage::StaleEntry ? 1 : damage == IndexDamage::WrongRow ? 2 : 0;
+        // An entry that leads to a deleted row or to a row of another value, the value's own or
+        // its neighbour's: the row the index names is not where it says, which no scan sees, so
+        // the look-ups of the first two values fail.
+        const qsizetype contradicted =
+            damage == IndexDamage::StaleEntry || damage == IndexDamage::WrongRow ? 2 : 0;
         for (const QString& value : subject.values) {
             db.setUseIndexes(false);
             auto scanned = lookUp(db, value);

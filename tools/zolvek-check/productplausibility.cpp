@@ -37,7 +37,7 @@ void ProductTally::add(const jet::Value& barcode, const jet::Value& name, const 
     noBarcode += empty(barcode);
     noName += name.isNull();
     const double p = priceOf(price);
-    pricesShown += p > 0 && p <= kPriceBeyondAny;
+    pricesShown += p >= kLeastPrice && p <= kPriceBeyondAny;
 }
 
 Implausible implausibleProducts(const ProductTally& tally) {

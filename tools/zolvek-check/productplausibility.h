@@ -11,14 +11,16 @@
 
 namespace zolvek::check {
 
-// Prices above this are no price a price checker shows: a misread field, not a product.
+// Prices above this are no price a price checker shows: a misread field, not a product. Below
+// one kuruş a price shows as 0,00 (a Currency read as a Double is about 1e-319).
 inline constexpr double kPriceBeyondAny = 10'000'000.0;
+inline constexpr double kLeastPrice = 0.01;
 
 struct ProductTally {
     std::uint64_t rows = 0;
     std::uint64_t noBarcode = 0;   // null or empty
     std::uint64_t noName = 0;      // null
-    std::uint64_t pricesShown = 0; // above 0 and not beyond any price
+    std::uint64_t pricesShown = 0; // from kLeastPrice to kPriceBeyondAny
     void add(const jet::Value& barcode, const jet::Value& name, const jet::Value& price);
 };
 
@@ -26,7 +28,7 @@ enum class Implausible {
     No,
     Barcodes, // barkod null or empty in most rows
     Names,    // urun null in most rows
-    Prices,   // no row has a price above 0 within any shop's prices
+    Prices,   // no row has a price from kLeastPrice to kPriceBeyondAny
 };
 
 Implausible implausibleProducts(const ProductTally& tally);
