@@ -33,30 +33,23 @@ bool knownType(ColumnType type) {
     return false;
 }
 
-// The bytes a value of the type takes in a row; nullopt for types whose length varies.
-std::optional<std::uint16_t> typeLength(ColumnType type) {
-    switch (type) {
-    case ColumnType::Byte:
-        return 1;
-    case ColumnType::Integer:
-        return 2;
-    case ColumnType::Long:
-    case ColumnType::Single:
-    case ColumnType::Complex:
-        return 4;
-    case ColumnType::Currency:
-    case ColumnType::Double:
-    case ColumnType::DateTime:
-    case ColumnType::BigInt:
-        return 8;
-    case ColumnType::Guid:
-        return 16;
-    case ColumnType::Numeric:
-        return 17;
-    default: // Date/Time Extended too: its stored length was not seen to be one number
+// The bytes a value of each fixed-size type takes in a row. Date/Time Extended is left out: its
+// stored length was not seen to be one number.
+struct FixedLength {
+    ColumnType type;
+    std::uint16_t bytes;
+};
+constexpr FixedLength kFixedLengths[] = {
+    {ColumnType::Byte, 1},    {ColumnType::Integer, 2},  {ColumnType::Long, 4},     {ColumnType::Single, 4},
+    {ColumnType::Complex, 4}, {ColumnType::Currency, 8}, {ColumnType::Double, 8},   {ColumnType::DateTime, 8},
+    {ColumnType::BigInt, 8},  {ColumnType::Guid, 16},    {ColumnType::Numeric, 17},
+};
 
-        return std::nullopt;
-    }
+std::optional<std::uint16_t> typeLength(ColumnType type) {
+    for (const FixedLength& f : kFixedLengths)
+        if (f.type == type)
+            return f.bytes;
+    return std::nullopt;
 }
 
 std::string named(const ColumnInfo& c, const char* what) {
