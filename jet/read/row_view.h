@@ -27,8 +27,9 @@ public:
     // The column's stored bytes (a calculated column's value unwrapped); nullopt when null,
     // absent from this row or out of bounds.
     std::optional<Bytes> bytes(const ColumnInfo& column) const;
-    // Whether a fixed column's bytes run past the row's fixed area into its variable data or its
-    // offset table: a definition that places the column where no row has it.
+    // Whether a fixed column the row holds runs past the row's fixed area (into its variable
+    // data, its offset table or past its end): a definition that places the column where no
+    // row has it.
     bool fixedPastArea(const ColumnInfo& column) const;
 
 private:
@@ -123,6 +124,8 @@ inline std::optional<Bytes> RowView::storedBytes(const ColumnInfo& column) const
 }
 
 inline bool RowView::fixedPastArea(const ColumnInfo& column) const {
+    if (column.number >= columnCount_)
+        return false; // added after the row was written: not in it
     std::size_t areaEnd = maskStart_;
     if (variableTableEnd_ != 0) {
         // Variable data begins where the fixed area ends: entry 0 (the end of data when the row

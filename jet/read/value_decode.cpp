@@ -188,11 +188,11 @@ Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const Row
         v.boolean = row.maskBit(column.number);
         return v;
     }
+    if (column.fixed() && !row.isNull(column) && row.fixedPastArea(column))
+        return damaged(page, "a fixed column runs past the row's fixed area: the table definition is damaged");
     const auto stored = row.bytes(column);
     if (!stored)
         return v;
-    if (column.fixed() && row.fixedPastArea(column))
-        return damaged(page, "a fixed column runs past the row's fixed area: the table definition is damaged");
     const Bytes b = *stored;
     const auto tooShort = [&] { return damaged(page, "value shorter than its column"); };
     const auto exact = [&](auto n) {
