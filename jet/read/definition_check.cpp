@@ -70,11 +70,13 @@ Error checkDefinition(const TableInfo& table, const StoredCounts& counts, const 
         numbers[c.number] = true;
         if (c.type == ColumnType::Boolean)
             continue; // in the null mask alone
+        // A calculated column stores its value wrapped, longer than its type. A fixed-size type
+        // among the variable columns (MSysCompactError's ErrorCode in Access 2007 files) still
+        // has its type's length; only Decimal was seen there with another (calcFieldTestV2010).
+        const auto length = typeLength(c.type);
+        if (length && !c.calculated && c.length != *length && (c.fixed() || c.type != ColumnType::Numeric))
+            return bad(named(c, "has a stored length its type cannot have"));
         if (c.fixed()) {
-            const auto length = typeLength(c.type);
-            // A calculated column stores its value wrapped, longer than its type.
-            if (length && !c.calculated && c.length != *length)
-                return bad(named(c, "has a stored length its type cannot have"));
             fixed.push_back(&c);
             continue;
         }

@@ -332,15 +332,20 @@ const KnownRow* truthFor(const Written& w, const std::u16string& barcode) {
     return at == w.firstLive.end() ? nullptr : at->second;
 }
 
-// The known row an answer comes from, told by its name or price (both differ from row to row).
+// The known row an answer comes from, told by its name or price (both differ from row to row);
+// none when they tell two rows (both changed in place, one into another row's).
 const KnownRow* identify(const Written& w, const jet::Row& answer) {
+    const KnownRow* byName = nullptr;
+    const KnownRow* byPrice = nullptr;
     if (answer[0].kind == jet::Value::Kind::Text)
         if (const auto at = w.byName.find(answer[0].text); at != w.byName.end())
-            return at->second;
+            byName = at->second;
     if (answer[1].kind == jet::Value::Kind::Exact)
         if (const auto at = w.byPrice.find(answer[1].exact); at != w.byPrice.end())
-            return at->second;
-    return nullptr;
+            byPrice = at->second;
+    if (byName && byPrice && byName != byPrice)
+        return nullptr;
+    return byName ? byName : byPrice;
 }
 
 [[noreturn]] void finding(const char* what, const std::u16string& barcode, jet::Database& db,
@@ -519,6 +524,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Damage damage;
     applyDamage(w, data, size, bytes, damage);
     const std::string path = putInFile(bytes);
+    // FUZZ_TRUTH_DUMP=FILE: the damaged file, for reading a finding with zolvek-jet.
+    if (const char* dump = std::getenv("FUZZ_TRUTH_DUMP"))
+        if (FILE* f = std::fopen(dump, "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
     readThroughSource(path, bytes, data, size);
     auto opened = jet::Database::openFile(path, w.password);
     auto* db = std::get_if<jet::Database>(&opened);

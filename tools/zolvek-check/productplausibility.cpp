@@ -35,7 +35,7 @@ bool empty(const jet::Value& v) {
 void ProductTally::add(const jet::Value& barcode, const jet::Value& name, const jet::Value& price) {
     ++rows;
     noBarcode += empty(barcode);
-    noName += name.isNull();
+    noName += name.kind != jet::Value::Kind::Text; // null, or a name read as no text at all
     const double p = priceOf(price);
     pricesShown += p >= kLeastPrice && p <= kPriceBeyondAny;
 }

@@ -27,7 +27,7 @@ struct ProductTally {
 enum class Implausible {
     No,
     Barcodes, // barkod null or empty in most rows
-    Names,    // urun null in most rows
+    Names,    // urun null (or no text) in most rows
     Prices,   // no row has a price from kLeastPrice to kPriceBeyondAny
 };
 
