@@ -302,14 +302,36 @@ void applyDamage(const Written& w, const std::uint8_t* data, std::size_t size,
     }
 }
 
-// The damaged bytes in a file of this process, written over in place (the same inode, so that
-// an AES file's derived key is found again while its header is unchanged).
-std::string putInFile(const std::vector<std::uint8_t>& bytes) {
-    static const std::string path = [] {
+// Where the damaged file is written, and the path it is read by: the same file, or with
+// ZOLVEK_FUZZ_SHARE=FOLDER:MOUNT the file written in FOLDER and read through MOUNT, a slow
+// share-like mount of it (tests/support/slowmount.py), where the reader's reads go to the read
+// helpers at once.
+struct FilePlace {
+    std::string written, read;
+};
+
+const FilePlace& filePlace() {
+    static const FilePlace place = [] {
+        const std::string name = "/fuzz-jet-truth-" + std::to_string(::getpid()) + ".mdb";
+        if (const char* share = std::getenv("ZOLVEK_FUZZ_SHARE")) {
+            const std::string both(share);
+            const auto colon = both.find(':');
+            if (colon != std::string::npos)
+                return FilePlace{both.substr(0, colon) + name, both.substr(colon + 1) + name};
+        }
         const char* dir = std::getenv("TMPDIR");
-        return std::string(dir ? dir : "/tmp") + "/fuzz-jet-truth-" + std::to_string(::getpid()) + ".mdb";
+        const std::string path = std::string(dir ? dir : "/tmp") + name;
+        return FilePlace{path, path};
     }();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    return place;
+}
+
+// The damaged bytes in a file of this process, written over in place (the same inode, so that
+// an AES file's derived key is found again while its header is unchanged); returns the path to
+// read it by.
+std::string putInFile(const std::vector<std::uint8_t>& bytes) {
+    const FilePlace& place = filePlace();
+    const int fd = ::open(place.written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         std::abort();
     std::size_t done = 0;
@@ -320,7 +342,7 @@ std::string putInFile(const std::vector<std::uint8_t>& bytes) {
         done += std::size_t(n);
     }
     ::close(fd);
-    return path;
+    return place.read;
 }
 
 std::string currencyText(std::int64_t tenThousandths) {
@@ -530,7 +552,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fwrite(bytes.data(), 1, bytes.size(), f);
             std::fclose(f);
         }
-    readThroughSource(path, bytes, data, size);
+    // On the file as written: a share may report the size it had a moment ago.
+    readThroughSource(filePlace().written, bytes, data, size);
     auto opened = jet::Database::openFile(path, w.password);
     auto* db = std::get_if<jet::Database>(&opened);
     if (!db)
