@@ -178,6 +178,32 @@ void placeRows(Written& w, const std::vector<std::uint8_t>& clear) {
         std::abort();
 }
 
+// The AES file's salts are random: written once into $TMPDIR (ZOLVEK_FUZZ_AES_FILE to choose the
+// path) and read by every process after, so that the same input garbles the same bytes in each
+// worker and a finding runs again as it failed.
+std::vector<std::uint8_t> sharedAesFile(const std::vector<KnownRow>& rows) {
+    const char* chosen = std::getenv("ZOLVEK_FUZZ_AES_FILE");
+    const char* dir = std::getenv("TMPDIR");
+    const std::string path = chosen ? chosen : std::string(dir ? dir : "/tmp") + "/fuzz-jet-truth-aes.accdb";
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::vector<std::uint8_t> bytes;
+        std::uint8_t buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+        if (!bytes.empty())
+            return bytes;
+    }
+    std::vector<std::uint8_t> bytes = write(Form::AccdbAes, rows);
+    const std::string temporary = path + "." + std::to_string(::getpid());
+    if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
+        const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (std::fclose(f) == 0 && whole)
+            std::rename(temporary.c_str(), path.c_str());
+    }
+    return bytes;
+}
+
 const Written& written(Form form) {
     static std::array<std::optional<Written>, kForms> cache;
     auto& slot = cache[std::size_t(form)];
@@ -185,7 +211,7 @@ const Written& written(Form form) {
         return *slot;
     Written w;
     w.rows = knownRows();
-    w.bytes = write(form, w.rows);
+    w.bytes = form == Form::AccdbAes ? sharedAesFile(w.rows) : write(form, w.rows);
     w.aes = form == Form::AccdbAes;
     if (w.aes)
         w.password = kPassword;
