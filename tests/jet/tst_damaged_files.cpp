@@ -294,6 +294,8 @@ enum class Fault {
     DefinitionGarbled // F6: a bit of the price column's descriptor flipped (AES: its block garbled)
 };
 
+enum class KeyKind { Text, Long }; // of the column looked up
+
 // A file to damage, what to look up in it and the truth: every answer of the intact file.
 struct TruthSubject {
     FileBytes bytes;
@@ -333,10 +335,19 @@ TruthSubject writtenSubject(const QTemporaryDir& dir, const QStringList& form, c
     return s;
 }
 
-// The Access 97 index test file's Table1 (name rowN, data), whose rows the intact file gives.
+// A table of a file Access made, whose rows the intact file gives: the Access 97 index test
+// file's Table1 (name rowN, data), or the Access 2000 password file's (ID 1 to 3 by its Long
+// primary key, Data One, Two, Three).
 TruthSubject accessSubject(const QString& file) {
-    TruthSubject s{
-        {}, {}, {}, u"Table1", u"name", {u"name", u"data"}, {}, {u"row137", u"row0", u"row600", u"row1000"}};
+    TruthSubject s = file == QLatin1String("access2000-password.mdb")
+                         ? TruthSubject{{},          {},
+                                        u"password", u"Table1",
+                                        u"ID",       {u"ID", u"Data"},
+                                        {},          {u"2", u"1", u"3", u"99"}}
+                         : TruthSubject{{},      {},
+                                        {},      u"Table1",
+                                        u"name", {u"name", u"data"},
+                                        {},      {u"row137", u"row0", u"row600", u"row1000"}};
     s.bytes = toBytes(readWholeFile(zolvek::testsupport::sharedTestFile(file)));
     s.clear = s.bytes;
     return s;
@@ -952,8 +963,11 @@ private slots:
               std::pair{"F3 page swapped with an index leaf", Fault::SwappedWithIndex},
               std::pair{"F6 definition garbled", Fault::DefinitionGarbled}})
             QTest::addRow("AES accdb, %s", what) << QStringLiteral("aes") << fault;
-        for (const auto& [what, fault] : clearFaults)
+        for (const auto& [what, fault] : clearFaults) {
             QTest::addRow("Access 97, %s", what) << QStringLiteral("testIndexCodesV1997.mdb") << fault;
+            QTest::addRow("Access 2000 password file, %s", what)
+                << QStringLiteral("access2000-password.mdb") << fault;
+        }
     }
 
     // Damage under the look-up of a value whose first row it hits: each look-up gives the
@@ -996,7 +1010,12 @@ private slots:
             });
         QVERIFY(index != info.indexes.end());
         std::uint32_t page = 0, row = 0;
-        const auto key = jet::textIndexKey(s.values.front(), fileFormat(s.clear).textKeys);
+        const KeyKind keyType =
+            jet::findColumn(info, s.column)->type == jet::ColumnType::Long ? KeyKind::Long : KeyKind::Text;
+        const auto key = keyType == KeyKind::Long
+                             ? std::optional(jet::longIndexKey(
+                                   std::stoi(std::string(s.values.front().begin(), s.values.front().end()))))
+                             : jet::textIndexKey(s.values.front(), fileFormat(s.clear).textKeys);
         QVERIFY(!db.forEachIndexEntry(info, index->name, [&](auto k, std::uint32_t p, std::uint8_t r) {
             if (std::equal(k.begin(), k.end(), key->begin(), key->end()) &&
                 (page == 0 || p < page || (p == page && r < row))) {
@@ -1056,21 +1075,26 @@ private slots:
             break;
         case Fault::BarcodeGarbled: {
             // The last '1' of the value's text ('1' to '!' is one bit: 0x31 to 0x21), or its
-            // first character.
+            // first character; a Long's low byte.
             const std::u16string& v = s.values.front();
-            const std::size_t at = v.rfind(u'1') != std::u16string::npos ? v.rfind(u'1') : 0;
             const std::size_t charSize = format.textKeys == jet::TextKeyLayout::Jet3 ? 1 : 2;
+            std::size_t at = v.rfind(u'1') != std::u16string::npos ? v.rfind(u'1') * charSize : 0;
             std::vector<std::uint8_t> stored;
-            for (char16_t c : v) {
-                stored.push_back(std::uint8_t(c));
-                if (charSize == 2)
-                    stored.push_back(0);
+            if (keyType == KeyKind::Long) {
+                stored = {std::uint8_t(std::stoi(std::string(v.begin(), v.end()))), 0, 0, 0};
+                at = 0;
+            } else {
+                for (char16_t c : v) {
+                    stored.push_back(std::uint8_t(c));
+                    if (charSize == 2)
+                        stored.push_back(0);
+                }
             }
             const auto from = b.begin() + std::ptrdiff_t(rowStart(b, page, std::uint16_t(row)));
             const auto found = std::search(from, b.begin() + std::ptrdiff_t(pageStart + pageSize),
                                            stored.begin(), stored.end());
             QVERIFY(found != b.begin() + std::ptrdiff_t(pageStart + pageSize));
-            found[std::ptrdiff_t(at * charSize)] ^= 0x10;
+            found[std::ptrdiff_t(at)] ^= 0x10;
             break;
         }
         case Fault::PriceAsLong:
