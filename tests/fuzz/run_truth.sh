@@ -40,7 +40,8 @@ fi
 
 profile=$work/profile
 mkdir -p "$profile"
-LLVM_PROFILE_FILE="$profile/run.profraw" "$build/fuzz/fuzz-jet-truth-coverage" -runs=0 "$corpus" >/dev/null 2>&1 || true
+(cd "$artifacts" && LLVM_PROFILE_FILE="$profile/run.profraw" "$build/fuzz/fuzz-jet-truth-coverage" -runs=0 \
+    -artifact_prefix="$artifacts/" "$corpus" >/dev/null 2>&1) || true
 llvm-profdata merge -sparse "$profile/run.profraw" -o "$profile/run.profdata"
 llvm-cov report "$build/fuzz/fuzz-jet-truth-coverage" -instr-profile="$profile/run.profdata" \
     -ignore-filename-regex='(usr/include|tests/fuzz|jet/write|tools/)'
