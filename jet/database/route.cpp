@@ -100,11 +100,12 @@ struct IndexAnswer {
     Error failure;   // Damaged
 };
 
-// The failure when an entry for the value names what the table does not hold there.
-Error contradiction(const IndexEntry& entry, const std::string& what) {
+// The failure when an entry names what the table does not hold there: for the value, or for
+// one beside it.
+Error contradiction(const IndexEntry& entry, const std::string& what, const char* forWhat = "the value") {
     return damaged(entry.page, "index page " + std::to_string(entry.leaf) + " names row " +
                                    std::to_string(entry.row) + " of data page " + std::to_string(entry.page) +
-                                   " for the value, " + what);
+                                   " for " + forWhat + ", " + what);
 }
 
 // A failure met on the row an entry names, with the index page that named it.
@@ -145,8 +146,7 @@ void readAhead(PageReader& pages, const TableInfo& table, const IndexRange& rang
     for (const IndexEntry& e : range.around)
         wanted[count++] = e.page;
     if (!range.matches.empty()) {
-        const std::uint32_t first =
-            std::min_element(range.matches.begin(), range.matches.end(), inRowOrder)->page;
+        const std::uint32_t first = std::min_element(range.matches.begin(), range.matches.end(), inRowOrder)->page;
         wanted[count++] = first;
         if (const auto map = usageMapPageFor(pages, table.usageMap, first))
             wanted[count++] = *map;
@@ -163,10 +163,9 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
                  const IndexKey& prefix, std::u16string_view value, const RowMatcher& matcher,
                  IndexAnswer& answer) {
     answer.kind = IndexAnswer::Kind::Unusable;
-    auto found =
-        findIndexRange(pages, table, index, prefix, [&](const IndexRange& sofar, std::uint32_t next) {
-            readAhead(pages, table, sofar, next);
-        });
+    auto found = findIndexRange(pages, table, index, prefix, [&](const IndexRange& sofar, std::uint32_t next) {
+        readAhead(pages, table, sofar, next);
+    });
     if (auto* e = std::get_if<Error>(&found)) {
         answer.why = "the index is damaged: " + e->detail;
         return;
@@ -245,10 +244,7 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
     // row of the value): damage either way, which the look-up reports.
     for (const IndexEntry& e : range.around) {
         if (entryAgrees(pages, table, index, key, e.view()) == false)
-            return fail(
-                damaged(e.page, "index page " + std::to_string(e.leaf) + " names row " +
-                                    std::to_string(e.row) + " of data page " + std::to_string(e.page) +
-                                    " for a value beside the one looked up, and the row does not hold it"));
+            return fail(contradiction(e, "and the row does not hold it", "a value beside the one looked up"));
     }
     if (answer.row) {
         answer.kind = IndexAnswer::Kind::Found;
@@ -271,8 +267,7 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
     auto found = findFirstOnce(tableName, columnName, value, wanted, stop);
     if (auto* e = std::get_if<Error>(&found); e && reopenIfChanged(*e)) {
         found = findFirstOnce(tableName, columnName, value, wanted, stop);
-        if (auto* again = std::get_if<Error>(&found);
-            again && again->detail.find(kChangedWhileRead) == std::string::npos)
+        if (auto* again = std::get_if<Error>(&found); again && again->detail.find(kChangedWhileRead) == std::string::npos)
             again->detail += kChangedWhileRead;
     }
     if (d && d->reopened != reopened)
@@ -280,10 +275,9 @@ Result<std::optional<Row>> Database::findFirst(std::u16string_view tableName, st
     return found;
 }
 
-Result<std::optional<Row>> Database::findFirstOnce(std::u16string_view tableName,
-                                                   std::u16string_view columnName, std::u16string_view value,
-                                                   std::span<const std::u16string> wanted,
-                                                   std::stop_token stop) {
+Result<std::optional<Row>> Database::findFirstOnce(std::u16string_view tableName, std::u16string_view columnName,
+                                                   std::u16string_view value,
+                                                   std::span<const std::u16string> wanted, std::stop_token stop) {
     if (d)
         d->route = {};
     auto t = tableWithColumn(tableName, columnName);

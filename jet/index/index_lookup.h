@@ -3,10 +3,10 @@
 // How a look-up on one column can use the table's indexes: which index, the key bytes that the
 // wanted value's entries begin with, and when a miss may be believed without a scan.
 
-#include "index_key.h"
 #include "jet/file/bytes.h"
 #include "jet/read/table_info.h"
 #include "lookup_plan.h"
+#include "index_key.h"
 
 #include <optional>
 #include <string>

@@ -5,8 +5,8 @@
 // Defined here, inline: a scan cracks every row of a table and reads its key column.
 
 #include "jet/file/bytes.h"
-#include "jet/file/format.h"
 #include "table_info.h"
+#include "jet/file/format.h"
 
 #include <algorithm>
 #include <optional>
