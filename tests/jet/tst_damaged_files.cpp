@@ -280,18 +280,19 @@ Fixture indexedFixture(const QTemporaryDir& dir, const QString& file) {
 
 // Damage that read as another answer before the look-up checked every entry for the value.
 enum class Fault {
-    EntryPastEnd,     // F1: the entry of the value's first row points past the end of the file
-    PageZeroed,       // F2: the page of the value's first row zeroed
-    OwnerChanged,     // F2: that page names another table
-    BlockGarbled,     // F2: one bit of that row's bytes flipped (an AES block decrypts to garbage)
-    TypeChanged,      // F3: that page's type byte changed
-    RowCountLowered,  // F3: that page's row count lowered below the row
-    SwappedWithIndex, // F3: that page swapped with an index leaf of the table
-    BarcodeGarbled,   // F5: one bit of the stored value ('1' to '!')
-    PriceAsLong,      // F6: the price column's type a Long, its stored length still 8
-    FixedPastRow,     // F6: the price column's fixed offset past the row's fixed area
-    NumberRepeated,   // F6: the name column given the barcode column's number
-    DefinitionGarbled // F6: a bit of the price column's descriptor flipped (AES: its block garbled)
+    EntryPastEnd,      // F1: the entry of the value's first row points past the end of the file
+    PageZeroed,        // F2: the page of the value's first row zeroed
+    OwnerChanged,      // F2: that page names another table
+    BlockGarbled,      // F2: one bit of that row's bytes flipped (an AES block decrypts to garbage)
+    TypeChanged,       // F3: that page's type byte changed
+    RowCountLowered,   // F3: that page's row count lowered below the row
+    SwappedWithIndex,  // F3: that page swapped with an index leaf of the table
+    BarcodeGarbled,    // F5: one bit of the stored value ('1' to '!')
+    PriceAsLong,       // F6: the price column's type a Long, its stored length still 8
+    FixedPastRow,      // F6: the price column's fixed offset past the row's fixed area
+    NumberRepeated,    // F6: the name column given the barcode column's number
+    DefinitionGarbled, // F6: a bit of the price column's descriptor flipped (AES: its block garbled)
+    CalculatedFlag     // F6 (.accdb): the name column flagged calculated, its value then read unwrapped
 };
 
 enum class KeyKind { Text, Long }; // of the column looked up
@@ -956,6 +957,8 @@ private slots:
             for (const auto& [what, fault] : definitionFaults)
                 QTest::addRow("%s, %s", form, what) << QString::fromLatin1(form) << fault;
         }
+        QTest::newRow("accdb, F6 name flagged calculated")
+            << QStringLiteral("accdb") << Fault::CalculatedFlag;
         // Encrypted pages: damage as a disk or a copy leaves it, on the stored bytes.
         for (const auto& [what, fault] :
              {std::pair{"F2 page zeroed", Fault::PageZeroed},
@@ -1116,6 +1119,10 @@ private slots:
             b[name + 1] = b[barcode + 1];
             break;
         }
+        case Fault::CalculatedFlag:
+            b[descriptorAt(b, info.definitionPage, column(s.wanted.front())) + format.column.miscFlags] |=
+                jet::column::kMiscCalculated;
+            break;
         case Fault::DefinitionGarbled:
             b[descriptorAt(s.clear, info.definitionPage, column(s.price)) + format.column.type] ^= 0x02;
             break;
