@@ -421,7 +421,7 @@ bool checkCallsItDamaged(jet::Database& db) {
         const auto& n = info->columns[i].name;
         (n == u"barkod" ? barkod : n == u"urun" ? urun : n == u"satis" ? satis : i) = i;
     }
-    if (barkod == info->columns.size() || urun == barkod || satis == barkod)
+    if (std::max({barkod, urun, satis}) == info->columns.size())
         return true;
     const jet::Error e = db.scan(*info, [&](const jet::Row& row) {
         tally.add(row[barkod], row[urun], row[satis]);
