@@ -354,9 +354,11 @@ Result<std::optional<Row>> Database::findFirstOnce(std::u16string_view tableName
         }
     }
 
+    std::uint64_t rows = 0;
     const Error e = scanRows(
         d->pages, info,
         [&](const RowView& row, std::uint32_t page) {
+            ++rows;
             auto m = matcher.matches(d->pages, row, page);
             if (auto* err = std::get_if<Error>(&m)) {
                 failed = *err;
@@ -372,6 +374,13 @@ Result<std::optional<Row>> Database::findFirstOnce(std::u16string_view tableName
         return failed;
     if (e)
         return e;
+    // A miss is believed only when the scan met every row the definition counts: fewer are rows
+    // it could not see (its usage map lost pages or names another table's, a page passed over
+    // that was the table's, a row count lowered).
+    if (!found && rows < info.storedRowCount)
+        return damaged(info.definitionPage, "the table's definition counts " + std::to_string(info.storedRowCount) +
+                                                " rows and its pages hold " + std::to_string(rows) +
+                                                ": rows are lost");
     return found;
 }
 

@@ -380,8 +380,8 @@ const KnownRow* truthFor(const Written& w, const std::u16string& barcode) {
     return at == w.firstLive.end() ? nullptr : at->second;
 }
 
-// The known row an answer comes from, told by its name or price (both differ from row to row);
-// none when they tell two rows (both changed in place, one into another row's).
+// The known row an answer comes from, told by its name and its price (both differ from row to
+// row); none unless both tell the same row (one changed in place, or read from elsewhere).
 const KnownRow* identify(const Written& w, const jet::Row& answer) {
     const KnownRow* byName = nullptr;
     const KnownRow* byPrice = nullptr;
@@ -391,9 +391,7 @@ const KnownRow* identify(const Written& w, const jet::Row& answer) {
     if (answer[1].kind == jet::Value::Kind::Exact)
         if (const auto at = w.byPrice.find(answer[1].exact); at != w.byPrice.end())
             byPrice = at->second;
-    if (byName && byPrice && byName != byPrice)
-        return nullptr;
-    return byName ? byName : byPrice;
+    return byName == byPrice ? byName : nullptr;
 }
 
 [[noreturn]] void finding(const char* what, const std::u16string& barcode, jet::Database& db,

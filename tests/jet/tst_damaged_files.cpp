@@ -644,13 +644,16 @@ private slots:
             return db.findFirst(subject.table, subject.column, value.toStdU16String(), subject.wanted);
         };
         jet::TableInfo info;
+        QStringList intactAnswers;
         {
             auto intact = jet::Database::openBytes(b, u"");
             QVERIFY(!jet::failure(intact));
             auto& db = std::get<jet::Database>(intact);
             for (const QString& value : subject.values) {
-                QVERIFY(!jet::failure(lookUp(db, value)));
+                const auto r = lookUp(db, value);
+                QVERIFY(!jet::failure(r));
                 QVERIFY2(!db.lastRoute().index.empty(), db.lastRoute().scanReason.c_str());
+                intactAnswers << rowText(std::get<std::optional<jet::Row>>(r));
             }
             auto t = db.table(subject.table);
             QVERIFY(!jet::failure(t));
@@ -769,6 +772,15 @@ private slots:
                 QVERIFY2(e, qPrintable(value));
                 QCOMPARE(int(e->kind), int(jet::ErrorKind::Damaged));
                 QVERIFY2(QString::fromStdString(e->detail).contains(QStringLiteral("index page")), e->detail.c_str());
+                continue;
+            }
+            // A scan that meets fewer rows than the definition counts (a row flagged deleted)
+            // fails as Damaged for a value it does not find; the index then gives the intact
+            // file's answer.
+            if (const jet::Error* e = jet::failure(scanned);
+                e && !jet::failure(indexed) && e->detail.find("rows are lost") != std::string::npos) {
+                QCOMPARE(rowText(std::get<std::optional<jet::Row>>(indexed)),
+                         intactAnswers.at(subject.values.indexOf(value)));
                 continue;
             }
             QCOMPARE(int(jet::failure(indexed) ? jet::failure(indexed)->kind : jet::ErrorKind::None),
@@ -923,8 +935,14 @@ private slots:
         auto& db = std::get<jet::Database>(opened);
         db.setUseIndexes(false);
         const auto scanned = db.findFirst(subject.table, subject.column, value, subject.wanted);
-        QVERIFY(!jet::failure(scanned));
-        QVERIFY(!std::get<std::optional<jet::Row>>(scanned));
+        if (unmapped) {
+            // The scan meets fewer rows than the definition counts: it fails too.
+            QVERIFY(jet::failure(scanned));
+            QCOMPARE(int(jet::failure(scanned)->kind), int(jet::ErrorKind::Damaged));
+        } else {
+            QVERIFY(!jet::failure(scanned));
+            QVERIFY(!std::get<std::optional<jet::Row>>(scanned));
+        }
         db.setUseIndexes(true);
         const auto indexed = db.findFirst(subject.table, subject.column, value, subject.wanted);
         const jet::Error* e = jet::failure(indexed);
