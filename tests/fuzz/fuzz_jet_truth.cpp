@@ -495,8 +495,10 @@ void lookUp(const Written& w, const std::vector<std::uint8_t>& bytes, jet::Datab
             (*answer)[1].exact == currencyText(truth->tenThousandths))
             continue;
         const KnownRow* from = identify(w, *answer);
-        // The header names another code page: the row's name decodes as other letters.
-        if (truth && from == truth && damage.codePageChanged)
+        // The header names another code page: the row's name decodes as other letters, its
+        // price is the row's.
+        if (truth && damage.codePageChanged && (*answer)[1].kind == jet::Value::Kind::Exact &&
+            (*answer)[1].exact == currencyText(truth->tenThousandths))
             continue;
         // On Jet 3 a barcode changed in place into one with the same key (a digit into its
         // superscript) is one the index names for the value, rightly.
