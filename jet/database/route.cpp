@@ -55,17 +55,12 @@ private:
     std::optional<NumberParameter> number_;
 };
 
-// The key an entry should hold for the row's value, when its characters have known codes.
-std::optional<IndexKey> expectedKey(PageReader& pages, const ColumnInfo& key, const RowView& row,
-                                    std::uint32_t page) {
-    auto v = decodeValue(pages, key, row, page);
-    if (std::holds_alternative<Error>(v))
-        return std::nullopt;
-    const Value& value = std::get<Value>(v);
+// The key an entry holds for a value, when its characters have known codes.
+std::optional<IndexKey> keyOfValue(const Value& value, const ColumnInfo& key, TextKeyLayout layout) {
     if (value.isNull())
         return nullIndexKey();
     if (key.type == ColumnType::Text)
-        return textIndexKey(value.text, pages.format().textKeys);
+        return textIndexKey(value.text, layout);
     if (key.type == ColumnType::Long) {
         const auto n = readNumberParameter(std::u16string(value.exact.begin(), value.exact.end()));
         if (!n)
@@ -75,6 +70,15 @@ std::optional<IndexKey> expectedKey(PageReader& pages, const ColumnInfo& key, co
     if (key.type == ColumnType::Double && value.kind == Value::Kind::Double)
         return doubleIndexKey(value.number);
     return std::nullopt;
+}
+
+// The key an entry should hold for the row's value, when its characters have known codes.
+std::optional<IndexKey> expectedKey(PageReader& pages, const ColumnInfo& key, const RowView& row,
+                                    std::uint32_t page) {
+    auto v = decodeValue(pages, key, row, page);
+    if (std::holds_alternative<Error>(v))
+        return std::nullopt;
+    return keyOfValue(std::get<Value>(v), key, pages.format().textKeys);
 }
 
 // Whether an entry's key stands for the row's key: on an index over one column it is that key
@@ -88,16 +92,27 @@ bool keyAgrees(Bytes entryKey, const IndexKey& rowKey, const IndexInfo& index) {
 
 // What an index search came to.
 struct IndexAnswer {
-    enum class Kind { Found, Miss, Unusable } kind = Kind::Unusable;
+    enum class Kind { Found, Miss, Unusable, Damaged } kind = Kind::Unusable;
     RowPages pages; // Found: the row's pages
     std::optional<RowView> row;
     std::uint32_t page = 0;
-    std::string why;    // Unusable
-    bool stale = false; // a wanted entry led to a deleted row
-    // A wanted entry whose row holds another value, none, or cannot be read: if the scan does
-    // not find the value either, the table and its index contradict each other.
-    std::optional<IndexEntry> contradicted;
+    std::string why; // Unusable
+    Error failure;   // Damaged
 };
+
+// The failure when an entry names what the table does not hold there: for the value, or for
+// one beside it.
+Error contradiction(const IndexEntry& entry, const std::string& what, const char* forWhat = "the value") {
+    return damaged(entry.page, "index page " + std::to_string(entry.leaf) + " names row " +
+                                   std::to_string(entry.row) + " of data page " + std::to_string(entry.page) +
+                                   " for " + forWhat + ", " + what);
+}
+
+// A failure met on the row an entry names, with the index page that named it.
+Error onEntryRow(Error e, const IndexEntry& entry) {
+    e.detail += " (the row index page " + std::to_string(entry.leaf) + " names for the value)";
+    return e;
+}
 
 // Checks an entry against its row: the row is live and holds the value the key encodes.
 // nullopt: the value cannot be encoded, so the entry says nothing either way.
@@ -145,7 +160,8 @@ void readAhead(PageReader& pages, const TableInfo& table, const IndexRange& rang
 }
 
 void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& index, const ColumnInfo& key,
-                 const IndexKey& prefix, const RowMatcher& matcher, IndexAnswer& answer) {
+                 const IndexKey& prefix, std::u16string_view value, const RowMatcher& matcher,
+                 IndexAnswer& answer) {
     answer.kind = IndexAnswer::Kind::Unusable;
     auto found = findIndexRange(pages, table, index, prefix, [&](const IndexRange& sofar, std::uint32_t next) {
         readAhead(pages, table, sofar, next);
@@ -158,57 +174,80 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
     // The scan meets rows in page order, then row order: the first live match in that order.
     std::sort(range.matches.begin(), range.matches.end(), inRowOrder);
     readAhead(pages, table, range, 0);
-    // The neighbours of the wanted keys stand for the index as a whole: their rows must exist
-    // and hold what their keys say.
-    for (const IndexEntry& e : range.around) {
-        if (entryAgrees(pages, table, index, key, e.view()) == false) {
-            answer.why = "an index entry does not match its row";
-            return;
+    // Every entry for the value must lead to a live row of the table that holds what its key
+    // says before any is taken: a garbled pointer sorts anywhere in row order, and the row it
+    // stood for may come before the row a sound entry names. An entry that does not is damage,
+    // whatever a scan would find: a row that lost its page, its slot, its flags or its value is
+    // one the scan cannot see either.
+    const TextKeyLayout layout = pages.format().textKeys;
+    RowPages checked;
+    const auto fail = [&](Error e) {
+        answer.kind = IndexAnswer::Kind::Damaged;
+        answer.failure = std::move(e);
+        answer.row.reset();
+    };
+    for (const IndexEntry& e : range.matches) {
+        if (e.page >= pages.pageCount())
+            return fail(contradiction(e, "which lies past the end of the file"));
+        RowPages& buffers = answer.row ? checked : answer.pages;
+        std::uint32_t at = 0;
+        auto row = readRowAt(pages, table, e.page, e.row, buffers, at);
+        if (auto* err = std::get_if<Error>(&row))
+            return fail(onEntryRow(*err, e));
+        const auto& view = std::get<std::optional<RowView>>(row);
+        if (!view)
+            return fail(contradiction(e, "which is no live row of the table (not a data page of it, a row "
+                                         "missing or deleted)"));
+        // The scan meets only rows on the pages the table's usage map names.
+        auto mapped = usageMapHolds(pages, table.usageMap, e.page);
+        if (auto* err = std::get_if<Error>(&mapped))
+            return fail(*err);
+        if (!std::get<bool>(mapped))
+            return fail(contradiction(e, "on a page the table's usage map does not name"));
+        auto matches = matcher.matches(pages, *view, at);
+        if (auto* err = std::get_if<Error>(&matches))
+            return fail(onEntryRow(*err, e));
+        auto decoded = decodeValue(pages, key, *view, at);
+        if (auto* err = std::get_if<Error>(&decoded))
+            return fail(onEntryRow(*err, e));
+        const Value& stored = std::get<Value>(decoded);
+        const bool matched = std::get<bool>(matches);
+        if (const auto expected = keyOfValue(stored, key, layout)) {
+            if (!keyAgrees(e.key, *expected, index))
+                return fail(contradiction(e, "and the row holds another value"));
+            // A value of known codes has the key of exactly the values it equals: one that has
+            // the key and yet does not match reads as two values (its stored bytes and their
+            // text disagree, such as a length one byte too long).
+            if (!matched)
+                return fail(contradiction(e, "and the row's value does not read as one value"));
+        } else if (!matched) {
+            // Another value with the same codes is passed over where its entry is not the
+            // value's own key: on Jet 4.0 the marks after the codes tell them apart ("-1" for 1:
+            // the hyphen adds only marks), so an entry of the value's own key leads to a row of
+            // the value, or to one that changed under it. Jet 3 keys carry no marks for the
+            // characters that share codes (a tab and a space, a superscript 3 and 3): there the
+            // codes are all the entry says.
+            const bool ownKey =
+                layout == TextKeyLayout::Jet4 && keyAgrees(e.key, *textIndexKey(value, layout), index);
+            if (ownKey || stored.kind != Value::Kind::Text || !onlyMarksApart(stored.text, value, layout))
+                return fail(contradiction(e, "and the row holds another value"));
+        }
+        if (matched && !answer.row) {
+            answer.row = *view;
+            answer.page = at;
         }
     }
-    for (const IndexEntry& e : range.matches) {
-        std::uint32_t at = 0;
-        auto row = readRowAt(pages, table, e.page, e.row, answer.pages, at);
-        if (auto* err = std::get_if<Error>(&row)) {
-            answer.why = "an index entry leads to a damaged row: " + err->detail;
-            answer.contradicted = e;
-            return;
-        }
-        auto& view = std::get<std::optional<RowView>>(row);
-        if (!view) {
-            // A stale entry of a deleted row: Jet removes those, so this index is behind its table.
-            answer.stale = true;
-            continue;
-        }
-        auto matches = matcher.matches(pages, *view, at);
-        if (auto* err = std::get_if<Error>(&matches)) {
-            answer.why = "an index entry leads to a damaged row: " + err->detail;
-            return;
-        }
-        const auto expected = expectedKey(pages, key, *view, at);
-        if (expected && !keyAgrees(e.key, *expected, index)) {
-            answer.why = "an index entry does not match its row";
-            answer.contradicted = e;
-            return;
-        }
-        // Another value with the same letters and digits: "-1" shares its sort codes with "1".
-        if (!std::get<bool>(matches))
-            continue;
-        // The scan meets only rows on the pages the table's usage map names: a row elsewhere
-        // is one the table does not hold, whatever its page says.
-        auto mapped = usageMapHolds(pages, table.usageMap, e.page);
-        if (auto* err = std::get_if<Error>(&mapped)) {
-            answer.why = "the table's usage map is damaged: " + err->detail;
-            return;
-        }
-        if (!std::get<bool>(mapped)) {
-            answer.why = "an index entry leads to a row on a page the table does not name";
-            answer.contradicted = e;
-            return;
-        }
+    // The neighbours of the wanted keys stand for the index as a whole: their rows must exist
+    // and hold what their keys say. One that does not is an entry whose key changed (perhaps
+    // one of the value's) or a row that changed under it, a page of the table written over
+    // with another (then a scan meets rows twice or in another order and may answer another
+    // row of the value): damage either way, which the look-up reports.
+    for (const IndexEntry& e : range.around) {
+        if (entryAgrees(pages, table, index, key, e.view()) == false)
+            return fail(contradiction(e, "and the row does not hold it", "a value beside the one looked up"));
+    }
+    if (answer.row) {
         answer.kind = IndexAnswer::Kind::Found;
-        answer.row = view;
-        answer.page = at;
         return;
     }
     // A miss is believed only where the tree around it is what a correct one is.
@@ -217,13 +256,6 @@ void searchIndex(PageReader& pages, const TableInfo& table, const IndexInfo& ind
         return;
     }
     answer.kind = IndexAnswer::Kind::Miss;
-}
-
-// The failure when the index names a row for the value that the table does not hold.
-Error contradiction(const IndexEntry& entry) {
-    return damaged(entry.page, "index page " + std::to_string(entry.leaf) + " names row " +
-                                   std::to_string(entry.row) + " of data page " + std::to_string(entry.page) +
-                                   " for the value, and the table holds the value in no row");
 }
 
 } // namespace
@@ -291,16 +323,18 @@ Result<std::optional<Row>> Database::findFirstOnce(std::u16string_view tableName
     const IndexChoice choice = d->useIndexes ? chooseIndex(d->pages.format(), info, *key)
                                              : IndexChoice{nullptr, {}, "asked to scan"};
     route.scanReason = choice.whyNot;
-    std::optional<IndexEntry> contradicted;
     if (choice.index) {
         const KeyPrefix prefix =
             number ? numberKeyPrefix(key->type, *number) : textKeyPrefix(value, d->pages.format().textKeys);
         route.scanReason = prefix.whyNot;
         if (prefix.bytes) {
             IndexAnswer answer;
-            searchIndex(d->pages, info, *choice.index, *key, *prefix.bytes, matcher, answer);
+            searchIndex(d->pages, info, *choice.index, *key, *prefix.bytes, value, matcher, answer);
             route.scanReason = answer.why;
-            contradicted = answer.contradicted;
+            if (answer.kind == IndexAnswer::Kind::Damaged) {
+                route.index = choice.index->name;
+                return answer.failure;
+            }
             if (answer.kind == IndexAnswer::Kind::Found) {
                 route.index = choice.index->name;
                 decodeMatch(*answer.row, answer.page);
@@ -309,22 +343,22 @@ Result<std::optional<Row>> Database::findFirstOnce(std::u16string_view tableName
                 return found;
             }
             if (answer.kind == IndexAnswer::Kind::Miss) {
-                if (!answer.stale && missTrusted(info, *choice.index)) {
+                if (missTrusted(info, *choice.index)) {
                     route.index = choice.index->name;
                     return std::optional<Row>();
                 }
-                route.scanReason = answer.stale
-                                       ? "an entry led to a deleted row, so a miss is confirmed by a scan"
-                                       : "the index's stored counts differ from the row count, so a miss "
-                                         "is confirmed by a scan";
+                route.scanReason = "the index's stored counts differ from the row count, so a miss is "
+                                   "confirmed by a scan";
                 route.missConfirmed = true;
             }
         }
     }
 
+    std::uint64_t rows = 0;
     const Error e = scanRows(
         d->pages, info,
         [&](const RowView& row, std::uint32_t page) {
+            ++rows;
             auto m = matcher.matches(d->pages, row, page);
             if (auto* err = std::get_if<Error>(&m)) {
                 failed = *err;
@@ -340,8 +374,13 @@ Result<std::optional<Row>> Database::findFirstOnce(std::u16string_view tableName
         return failed;
     if (e)
         return e;
-    if (!found && contradicted)
-        return contradiction(*contradicted);
+    // A miss is believed only when the scan met every row the definition counts: fewer are rows
+    // it could not see (its usage map lost pages or names another table's, a page passed over
+    // that was the table's, a row count lowered).
+    if (!found && rows < info.storedRowCount)
+        return damaged(info.definitionPage, "the table's definition counts " + std::to_string(info.storedRowCount) +
+                                                " rows and its pages hold " + std::to_string(rows) +
+                                                ": rows are lost");
     return found;
 }
 

@@ -74,7 +74,8 @@ Result<const TableInfo*> Database::tableOnce(std::u16string_view name) {
                 return *e;
             TableInfo& info = std::get<TableInfo>(t);
             info.systemTable = info.systemTable || entry.systemTable;
-            readResultTypes(d->pages, entry, info);
+            if (Error e = readResultTypes(d->pages, entry, info))
+                return e;
             d->lastTable = std::move(info);
             return &*d->lastTable;
         }

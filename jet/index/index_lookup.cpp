@@ -43,7 +43,63 @@ std::optional<ExactNumber> readExact(const std::string& text) {
     return n;
 }
 
+// The characters with known codes that c sorts as (its letters without their accents, the
+// digit or the hyphen it shares codes with; the hyphen as itself, which on Jet 4.0 adds only
+// marks); empty: nothing is known of c.
+std::u16string_view standIn(char16_t c) {
+    // Latin-1 letters from U+00C0: what each sorts as; "" for the two signs among them.
+    static constexpr std::u16string_view kLatin1[] = {
+        u"A", u"A", u"A", u"A", u"A", u"A", u"AE", u"C", u"E", u"E", u"E", u"E", u"I", u"I", u"I",  u"I",
+        u"D", u"N", u"O", u"O", u"O", u"O", u"O",  u"",  u"O", u"U", u"U", u"U", u"U", u"Y", u"TH", u"SS",
+        u"A", u"A", u"A", u"A", u"A", u"A", u"AE", u"C", u"E", u"E", u"E", u"E", u"I", u"I", u"I",  u"I",
+        u"D", u"N", u"O", u"O", u"O", u"O", u"O",  u"",  u"O", u"U", u"U", u"U", u"U", u"Y", u"TH", u"Y"};
+    static constexpr std::u16string_view kLetters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    // Characters from first to last, all sorting as `as`, or each as its own character of it:
+    // U+0130 and U+0131 are I, U+FF10 to U+FF19 the digits.
+    struct Alike {
+        char16_t first, last;
+        std::u16string_view as;
+        bool each = false;
+    };
+    // clang-format off
+    static constexpr Alike kAlike[] = {
+        {u'\t', u'\t', u" "}, {u'\u00A0', u'\u00A0', u" "}, {u'-', u'-', u"-"}, {u'\u00AD', u'\u00AD', u"-"},
+        {u'\u2013', u'\u2014', u"-"}, {u'\u00B2', u'\u00B3', u"23", true}, {u'\u00B9', u'\u00B9', u"1"},
+        {u'\u011E', u'\u011F', u"G"}, {u'\u0130', u'\u0131', u"I"}, {u'\u015E', u'\u015F', u"S"},
+        {u'\u0152', u'\u0153', u"OE"}, {u'\uFF10', u'\uFF19', u"0123456789", true},
+        {u'\uFF21', u'\uFF3A', kLetters, true}, {u'\uFF41', u'\uFF5A', kLetters, true}};
+    // clang-format on
+    if (c >= u'\u00C0' && c <= u'\u00FF')
+        return kLatin1[c - u'\u00C0'];
+    for (const Alike& a : kAlike) {
+        if (c < a.first || c > a.last)
+            continue;
+        return a.each ? a.as.substr(std::size_t(c - a.first), 1) : a.as;
+    }
+    return {};
+}
+
 } // namespace
+
+bool onlyMarksApart(std::u16string_view stored, std::u16string_view wanted, TextKeyLayout layout) {
+    IndexKey codes;
+    for (char16_t c : stored) {
+        const auto own = textSortCode(c, layout);
+        if (!own.empty()) {
+            codes.insert(codes.end(), own.begin(), own.end());
+            continue;
+        }
+        const std::u16string_view as = standIn(c);
+        if (as.empty())
+            return false;
+        for (char16_t s : as) {
+            const auto shared = textSortCode(s, layout);
+            codes.insert(codes.end(), shared.begin(), shared.end());
+        }
+    }
+    const auto mine = textPrimaryKey(wanted, layout);
+    return mine && codes == *mine;
+}
 
 std::optional<NumberParameter> readNumberParameter(std::u16string_view value) {
     NumberParameter p;

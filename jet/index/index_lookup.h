@@ -46,6 +46,16 @@ KeyPrefix numberKeyPrefix(ColumnType type, const NumberParameter& value);
 // Whether the column key at the start of an entry's key is `key` (a whole column key).
 bool entryKeyStartsWith(Bytes entryKey, const IndexKey& key);
 
+// Whether a stored text with characters of unknown codes can share the entries of `wanted`
+// (a text of known codes) without being equal to it: each of its characters taken as the
+// letters, digit or sign whose codes it shares (accented Latin letters as their letters,
+// ligatures as their pair, superscript and full-width digits as digits, tab and no-break space
+// as space, soft hyphen and dashes as hyphen) gives exactly the codes of `wanted` ("-1" beside
+// "1": on Jet 4.0 the hyphen adds only marks). Any other character (a control character, a sign
+// whose codes were never seen) makes it false: the row is taken as changed under its entry, a
+// clean failure where such a text was really stored.
+bool onlyMarksApart(std::u16string_view stored, std::u16string_view wanted, TextKeyLayout layout);
+
 // A miss through the index is believed when its stored count of entries or of distinct keys
 // equals the table's stored row count (see NOTES.md).
 bool missTrusted(const TableInfo& table, const IndexInfo& index);

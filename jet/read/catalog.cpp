@@ -1,5 +1,7 @@
 #include "catalog.h"
 
+#include <map>
+
 #include "name_match.h"
 #include "table_definition.h"
 #include "table_rows.h"
@@ -83,14 +85,15 @@ Result<std::vector<CatalogEntry>> readCatalogTables(PageReader& pages) {
     return out;
 }
 
-void readResultTypes(PageReader& pages, const CatalogEntry& entry, TableInfo& table) {
-    if (entry.properties.empty() ||
-        std::none_of(table.columns.begin(), table.columns.end(), [](const ColumnInfo& c) { return c.calculated; }))
-        return;
-    auto blob = readLongValue(pages, entry.properties, entry.propertiesPage);
-    if (std::holds_alternative<Error>(blob))
-        return;
-    const auto types = calculatedResultTypes(std::get<std::vector<std::uint8_t>>(blob));
+Error readResultTypes(PageReader& pages, const CatalogEntry& entry, TableInfo& table) {
+    if (std::none_of(table.columns.begin(), table.columns.end(), [](const ColumnInfo& c) { return c.calculated; }))
+        return {};
+    std::map<std::u16string, ColumnType> types;
+    if (!entry.properties.empty()) {
+        auto blob = readLongValue(pages, entry.properties, entry.propertiesPage);
+        if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&blob))
+            types = calculatedResultTypes(*bytes);
+    }
     for (auto& c : table.columns) {
         if (!c.calculated)
             continue;
@@ -98,7 +101,14 @@ void readResultTypes(PageReader& pages, const CatalogEntry& entry, TableInfo& ta
             if (sameName(column, c.name))
                 c.resultType = type;
         }
+        // Access stores the result type of every calculated column it writes: a column flagged
+        // calculated without one is a flag that changed (its value would be read unwrapped from
+        // the wrong place).
+        if (!c.resultType)
+            return damaged(table.definitionPage, "a column flagged calculated has no result type in the table's "
+                                                 "properties: the table definition is damaged");
     }
+    return {};
 }
 
 } // namespace jet

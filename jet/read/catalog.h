@@ -19,9 +19,10 @@ struct CatalogEntry {
     std::uint32_t propertiesPage = 0;
 };
 
-// The result types of a table's calculated columns, from its catalog entry's properties; a
-// column whose type cannot be read keeps ColumnInfo::resultType unset.
-void readResultTypes(PageReader& pages, const CatalogEntry& entry, TableInfo& table);
+// The result types of a table's calculated columns, from its catalog entry's properties.
+// Damaged when a column flagged calculated has none there (Access stores one for each): the
+// flag changed.
+Error readResultTypes(PageReader& pages, const CatalogEntry& entry, TableInfo& table);
 
 // The catalog's table entries (objects of type table), in catalog order.
 Result<std::vector<CatalogEntry>> readCatalogTables(PageReader& pages);

@@ -27,6 +27,10 @@ public:
     // The column's stored bytes (a calculated column's value unwrapped); nullopt when null,
     // absent from this row or out of bounds.
     std::optional<Bytes> bytes(const ColumnInfo& column) const;
+    // Whether a fixed column the row holds runs past the row's fixed area (into its variable
+    // data, its offset table or past its end): a definition that places the column where no
+    // row has it.
+    bool fixedPastArea(const ColumnInfo& column) const;
 
 private:
     std::optional<Bytes> storedBytes(const ColumnInfo& column) const;
@@ -117,6 +121,20 @@ inline std::optional<Bytes> RowView::storedBytes(const ColumnInfo& column) const
     if (end < start || end > dataEnd)
         return std::nullopt;
     return row_.subspan(start, end - start);
+}
+
+inline bool RowView::fixedPastArea(const ColumnInfo& column) const {
+    if (column.number >= columnCount_)
+        return false; // added after the row was written: not in it
+    std::size_t areaEnd = maskStart_;
+    if (variableTableEnd_ != 0) {
+        // Variable data begins where the fixed area ends: entry 0 (the end of data when the row
+        // holds no variable column).
+        areaEnd = offsetAt(variableTableEnd_ - offsetSize_);
+        if (jumps_ != 0)
+            areaEnd += jumpedPast(0);
+    }
+    return fixedStart_ + std::size_t(column.fixedOffset) + column.length > areaEnd;
 }
 
 // The value inside a calculated column's stored bytes (as stored when too short to be wrapped).

@@ -1,5 +1,7 @@
 #include "table_definition.h"
 
+#include "definition_check.h"
+
 #include "jet/file/text.h"
 
 #include <algorithm>
@@ -165,6 +167,9 @@ Result<TableInfo> readTableDefinition(PageReader& pages, std::uint32_t firstPage
         l.name = std::move(*n);
     }
     t.indexes = std::move(logical);
+    const StoredCounts counts{*readLE<std::uint16_t>(b, layout.maxColumns), t.variableColumnCount};
+    if (Error e = checkDefinition(t, counts, pages.format()))
+        return e;
 
     // Definitions usually list their columns in number order already; stable_sort would still
     // allocate its buffer.

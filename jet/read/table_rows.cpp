@@ -76,10 +76,24 @@ Error tablePages(PageReader& pages, const TableInfo& table, TablePages& out) {
 // page that is no Jet page at all, or a data page whose table is no table definition, is damage:
 // passing over it would lose its rows unseen, and a look-up would call a product that is there
 // unknown.
-Error checkPassedOver(PageReader& pages, Bytes page, std::uint32_t number, Page& scratch) {
+//
+// A page of the table's own index or its own definition is never one of its data pages: such a
+// page in the map is one written over a data page (pages swapped, a page copied over another),
+// and its rows are lost.
+Error checkPassedOver(PageReader& pages, const TableInfo& table, Bytes page, std::uint32_t number,
+                      Page& scratch) {
     if (!isJetPage(page))
         return damaged(number, "a page of the table is not a Jet page: overwritten or lost");
-    if (page[data_page::kType] != std::uint8_t(PageType::Data))
+    const std::uint8_t type = page[data_page::kType];
+    if (type == std::uint8_t(PageType::IndexNode) || type == std::uint8_t(PageType::IndexLeaf)) {
+        if (readLE<std::uint32_t>(page, pages.format().indexPage.tablePage) == table.definitionPage)
+            return damaged(number, "a page of the table's index stands where its data should be: "
+                                   "pages swapped or overwritten");
+        return {};
+    }
+    if (type == std::uint8_t(PageType::TableDefinition) && number == table.definitionPage)
+        return damaged(number, "the table's definition is named among its data pages");
+    if (type != std::uint8_t(PageType::Data))
         return {};
     const auto owner = dataPageOwner(page);
     if (!owner) // long values

@@ -58,7 +58,8 @@ struct TablePages {
 Error tablePages(PageReader& pages, const TableInfo& table, TablePages& out);
 
 // A page of the usage map that is not a data page of the table: passed over, or damage.
-Error checkPassedOver(PageReader& pages, Bytes page, std::uint32_t number, Page& scratch);
+Error checkPassedOver(PageReader& pages, const TableInfo& table, Bytes page, std::uint32_t number,
+                      Page& scratch);
 
 // A row whose slot is an overflow pointer: the real row's view; at becomes its page.
 Result<RowView> crackOverflow(PageReader& pages, const TableInfo& table, RowSlot slot, std::uint32_t number,
@@ -81,7 +82,7 @@ Error visitPageRows(PageReader& pages, const TableInfo& table, Bytes page, std::
     const std::size_t pageSize = format.pageSize;
     const std::size_t offsets = format.dataPage.rowOffsets;
     if (!isDataPageOf(page, table.definitionPage))
-        return checkPassedOver(pages, page, number, other);
+        return checkPassedOver(pages, table, page, number, other);
     // The offset table as rowSlot() reads it, walked once: row r ends where row r - 1 starts,
     // and each start must lie past the table and before that end.
     const std::uint16_t rows = rowCount(page, format);

@@ -188,6 +188,8 @@ Result<Value> decodeValue(PageReader& pages, const ColumnInfo& column, const Row
         v.boolean = row.maskBit(column.number);
         return v;
     }
+    if (column.fixed() && !row.isNull(column) && row.fixedPastArea(column))
+        return damaged(page, "a fixed column runs past the row's fixed area: the table definition is damaged");
     const auto stored = row.bytes(column);
     if (!stored)
         return v;

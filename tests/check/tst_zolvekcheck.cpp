@@ -64,6 +64,8 @@ enum class Setup {
     Truncated,
     TruncatedAccessFile,
     DamagedDefinition,
+    PricesMisread,
+    NamesMissing,
     KeyMissing,
     KeyGroupReadable,
     KeyOthersWritable,
@@ -120,6 +122,24 @@ bool overwritePage(const QString& path, qint64 page) {
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && file.seek(page * 4096) &&
            file.write(QByteArray(4096, '\xAB')) == 4096;
+}
+
+// One bit of the table definition on page 3 turns satis from Currency (05) into Double (07),
+// which has the same length: every price then reads as about 1e-319. The column descriptor is
+// the one of type 05 for column 2, right after urun's (Text, 0A, column 1); 25 bytes each.
+bool misreadPrices(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(3 * 4096))
+        return false;
+    QByteArray page = file.read(4096);
+    const auto u16 = [&](qsizetype at) { return quint8(page[at]) | quint8(page[at + 1]) << 8; };
+    for (qsizetype at = 25; at + 25 <= page.size(); ++at) {
+        if (page[at] == '\x05' && u16(at + 5) == 2 && page[at - 25] == '\x0A' && u16(at - 20) == 1) {
+            page[at] = '\x07';
+            return file.seek(3 * 4096) && file.write(page) == page.size();
+        }
+    }
+    return false;
 }
 
 bool protectedFolder(TempProgramFolder& folder, QFileDevice::Permissions keyPermissions) {
@@ -203,6 +223,11 @@ bool prepare(TempProgramFolder& folder, Setup setup) {
     case Setup::DamagedDefinition:
         // Page 3 holds the table definition of urunler in what zolvek-mkdb writes.
         return folder.install(products) && overwritePage(folder.filePath(QStringLiteral("urunler.mdb")), 3);
+    case Setup::PricesMisread:
+        return folder.install(products) && misreadPrices(folder.filePath(QStringLiteral("urunler.mdb")));
+    case Setup::NamesMissing:
+        return folder.install(QStringLiteral("barkod;urun;satis\n8690000000011;;12\n8690000000028;;45.5\n"
+                                             "8690000000035;Tuz;3\n"));
     case Setup::KeyMissing:
         return protectedFolder(folder, ownerOnly) &&
                QFile::remove(folder.filePath(QStringLiteral("QEL.key")));
@@ -400,6 +425,13 @@ void TestZolvekCheck::failingStage_data() {
         << QStringList{"yarım kalmış: dosya 100 bayt", "yeniden kopyalayın"};
     QTest::newRow("damaged definition page")
         << Setup::DamagedDefinition << 2 << QStringList{"bozuk: 3. sayfada", "Sıkıştır ve Onar"};
+    // Rows that read, but not as products: the window would show 0,00 or no name for all.
+    QTest::newRow("definition reads every price wrongly")
+        << Setup::PricesMisread << 2
+        << QStringList{"Veritabanı bozuk: ", "2 satır okunuyor", "gösterilebilecek bir fiyat yok", "Sıkıştır ve Onar",
+                       "satış bilgisayarından yeniden kopyalayın"};
+    QTest::newRow("names missing from most rows")
+        << Setup::NamesMissing << 2 << QStringList{"Veritabanı bozuk: ", "çoğunda ürün adı yok"};
     QTest::newRow("QEL.key missing, password set")
         << Setup::KeyMissing << 3 << QStringList{"parolalı, ama QEL.key yok", "chmod 600"};
     QTest::newRow("QEL.key group-readable")

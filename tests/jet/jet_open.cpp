@@ -57,4 +57,13 @@ QString text(const jet::Value& v) {
     return {};
 }
 
+QString rowText(const std::optional<jet::Row>& row) {
+    if (!row)
+        return QStringLiteral("<none>");
+    QStringList out;
+    for (const auto& v : *row)
+        out << text(v);
+    return out.join(QLatin1Char('|'));
+}
+
 } // namespace jettest

@@ -17,5 +17,7 @@ std::vector<std::uint8_t> toBytes(const QByteArray& data);
 std::vector<jet::Row> allRows(jet::Database& db, const QString& table, jet::Error* error = nullptr);
 
 QString text(const jet::Value& v);
+// A row's values as text joined by '|', "<none>" for no row.
+QString rowText(const std::optional<jet::Row>& row);
 
 } // namespace jettest

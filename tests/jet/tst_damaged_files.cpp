@@ -2,12 +2,12 @@
 // crashes, nothing loops. Runs under AddressSanitizer and UndefinedBehaviorSanitizer too.
 
 #include "indexbytefiles.h"
+#include "jet/index/index_key.h"
+#include "jet/read/name_match.h"
 #include "jet_open.h"
 #include "mkdb_run.h"
 #include "page_patch.h"
 #include "sharedtestdata.h"
-
-#include "jet/index/index_key.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -278,10 +278,99 @@ Fixture indexedFixture(const QTemporaryDir& dir, const QString& file) {
     return f;
 }
 
+// Damage that read as another answer before the look-up checked every entry for the value.
+enum class Fault {
+    EntryPastEnd,      // F1: the entry of the value's first row points past the end of the file
+    PageZeroed,        // F2: the page of the value's first row zeroed
+    OwnerChanged,      // F2: that page names another table
+    BlockGarbled,      // F2: one bit of that row's bytes flipped (an AES block decrypts to garbage)
+    TypeChanged,       // F3: that page's type byte changed
+    RowCountLowered,   // F3: that page's row count lowered below the row
+    SwappedWithIndex,  // F3: that page swapped with an index leaf of the table
+    BarcodeGarbled,    // F5: one bit of the stored value ('1' to '!')
+    PriceAsLong,       // F6: the price column's type a Long, its stored length still 8
+    FixedPastRow,      // F6: the price column's fixed offset past the row's fixed area
+    NumberRepeated,    // F6: the name column given the barcode column's number
+    DefinitionGarbled, // F6: a bit of the price column's descriptor flipped (AES: its block garbled)
+    CalculatedFlag     // F6 (.accdb): the name column flagged calculated, its value then read unwrapped
+};
+
+enum class KeyKind { Text, Long }; // of the column looked up
+
+// A file to damage, what to look up in it and the truth: every answer of the intact file.
+struct TruthSubject {
+    FileBytes bytes;
+    FileBytes clear; // the same file unencrypted, for finding pages and rows (bytes when not encrypted)
+    std::u16string password;
+    std::u16string table, column;
+    std::vector<std::u16string> wanted;
+    std::u16string price;               // the column a price-type fault changes; empty: none
+    std::vector<std::u16string> values; // values[0]: the value whose first row is damaged
+};
+
+// 300 products, the first one's barcode again on the last row with another price, so that a
+// look-up that loses the first row answers the last one: written by zolvek-mkdb in the form.
+TruthSubject writtenSubject(const QTemporaryDir& dir, const QStringList& form, const QString& password) {
+    QString csv = QStringLiteral("barkod;urun;satis\n");
+    for (int i = 0; i < 300; ++i)
+        csv += QStringLiteral("869%1;Ürün %2;%3.25\n")
+                   .arg(i == 299 ? 17 : 17 + i * 7, 10, 10, QLatin1Char('0'))
+                   .arg(i)
+                   .arg(i + 1);
+    TruthSubject s{{},
+                   {},
+                   password.toStdU16String(),
+                   u"urunler",
+                   u"barkod",
+                   {u"urun", u"satis"},
+                   u"satis",
+                   {u"8690000000017", u"8690000001067", u"8690000000024", u"8699999999999"}};
+    const QString clear = runMkdb(dir, QStringLiteral("clear.db"), form, csv);
+    s.clear = toBytes(readWholeFile(clear));
+    s.bytes = s.clear;
+    if (!password.isEmpty()) {
+        const QString encrypted =
+            runMkdb(dir, QStringLiteral("encrypted.db"), form + QStringList{"--password", password}, csv);
+        s.bytes = toBytes(readWholeFile(encrypted));
+    }
+    return s;
+}
+
+// A table of a file Access made, whose rows the intact file gives: the Access 97 index test
+// file's Table1 (name rowN, data), or the Access 2000 password file's (ID 1 to 3 by its Long
+// primary key, Data One, Two, Three).
+TruthSubject accessSubject(const QString& file) {
+    TruthSubject s = file == QLatin1String("access2000-password.mdb")
+                         ? TruthSubject{{},          {},
+                                        u"password", u"Table1",
+                                        u"ID",       {u"ID", u"Data"},
+                                        {},          {u"2", u"1", u"3", u"99"}}
+                         : TruthSubject{{},      {},
+                                        {},      u"Table1",
+                                        u"name", {u"name", u"data"},
+                                        {},      {u"row137", u"row0", u"row600", u"row1000"}};
+    s.bytes = toBytes(readWholeFile(zolvek::testsupport::sharedTestFile(file)));
+    s.clear = s.bytes;
+    return s;
+}
+
+// What a look-up answers, as text: the row's values, "<none>", or "failed".
+QString answerText(const jet::Result<std::optional<jet::Row>>& r) {
+    return jet::failure(r) ? QStringLiteral("failed") : rowText(std::get<std::optional<jet::Row>>(r));
+}
+
+// Where a column's descriptor lies in the definition (columns in number order, as written).
+std::size_t descriptorAt(const FileBytes& b, std::uint32_t definition, std::size_t column) {
+    const jet::Format& f = fileFormat(b);
+    const std::size_t page = std::size_t(definition) * f.pageSize;
+    return page + f.tdef.realIndexStart + get32(b, page + f.tdef.realIndexCount) * f.tdef.realIndexEntrySize +
+           column * f.column.size;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
 Q_DECLARE_METATYPE(IndexDamage)
+Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(zolvek::testsupport::IndexByte)
 
 class DamagedFiles : public QObject {
@@ -538,7 +627,8 @@ private slots:
     }
 
     // A damaged index never changes an answer: each look-up gives what the scan gives on the
-    // same bytes (a row, none, or a clean failure), and walking the index ends.
+    // same bytes (a row, none, or a clean failure), or fails as Damaged where an entry for the
+    // value names a row the table does not hold there; and walking the index ends.
     void damagedIndex() {
         QFETCH(QString, file);
         QFETCH(IndexDamage, damage);
@@ -554,13 +644,16 @@ private slots:
             return db.findFirst(subject.table, subject.column, value.toStdU16String(), subject.wanted);
         };
         jet::TableInfo info;
+        QStringList intactAnswers;
         {
             auto intact = jet::Database::openBytes(b, u"");
             QVERIFY(!jet::failure(intact));
             auto& db = std::get<jet::Database>(intact);
             for (const QString& value : subject.values) {
-                QVERIFY(!jet::failure(lookUp(db, value)));
+                const auto r = lookUp(db, value);
+                QVERIFY(!jet::failure(r));
                 QVERIFY2(!db.lastRoute().index.empty(), db.lastRoute().scanReason.c_str());
+                intactAnswers << rowText(std::get<std::optional<jet::Row>>(r));
             }
             auto t = db.table(subject.table);
             QVERIFY(!jet::failure(t));
@@ -664,11 +757,32 @@ private slots:
             return;
         }
         auto& db = std::get<jet::Database>(opened);
+        // An entry that leads to a deleted row or to a row of another value, the value's own or
+        // its neighbour's: the row the index names is not where it says, which no scan sees, so
+        // the look-ups of the first two values fail.
+        const qsizetype contradicted =
+            damage == IndexDamage::StaleEntry || damage == IndexDamage::WrongRow ? 2 : 0;
         for (const QString& value : subject.values) {
             db.setUseIndexes(false);
             auto scanned = lookUp(db, value);
             db.setUseIndexes(true);
             auto indexed = lookUp(db, value);
+            if (subject.values.indexOf(value) < contradicted) {
+                const jet::Error* e = jet::failure(indexed);
+                QVERIFY2(e, qPrintable(value));
+                QCOMPARE(int(e->kind), int(jet::ErrorKind::Damaged));
+                QVERIFY2(QString::fromStdString(e->detail).contains(QStringLiteral("index page")), e->detail.c_str());
+                continue;
+            }
+            // A scan that meets fewer rows than the definition counts (a row flagged deleted)
+            // fails as Damaged for a value it does not find; the index then gives the intact
+            // file's answer.
+            if (const jet::Error* e = jet::failure(scanned);
+                e && !jet::failure(indexed) && e->detail.find("rows are lost") != std::string::npos) {
+                QCOMPARE(rowText(std::get<std::optional<jet::Row>>(indexed)),
+                         intactAnswers.at(subject.values.indexOf(value)));
+                continue;
+            }
             QCOMPARE(int(jet::failure(indexed) ? jet::failure(indexed)->kind : jet::ErrorKind::None),
                      int(jet::failure(scanned) ? jet::failure(scanned)->kind : jet::ErrorKind::None));
             if (jet::failure(scanned))
@@ -821,8 +935,14 @@ private slots:
         auto& db = std::get<jet::Database>(opened);
         db.setUseIndexes(false);
         const auto scanned = db.findFirst(subject.table, subject.column, value, subject.wanted);
-        QVERIFY(!jet::failure(scanned));
-        QVERIFY(!std::get<std::optional<jet::Row>>(scanned));
+        if (unmapped) {
+            // The scan meets fewer rows than the definition counts: it fails too.
+            QVERIFY(jet::failure(scanned));
+            QCOMPARE(int(jet::failure(scanned)->kind), int(jet::ErrorKind::Damaged));
+        } else {
+            QVERIFY(!jet::failure(scanned));
+            QVERIFY(!std::get<std::optional<jet::Row>>(scanned));
+        }
         db.setUseIndexes(true);
         const auto indexed = db.findFirst(subject.table, subject.column, value, subject.wanted);
         const jet::Error* e = jet::failure(indexed);
@@ -830,6 +950,215 @@ private slots:
         QCOMPARE(int(e->kind), int(jet::ErrorKind::Damaged));
         QCOMPARE(e->page, dataPage);
         QVERIFY2(QString::fromStdString(e->detail).contains(QStringLiteral("index page")), e->detail.c_str());
+    }
+
+    void truthOrFailure_data() {
+        QTest::addColumn<QString>("form"); // jet4, jet3, accdb, aes or a shared Access file
+        QTest::addColumn<Fault>("fault");
+        const std::pair<const char*, Fault> clearFaults[] = {
+            {"F1 entry past the end", Fault::EntryPastEnd},
+            {"F2 page zeroed", Fault::PageZeroed},
+            {"F2 page of another table", Fault::OwnerChanged},
+            {"F3 page type changed", Fault::TypeChanged},
+            {"F3 row count lowered", Fault::RowCountLowered},
+            {"F3 page swapped with an index leaf", Fault::SwappedWithIndex},
+            {"F5 barcode garbled", Fault::BarcodeGarbled},
+        };
+        const std::pair<const char*, Fault> definitionFaults[] = {
+            {"F6 price read as a Long", Fault::PriceAsLong},
+            {"F6 fixed offset past the row", Fault::FixedPastRow},
+            {"F6 column number repeated", Fault::NumberRepeated},
+        };
+        for (const char* form : {"jet4", "jet3", "accdb"}) {
+            for (const auto& [what, fault] : clearFaults)
+                QTest::addRow("%s, %s", form, what) << QString::fromLatin1(form) << fault;
+            for (const auto& [what, fault] : definitionFaults)
+                QTest::addRow("%s, %s", form, what) << QString::fromLatin1(form) << fault;
+        }
+        QTest::newRow("accdb, F6 name flagged calculated")
+            << QStringLiteral("accdb") << Fault::CalculatedFlag;
+        // Encrypted pages: damage as a disk or a copy leaves it, on the stored bytes.
+        for (const auto& [what, fault] :
+             {std::pair{"F2 page zeroed", Fault::PageZeroed},
+              std::pair{"F2 block garbled", Fault::BlockGarbled},
+              std::pair{"F3 page swapped with an index leaf", Fault::SwappedWithIndex},
+              std::pair{"F6 definition garbled", Fault::DefinitionGarbled}})
+            QTest::addRow("AES accdb, %s", what) << QStringLiteral("aes") << fault;
+        for (const auto& [what, fault] : clearFaults) {
+            QTest::addRow("Access 97, %s", what) << QStringLiteral("testIndexCodesV1997.mdb") << fault;
+            QTest::addRow("Access 2000 password file, %s", what)
+                << QStringLiteral("access2000-password.mdb") << fault;
+        }
+    }
+
+    // Damage under the look-up of a value whose first row it hits: each look-up gives the
+    // intact file's answer (the truth) or fails; never another row, never a false "none".
+    void truthOrFailure() {
+        QFETCH(QString, form);
+        QFETCH(Fault, fault);
+        QTemporaryDir dir;
+        TruthSubject s;
+        if (form.endsWith(QLatin1String(".mdb"))) {
+            if (zolvek::testsupport::sharedTestFile(form).isEmpty())
+                QSKIP("shared Jet test data not present");
+            s = accessSubject(form);
+        } else {
+            const QStringList args = form == QLatin1String("jet4")   ? QStringList{}
+                                     : form == QLatin1String("jet3") ? QStringList{"--format", "jet3"}
+                                                                     : QStringList{"--format", "accdb"};
+            s = writtenSubject(dir, args,
+                               form == QLatin1String("aes") ? QStringLiteral("parola") : QString());
+        }
+        QVERIFY(!s.clear.empty() && s.bytes.size() == s.clear.size());
+
+        // The truth, and where the first row of values[0] and the index lie, from the intact file.
+        auto intact = jet::Database::openBytes(s.bytes, s.password);
+        QVERIFY(!jet::failure(intact));
+        auto& db = std::get<jet::Database>(intact);
+        QStringList truth;
+        for (const auto& v : s.values) {
+            const auto r = db.findFirst(s.table, s.column, v, s.wanted);
+            QVERIFY2(!db.lastRoute().index.empty(), db.lastRoute().scanReason.c_str());
+            truth << answerText(r);
+        }
+        QVERIFY(truth.front() != QLatin1String("<none>") && truth.back() == QLatin1String("<none>"));
+        auto t = db.table(s.table);
+        QVERIFY(!jet::failure(t));
+        const jet::TableInfo info = std::get<jet::TableInfo>(t);
+        const auto index =
+            std::find_if(info.indexes.begin(), info.indexes.end(), [&](const jet::IndexInfo& i) {
+                return !i.columns.empty() && i.columns.front() == jet::findColumn(info, s.column)->number;
+            });
+        QVERIFY(index != info.indexes.end());
+        std::uint32_t page = 0, row = 0;
+        const KeyKind keyType =
+            jet::findColumn(info, s.column)->type == jet::ColumnType::Long ? KeyKind::Long : KeyKind::Text;
+        const auto key = keyType == KeyKind::Long
+                             ? std::optional(jet::longIndexKey(
+                                   std::stoi(std::string(s.values.front().begin(), s.values.front().end()))))
+                             : jet::textIndexKey(s.values.front(), fileFormat(s.clear).textKeys);
+        QVERIFY(!db.forEachIndexEntry(info, index->name, [&](auto k, std::uint32_t p, std::uint8_t r) {
+            if (std::equal(k.begin(), k.end(), key->begin(), key->end()) &&
+                (page == 0 || p < page || (p == page && r < row))) {
+                page = p;
+                row = r;
+            }
+            return true;
+        }));
+        QVERIFY(page != 0);
+        const jet::Format& format = fileFormat(s.clear);
+        const std::size_t pageSize = format.pageSize;
+        const std::size_t pageStart = std::size_t(page) * pageSize;
+        const std::uint32_t leaf = firstLeaf(s.clear, index->rootPage);
+        const auto column = [&](const std::u16string& name) {
+            return std::size_t(jet::findColumn(info, name) - info.columns.data());
+        };
+
+        FileBytes& b = s.bytes;
+        switch (fault) {
+        case Fault::EntryPastEnd: {
+            // The entry's 4-byte pointer, big endian, on the index's leaves.
+            const std::uint8_t pointer[4] = {std::uint8_t(page >> 16), std::uint8_t(page >> 8),
+                                             std::uint8_t(page), std::uint8_t(row)};
+            std::size_t hits = 0;
+            for (std::uint32_t p : leavesFrom(b, leaf)) {
+                const auto from = b.begin() + std::ptrdiff_t(pageAt(b, p) + indexLayout(b).firstEntry);
+                const auto to = b.begin() + std::ptrdiff_t(pageAt(b, p + 1));
+                for (auto at = std::search(from, to, pointer, pointer + 4); at != to;
+                     at = std::search(at + 1, to, pointer, pointer + 4)) {
+                    putBigEndian32(b, std::size_t(at - b.begin()), 0x00FFF000u | row);
+                    ++hits;
+                }
+            }
+            QCOMPARE(hits, std::size_t(1));
+            break;
+        }
+        case Fault::PageZeroed:
+            std::fill_n(b.begin() + std::ptrdiff_t(pageStart), pageSize, 0);
+            break;
+        case Fault::OwnerChanged:
+            put32(b, pageStart + jet::data_page::kTablePage, jet::kCatalogPage);
+            break;
+        case Fault::BlockGarbled:
+            b[rowStart(s.clear, page, std::uint16_t(row)) + 3] ^= 0x10;
+            break;
+        case Fault::TypeChanged:
+            b[pageStart] = std::uint8_t(jet::PageType::UsageMap);
+            break;
+        case Fault::RowCountLowered:
+            b[pageStart + format.dataPage.rowCount] = std::uint8_t(row);
+            b[pageStart + format.dataPage.rowCount + 1] = 0;
+            break;
+        case Fault::SwappedWithIndex:
+            std::swap_ranges(b.begin() + std::ptrdiff_t(pageStart),
+                             b.begin() + std::ptrdiff_t(pageStart + pageSize),
+                             b.begin() + std::ptrdiff_t(pageAt(b, leaf)));
+            break;
+        case Fault::BarcodeGarbled: {
+            // The last '1' of the value's text ('1' to '!' is one bit: 0x31 to 0x21), or its
+            // first character; a Long's low byte.
+            const std::u16string& v = s.values.front();
+            const std::size_t charSize = format.textKeys == jet::TextKeyLayout::Jet3 ? 1 : 2;
+            std::size_t at = v.rfind(u'1') != std::u16string::npos ? v.rfind(u'1') * charSize : 0;
+            std::vector<std::uint8_t> stored;
+            if (keyType == KeyKind::Long) {
+                stored = {std::uint8_t(std::stoi(std::string(v.begin(), v.end()))), 0, 0, 0};
+                at = 0;
+            } else {
+                for (char16_t c : v) {
+                    stored.push_back(std::uint8_t(c));
+                    if (charSize == 2)
+                        stored.push_back(0);
+                }
+            }
+            const auto from = b.begin() + std::ptrdiff_t(rowStart(b, page, std::uint16_t(row)));
+            const auto found = std::search(from, b.begin() + std::ptrdiff_t(pageStart + pageSize),
+                                           stored.begin(), stored.end());
+            QVERIFY(found != b.begin() + std::ptrdiff_t(pageStart + pageSize));
+            found[std::ptrdiff_t(at)] ^= 0x10;
+            break;
+        }
+        case Fault::PriceAsLong:
+            b[descriptorAt(b, info.definitionPage, column(s.price)) + format.column.type] =
+                std::uint8_t(jet::ColumnType::Long);
+            break;
+        case Fault::FixedPastRow: {
+            const std::size_t at =
+                descriptorAt(b, info.definitionPage, column(s.price)) + format.column.fixedOffset;
+            b[at] ^= 0x40;
+            break;
+        }
+        case Fault::NumberRepeated: {
+            const std::size_t name =
+                descriptorAt(b, info.definitionPage, column(s.wanted.front())) + format.column.number;
+            const std::size_t barcode =
+                descriptorAt(b, info.definitionPage, column(s.column)) + format.column.number;
+            b[name] = b[barcode];
+            b[name + 1] = b[barcode + 1];
+            break;
+        }
+        case Fault::CalculatedFlag:
+            b[descriptorAt(b, info.definitionPage, column(s.wanted.front())) + format.column.miscFlags] |=
+                jet::column::kMiscCalculated;
+            break;
+        case Fault::DefinitionGarbled:
+            b[descriptorAt(s.clear, info.definitionPage, column(s.price)) + format.column.type] ^= 0x02;
+            break;
+        }
+
+        auto opened = jet::Database::openBytes(b, s.password);
+        if (jet::failure(opened))
+            return; // a clean failure
+        auto& damaged = std::get<jet::Database>(opened);
+        int failed = 0;
+        for (std::size_t i = 0; i < s.values.size(); ++i) {
+            const QString answer = answerText(damaged.findFirst(s.table, s.column, s.values[i], s.wanted));
+            failed += answer == QLatin1String("failed");
+            if (answer != QLatin1String("failed"))
+                QCOMPARE(answer, truth[qsizetype(i)]);
+        }
+        // The damage hits the first value's row or every row: its look-up cannot give the truth.
+        QVERIFY(failed > 0 || fault == Fault::EntryPastEnd);
     }
 
     // Inputs the fuzzer found, kept with the outcome they must have.

@@ -101,15 +101,6 @@ QString hex(const jet::IndexKey& k) {
         QByteArray(reinterpret_cast<const char*>(k.data()), qsizetype(k.size())).toHex());
 }
 
-QString rowText(const std::optional<jet::Row>& row) {
-    if (!row)
-        return QStringLiteral("<none>");
-    QStringList out;
-    for (const auto& v : *row)
-        out << text(v);
-    return out.join(QLatin1Char('|'));
-}
-
 // The indexes whose first column is one of the table's columns, with the table's rows.
 struct IndexedColumn {
     const jet::TableInfo& table;

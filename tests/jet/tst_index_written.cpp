@@ -177,8 +177,9 @@ private slots:
         }
     }
 
-    // Several rows with one barcode, in two letter cases: the first in file order answers, and
-    // with that row deleted the next one, as the scan gives them.
+    // Several rows with one barcode, in two letter cases: the first in file order answers, as
+    // the scan gives it; with that row flagged deleted under its entry the scan gives the next
+    // one and the index fails.
     void firstOfSeveralAsTheScan() {
         QTemporaryDir dir;
         QString error;
@@ -213,8 +214,21 @@ private slots:
         const auto pages = dataPagesOf(bytes, definition);
         QCOMPARE(pages.size(), std::size_t(1));
         setRowEntry(bytes, pages[0], 0, rowEntry(bytes, pages[0], 0) | jet::data_page::kRowDeleted);
-        check(QStringLiteral("77"), QStringLiteral("dört"));
         check(QStringLiteral("K77"), QStringLiteral("iki"));
+        // Jet removes a deleted row's entries, so one left behind says the row's flag, not the
+        // index, is wrong: the look-up through the index fails rather than answer the next row,
+        // which the scan gives.
+        auto opened = jet::Database::openBytes(bytes, u"");
+        QVERIFY(!jet::failure(opened));
+        auto& db = std::get<jet::Database>(opened);
+        db.setUseIndexes(false);
+        QCOMPARE(answer(db, QStringLiteral("77")), QStringLiteral("dört"));
+        db.setUseIndexes(true);
+        const std::u16string wanted[] = {u"urun"};
+        const auto indexed = db.findFirst(u"urunler", u"barkod", u"77", wanted);
+        QVERIFY(jet::failure(indexed));
+        QCOMPARE(int(jet::failure(indexed)->kind), int(jet::ErrorKind::Damaged));
+        QCOMPARE(jet::failure(indexed)->page, pages[0]);
     }
 
     void fewPagesRead_data() {

@@ -1,5 +1,6 @@
 // findFirst on files written by zolvek-mkdb: the barcode look-up the price checker makes.
 
+#include "jet/index/index_lookup.h"
 #include "jet_open.h"
 #include "mkdb_run.h"
 
@@ -115,6 +116,45 @@ private slots:
             row("last row, negative") << m << "LAST" << true << "Son"
                                       << "-0.0100";
         }
+    }
+
+    void sameCodesAnotherValue_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<bool>("jet3");
+        QTest::addColumn<bool>("passedOver");
+        // Texts whose entries begin with the wanted value's codes without being equal to it:
+        // passed over as another value, or taken as a row that changed under its entry.
+        QTest::newRow("hyphen, Jet 4.0") << "-1"
+                                         << "1" << false << true;
+        QTest::newRow("accented letter") << "café"
+                                         << "cafe" << false << true;
+        QTest::newRow("no-break space, Jet 3") << "a\u00A0a"
+                                               << "a a" << true << true;
+        QTest::newRow("en dash, Jet 3") << "a\u2013a"
+                                        << "a-a" << true << true;
+        QTest::newRow("superscript three, Jet 3") << "12\u00B3"
+                                                  << "123" << true << true;
+        QTest::newRow("1 garbled into !") << "!23"
+                                          << "123" << false << false;
+        QTest::newRow("1 garbled into !, Jet 3") << "!23"
+                                                 << "123" << true << false;
+        QTest::newRow("a control character before it") << QStringLiteral("\u0001") + "123"
+                                                       << "123" << true << false;
+        QTest::newRow("a digit more") << "1234"
+                                      << "123" << false << false;
+        QTest::newRow("a digit less") << "12"
+                                      << "123" << false << false;
+    }
+
+    void sameCodesAnotherValue() {
+        QFETCH(QString, stored);
+        QFETCH(QString, wanted);
+        QFETCH(bool, jet3);
+        QFETCH(bool, passedOver);
+        QCOMPARE(jet::onlyMarksApart(stored.toStdU16String(), wanted.toStdU16String(),
+                                     jet3 ? jet::TextKeyLayout::Jet3 : jet::TextKeyLayout::Jet4),
+                 passedOver);
     }
 
     void numberBarcode_data() {

@@ -41,9 +41,12 @@ QStringList barcodes(const FileBytes& bytes, jet::Error* error) {
     return out;
 }
 
+// By scanning: the edits move and delete rows without touching their index entries, which a
+// look-up through the index takes for damage.
 std::optional<jet::Row> find(const FileBytes& bytes, const QString& barcode) {
     auto db = jet::Database::openBytes(bytes, u"");
     const std::u16string wanted[] = {u"urun", u"satis"};
+    std::get<jet::Database>(db).setUseIndexes(false);
     auto r = std::get<jet::Database>(db).findFirst(u"urunler", u"barkod", barcode.toStdU16String(), wanted);
     return jet::failure(r) ? std::nullopt : std::get<std::optional<jet::Row>>(r);
 }

@@ -3,6 +3,7 @@
 #include "databasefailure.h"
 #include "columnnames.h"
 #include "exponentbarcode.h"
+#include "productplausibility.h"
 #include "producttableguess.h"
 #include "jet/file/case_fold.h"
 #include "jet/read/name_match.h"
@@ -180,6 +181,37 @@ void reportIndexUse(Report& report, const jet::LookupPlan& plan, qint64 scanMs) 
     report.detail(QStringLiteral("Barkod aramasında dizin kullanılmıyor: %1.").arg(whyNoIndex(plan.why)));
 }
 
+// Rows that read but cannot be a shop's products: one changed byte in the table's definition
+// reads every row wrongly (every name null, every price 0,00), and the window would show that
+// for every product. true: reported as a failure.
+bool reportImplausible(Report& report, const QString& location, Implausible why, std::uint64_t rows) {
+    QString what;
+    switch (why) {
+    case Implausible::No:
+        return false;
+    case Implausible::Barcodes:
+        what = QStringLiteral("satırların çoğunda barkod boş");
+        break;
+    case Implausible::Names:
+        what = QStringLiteral("satırların çoğunda ürün adı yok");
+        break;
+    case Implausible::Prices:
+        what = QStringLiteral("hiçbir satırda gösterilebilecek bir fiyat yok (hepsi 0,00 ya da akla "
+                              "yatmayacak kadar büyük)");
+        break;
+    }
+    report.failure(
+        Stage::Database,
+        QStringLiteral("Veritabanı bozuk: %1 urunler tablosunda %2 satır okunuyor, ama %3; tablonun "
+                       "tanımı bozulmuş olabilir.")
+            .arg(location)
+            .arg(rows)
+            .arg(what),
+        QStringLiteral("veritabanını Access'te onarın (Sıkıştır ve Onar) ya da dosyayı satış "
+                       "bilgisayarından yeniden kopyalayın."));
+    return true;
+}
+
 // The tables the file has, and the one that looks like the product table.
 void reportNoProductTable(Report& report, jet::Database& database, const std::vector<std::u16string>& tables) {
     const QString list = tables.empty() ? QStringLiteral("hiç tablo yok") : names(tables).join(QStringLiteral(", "));
@@ -259,9 +291,15 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
     const jet::Result<jet::LookupPlan> planned = database.lookupPlan(u"urunler", u"barkod");
 
     // Barcodes compare without regard to letter case, as the look-up compares them.
-    std::size_t barkodIndex = 0;
-    while (!jet::sameName(table.columns[barkodIndex].name, u"barkod"))
-        ++barkodIndex;
+    const auto position = [&](const char16_t* name) {
+        std::size_t at = 0;
+        while (!jet::sameName(table.columns[at].name, name))
+            ++at;
+        return at;
+    };
+    const std::size_t barkodIndex = position(u"barkod"), urunIndex = position(u"urun"),
+                      satisIndex = position(u"satis");
+    ProductTally tally;
     std::unordered_map<std::string, std::uint32_t> seen;
     std::uint64_t rows = 0;
     std::uint64_t exponentForm = 0;
@@ -274,6 +312,7 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
             progress << QStringLiteral("urunler okunuyor: %1 satır\n").arg(rows);
             progress.flush();
         }
+        tally.add(row[barkodIndex], row[urunIndex], row[satisIndex]);
         const jet::Value& value = row[barkodIndex];
         // A number barkod is looked up by its digits, as a scanner would type them.
         std::u16string barcode;
@@ -297,6 +336,8 @@ std::optional<QString> checkProductTable(Report& report, jet::Database& database
         reportDatabaseFailure(report, location, error);
         return std::nullopt;
     }
+    if (reportImplausible(report, location, implausibleProducts(tally), rows))
+        return std::nullopt;
     if (const auto* plan = std::get_if<jet::LookupPlan>(&planned))
         reportIndexUse(report, *plan, clock.elapsed());
     if (rows == 0)
